@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "prevod.h"
+
+namespace prevod {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunWith(std::vector<std::string> args) {
+  args.insert(args.begin(), "prevod");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::ostringstream out, err;
+  const int status = Run(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(PrevodTest, JsonGivesTheFiveTextsOfTheStartValues) {
+  const Outcome outcome = RunWith({"--json", "--", "0814", "0925"});
+  EXPECT_EQ(outcome.status, kExitKnownPrefix);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out,
+            R"({"OldUtoLine":"Staré UTO: 0814 - Zlaté Moravce","NewUtoLine":"Nové UTO: 037 - Nitra",)"
+            R"("NewPrefix":"037","NewLocalNumber":"0925","InfoLine":"Miestne volania: Nitra, Zlaté Moravce"})"
+            "\n");
+}
+
+TEST(PrevodTest, TextLayoutHasOneLinePerText) {
+  const Outcome outcome = RunWith({"0814", "20001"});
+  EXPECT_EQ(outcome.status, kExitKnownPrefix);
+  EXPECT_EQ(outcome.out,
+            "Nová predvoľba: 037\n"
+            "Nové číslo: 6320001\n"
+            "Staré UTO: 0814 - Zlaté Moravce\n"
+            "Nové UTO: 037 - Nitra\n"
+            "Miestne volania: Nitra, Zlaté Moravce\n");
+}
+
+TEST(PrevodTest, ExitStatusFollowsThePrefixClass) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string infoLine;
+  };
+  const Case cases[] = {
+      {{"--json", "07", "1234567"}, kExitKnownPrefix, "Miestne volania: len v ramci Bratislavy"},
+      {{"--json", "048", "1"}, kExitKnownPrefix, "Zadané číslo je už prečíslované"},
+      {{"--json", "0905", "1"}, kExitKnownPrefix,
+       "Predvolby mobilnych operatorov sa samozrejme nemenia"},
+      {{"--json", "9999", "1"}, kExitUnknownPrefix,
+       "Takato predvolba v SR neexistuje, vložte prosim spravnu predvolbu"},
+      {{"--json", "", ""}, kExitUnknownPrefix,
+       "Takato predvolba v SR neexistuje, vložte prosim spravnu predvolbu"},
+      {{"0814", "1", "--json"}, kExitKnownPrefix, "Miestne volania: Nitra, Zlaté Moravce"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Outcome outcome = RunWith(c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json.at("InfoLine"), c.infoLine);
+    EXPECT_EQ(json.size(), 5u);
+  }
+}
+
+TEST(PrevodTest, DoubleDashLetsALocalNumberStartWithAMinus) {
+  const Outcome outcome = RunWith({"--json", "--", "0814", "-20001"});
+  EXPECT_EQ(outcome.status, kExitKnownPrefix);
+  EXPECT_EQ(nlohmann::json::parse(outcome.out).at("NewLocalNumber"), "-20001");
+
+  // A negative number needs no "--": it cannot be an option.
+  EXPECT_EQ(RunWith({"--json", "0814", "-20001"}).out, outcome.out);
+
+  const Outcome dashPrefix = RunWith({"--json", "--", "--json", "1"});
+  EXPECT_EQ(dashPrefix.status, kExitUnknownPrefix);
+  EXPECT_EQ(nlohmann::json::parse(dashPrefix.out).at("NewPrefix"), "");
+}
+
+TEST(PrevodTest, UsageErrorsGoToStandardErrorWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"0814"}, {"0814", "1", "2"}, {"--jsn", "0814", "1"}, {"0814", "-x"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Outcome outcome = RunWith(args);
+    EXPECT_EQ(outcome.status, kExitUsage);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("Usage"), std::string::npos);
+  }
+}
+
+TEST(PrevodTest, HelpGoesToStandardOutputWithStatusZero) {
+  for (const char* flag : {"--help", "-h"}) {
+    const Outcome outcome = RunWith({flag});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("--json"), std::string::npos);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST(PrevodTest, JsonEscapesWhatTheLocalNumberBrings) {
+  struct Case {
+    std::string localNumber;
+    std::string escaped;  // as it must appear in the JSON text
+  };
+  const Case cases[] = {
+      {"a\"b", R"("a\"b")"},
+      {"a\\b", R"("a\\b")"},
+      {"\n\t\x01\x1f", R"("\n\t\u0001\u001f")"},
+      {"\xFF" "1", "\"\xEF\xBF\xBD" "1\""},
+      {"\xC3\xA1", "\"\xC3\xA1\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunWith({"--json", "--", "9", c.localNumber});
+    EXPECT_NE(outcome.out.find("\"NewLocalNumber\":" + c.escaped), std::string::npos)
+        << outcome.out;
+    EXPECT_TRUE(nlohmann::json::accept(outcome.out));
+  }
+}
+
+TEST(PrintableTextTest, ReplacesControlsAndBrokenUtf8) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"0925", "0925"},
+      {"Šaľa – ok", "Šaľa – ok"},
+      {"\x1b[2J", r + "[2J"},
+      {"a\rb\x7f", "a" + r + "b" + r},
+      {"\xC2\x9B" "1", r + "1"},     // C1 control CSI
+      {"\xC3", r},                   // truncated sequence
+      {"\xC0\xAF", r + r},           // overlong
+      {"\xED\xA0\x80", r + r + r},   // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {std::string("a\0b", 3), "a" + r + "b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrintableText(c.text), c.expected) << ::testing::PrintToString(c.text);
+  }
+  // The text layout never passes a terminal escape through.
+  const Outcome outcome = RunWith({"--", "0814", "\x1b]0;x\x07"});
+  EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace prevod

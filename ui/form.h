@@ -1,0 +1,90 @@
+// The main window as data: its controls, their places in twips and their
+// settings, in the stored order (earlier controls lie on top where they
+// overlap). Both toolkits build their widgets from this table alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace ui {
+
+enum class ControlId {
+  Form1,
+  Text4,
+  Text3,
+  Frame1,
+  Command4,
+  Command2,
+  Command1,
+  Text7,
+  Text6,
+  Text5,
+  Text2,
+  Text1,
+  Label1Element3,
+  Label1Element2,
+};
+
+enum class ControlKind { Frame, Label, TextField, Button };
+
+// A place in twips (1/1440 inch) of the window's client area.
+struct TwipsRect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// The window's text colour for results, as the platform encodes it:
+// 0x00BBGGRR, here pure blue.
+inline constexpr std::uint32_t kBlueTextBgr = 0x00FF0000;
+
+struct FontSpec {
+  std::string_view face;
+  double pointSize;
+  int charset;  // 238: Central European
+  bool bold;
+  bool italic;
+};
+
+// The large font of the number fields and their captions.
+inline constexpr FontSpec kLargeFont{"Arial", 14.25, 238, false, false};
+
+struct ControlSpec {
+  ControlId id;
+  std::string_view name;        // the control's name, "Text1"; "Label1(2)" for array elements
+  ControlKind kind;
+  ControlId parent;             // Form1 or Frame1
+  TwipsRect place;              // in client-area twips: Frame1's origin is the client origin
+  std::string_view startText;   // the text or caption at start
+  std::string_view accessibleName;  // what the control holds, for screen readers
+  int maxLength;                // characters the user can type; 0: no limit
+  bool readOnly;
+  bool centred;
+  bool blueText;
+  bool largeFont;
+  bool tabStop;
+  bool keepsSelection;          // selection stays shown without the focus
+  int tabIndex;
+};
+
+struct FormSpec {
+  std::string_view caption;
+  TwipsRect clientPlace;  // on the screen: left, top from its top-left corner
+};
+
+extern const FormSpec kForm;
+extern const std::array<ControlSpec, 13> kControls;
+
+const ControlSpec& Control(ControlId id);
+
+// The tab stops in tab-index order: where Tab moves the focus, cyclically.
+// The first gets the focus at start.
+std::array<ControlId, 3> TabCycle();
+
+// Twips to device pixels at the given dots per inch, rounded to nearest.
+int TwipsToPixels(int twips, int dotsPerInch);
+
+}  // namespace ui
