@@ -1,0 +1,417 @@
+// The main window, created in this process and driven through its messages
+// as the system would drive it: clicks, typed characters and keys go through
+// the same loop step (IsDialogMessage first) as in the program.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "form.h"
+#include "main_window.h"
+#include "renumbering.h"
+#include "stacking.h"
+#include "texts.h"
+#include "utf16.h"
+
+namespace ui::win32 {
+namespace {
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(MainWindow::Register(GetModuleHandleW(nullptr)));
+    window_ = std::make_unique<MainWindow>(GetModuleHandleW(nullptr));
+    ASSERT_NE(window_->Handle(), nullptr);
+    ShowWindow(window_->Handle(), SW_SHOWNORMAL);
+    UpdateWindow(window_->Handle());
+    SetForegroundWindow(window_->Handle());
+    Pump();
+  }
+
+  void TearDown() override {
+    window_.reset();
+    Pump();
+  }
+
+  HWND Main() const { return window_->Handle(); }
+  HWND Handle(ControlId id) const { return window_->ControlHandle(id); }
+
+  // Delivers every queued message as the program's loop does.
+  void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit_ = true;
+        continue;
+      }
+      DispatchFor(Main(), message);
+    }
+  }
+
+  std::wstring WindowText(HWND window) const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+  std::wstring TextOf(ControlId id) const { return WindowText(Handle(id)); }
+
+  // A key pressed and released on the control with the focus.
+  void Key(WPARAM virtualKey) {
+    HWND focus = GetFocus();
+    const UINT scan = MapVirtualKeyW(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
+    PostMessageW(focus, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)));
+    PostMessageW(focus, WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+    Pump();
+  }
+
+  void ShiftTab() {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    Key(VK_TAB);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  }
+
+  // Characters typed into a control, after the focus is put there.
+  void Type(ControlId id, std::wstring_view characters) {
+    SetFocus(Handle(id));
+    for (wchar_t character : characters) {
+      PostMessageW(Handle(id), WM_CHAR, static_cast<WPARAM>(character), 1);
+    }
+    Pump();
+  }
+
+  // Replaces the whole text of an input field by typing over it.
+  void Retype(ControlId id, std::wstring_view characters) {
+    SetFocus(Handle(id));
+    SendMessageW(Handle(id), EM_SETSEL, 0, -1);
+    PostMessageW(Handle(id), WM_CHAR, VK_BACK, 1);
+    Pump();
+    Type(id, characters);
+  }
+
+  void Click(ControlId id) {
+    SendMessageW(Handle(id), BM_CLICK, 0, 0);
+    Pump();
+  }
+
+  std::vector<std::wstring> AllTexts() const {
+    std::vector<std::wstring> texts;
+    for (const ControlSpec& control : kControls) texts.push_back(TextOf(control.id));
+    return texts;
+  }
+
+  void ExpectShows(const renumbering::ConversionResult& result) {
+    EXPECT_EQ(TextOf(ControlId::Text3), Widen(result.OldUtoLine));
+    EXPECT_EQ(TextOf(ControlId::Text4), Widen(result.NewUtoLine));
+    EXPECT_EQ(TextOf(ControlId::Text2), Widen(result.NewPrefix));
+    EXPECT_EQ(TextOf(ControlId::Text7), Widen(result.NewLocalNumber));
+    EXPECT_EQ(TextOf(ControlId::Text5), Widen(result.InfoLine));
+  }
+
+  LONG Style(HWND window) const { return GetWindowLongW(window, GWL_STYLE); }
+
+  std::unique_ptr<MainWindow> window_;
+  bool quit_ = false;
+};
+
+TEST_F(WindowTest, StartsWithTheStoredTextsAndTheFocusInTheFirstTabStop) {
+  EXPECT_EQ(WindowText(Main()), L"Slovenské telekomunikácie - Prečíslovanie  1.júl 2001");
+  for (const ControlSpec& control : kControls) {
+    SCOPED_TRACE(std::string(control.name));
+    EXPECT_EQ(TextOf(control.id), Widen(control.startText));
+    EXPECT_EQ(window_->Text(control.id), control.startText);
+  }
+  EXPECT_EQ(GetFocus(), Handle(ControlId::Text1));
+}
+
+TEST_F(WindowTest, ConvertShowsTheStartNumberConverted) {
+  Click(ControlId::Command1);
+  EXPECT_EQ(TextOf(ControlId::Text3), L"Staré UTO: 0814 - Zlaté Moravce");
+  EXPECT_EQ(TextOf(ControlId::Text4), L"Nové UTO: 037 - Nitra");
+  EXPECT_EQ(TextOf(ControlId::Text2), L"037");
+  EXPECT_EQ(TextOf(ControlId::Text7), L"0925");
+  EXPECT_EQ(TextOf(ControlId::Text5), L"Miestne volania: Nitra, Zlaté Moravce");
+  EXPECT_EQ(TextOf(ControlId::Text1), L"0814");
+  EXPECT_EQ(TextOf(ControlId::Text6), L"0925");
+}
+
+TEST_F(WindowTest, ConvertShowsWhatTheConversionGivesForTheTypedNumber) {
+  struct Case {
+    std::wstring prefix;
+    std::wstring localNumber;
+  };
+  const Case cases[] = {
+      {L"0814", L"20001"},  // lead digits "63"
+      {L"087", L"400001"},  // lead digit "7"
+      {L"0709", L"123456"},  // a text with a letter of its own: "Dunakská"
+      {L"048", L"12345"},   // already new
+      {L"0905", L"123456"},  // mobile
+      {L"", L""},           // nothing typed: no prefix
+      {L"7", L"abc"},       // no prefix, no number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.prefix) + " " + Narrow(c.localNumber));
+    Retype(ControlId::Text1, c.prefix);
+    Retype(ControlId::Text6, c.localNumber);
+    Click(ControlId::Command1);
+    ExpectShows(renumbering::ConvertNumber(Narrow(c.prefix), Narrow(c.localNumber)));
+    EXPECT_EQ(TextOf(ControlId::Text1), c.prefix);
+    EXPECT_EQ(TextOf(ControlId::Text6), c.localNumber);
+  }
+}
+
+TEST_F(WindowTest, AResultLongerThanTheFieldsTypingLimitIsShownWhole) {
+  Retype(ControlId::Text6, L"0400001");
+  Click(ControlId::Command1);
+  EXPECT_EQ(TextOf(ControlId::Text7), L"60400001");
+  EXPECT_EQ(window_->Text(ControlId::Text7), "60400001");
+}
+
+TEST_F(WindowTest, AboutThenConvertReplacesTheAboutTexts) {
+  const std::vector<std::wstring> before = AllTexts();
+  Click(ControlId::Command4);
+  EXPECT_EQ(TextOf(ControlId::Text3), Widen(texts::AboutWebAddress));
+  EXPECT_EQ(TextOf(ControlId::Text4), Widen(texts::AboutEmail));
+  EXPECT_EQ(TextOf(ControlId::Text5), Widen(texts::AboutCredit));
+  const std::vector<std::wstring> after = AllTexts();
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    const ControlId id = kControls[i].id;
+    if (id == ControlId::Text3 || id == ControlId::Text4 || id == ControlId::Text5) continue;
+    EXPECT_EQ(after[i], before[i]) << kControls[i].name;
+  }
+
+  Click(ControlId::Command1);
+  ExpectShows(renumbering::ConvertNumber("0814", "0925"));
+}
+
+TEST_F(WindowTest, ConvertTwiceLeavesTheWindowAsAfterTheFirst) {
+  Click(ControlId::Command1);
+  const std::vector<std::wstring> once = AllTexts();
+  Click(ControlId::Command1);
+  EXPECT_EQ(AllTexts(), once);
+}
+
+TEST_F(WindowTest, TypingStopsAtTheFieldsLimit) {
+  for (const ControlSpec& control : kControls) {
+    if (control.kind != ControlKind::TextField || control.maxLength == 0) continue;
+    SCOPED_TRACE(std::string(control.name));
+    EXPECT_EQ(SendMessageW(Handle(control.id), EM_GETLIMITTEXT, 0, 0), control.maxLength);
+  }
+  Retype(ControlId::Text1, L"081234");
+  EXPECT_EQ(TextOf(ControlId::Text1), L"0812");
+  Retype(ControlId::Text6, L"123456789");
+  EXPECT_EQ(TextOf(ControlId::Text6), L"1234567");
+}
+
+TEST_F(WindowTest, OutputFieldsAreReadOnlyAndInputFieldsAreNot) {
+  for (const ControlSpec& control : kControls) {
+    if (control.kind != ControlKind::TextField) continue;
+    SCOPED_TRACE(std::string(control.name));
+    const LONG style = Style(Handle(control.id));
+    EXPECT_EQ((style & ES_READONLY) != 0, control.readOnly);
+    const std::wstring before = TextOf(control.id);
+    SendMessageW(Handle(control.id), EM_SETSEL, 0, -1);
+    Type(control.id, L"9");
+    if (control.readOnly) {
+      EXPECT_EQ(TextOf(control.id), before);
+    } else {
+      EXPECT_EQ(TextOf(control.id), L"9");
+    }
+  }
+}
+
+TEST_F(WindowTest, FieldsAreAlignedAndKeepTheSelectionAsStored) {
+  for (const ControlSpec& control : kControls) {
+    if (control.kind != ControlKind::TextField) continue;
+    SCOPED_TRACE(std::string(control.name));
+    const LONG style = Style(Handle(control.id));
+    EXPECT_EQ(style & (ES_CENTER | ES_RIGHT), control.centred ? ES_CENTER : ES_LEFT);
+    EXPECT_EQ((style & ES_NOHIDESEL) != 0, control.keepsSelection);
+  }
+  EXPECT_NE(Style(Handle(ControlId::Text1)) & ES_CENTER, 0);
+  EXPECT_NE(Style(Handle(ControlId::Text2)) & ES_CENTER, 0);
+  EXPECT_NE(Style(Handle(ControlId::Text3)) & ES_NOHIDESEL, 0);
+}
+
+TEST_F(WindowTest, ResultFieldsWriteBlueOnTheFieldBackground) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (const ControlSpec& control : kControls) {
+    if (control.kind != ControlKind::TextField) continue;
+    SCOPED_TRACE(std::string(control.name));
+    // What the EDIT control asks its parent before it paints.
+    const UINT message = control.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    SetTextColor(dc, RGB(1, 2, 3));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+        Main(), message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Handle(control.id))));
+    ASSERT_NE(brush, nullptr);
+    LOGBRUSH logBrush{};
+    GetObjectW(brush, sizeof logBrush, &logBrush);
+    EXPECT_EQ(logBrush.lbColor, GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(GetTextColor(dc),
+              control.blueText ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+  }
+  DeleteDC(dc);
+}
+
+TEST_F(WindowTest, EnterAndEscDoNothing) {
+  EXPECT_EQ(GetDlgItem(Main(), IDOK), nullptr);
+  EXPECT_EQ(GetDlgItem(Main(), IDCANCEL), nullptr);
+  EXPECT_NE(HIWORD(SendMessageW(Main(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
+  for (const ControlSpec& control : kControls) {
+    if (control.kind != ControlKind::Button) continue;
+    SCOPED_TRACE(std::string(control.name));
+    EXPECT_EQ(Style(Handle(control.id)) & BS_TYPEMASK, BS_PUSHBUTTON);
+    EXPECT_FALSE(SendMessageW(Handle(control.id), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+  }
+
+  const std::vector<std::wstring> before = AllTexts();
+  for (ControlId id : {ControlId::Text1, ControlId::Text6}) {
+    SCOPED_TRACE(std::string(Control(id).name));
+    SetFocus(Handle(id));
+    Key(VK_RETURN);
+    Key(VK_ESCAPE);
+    EXPECT_TRUE(IsWindow(Main()));
+    EXPECT_EQ(AllTexts(), before);
+  }
+}
+
+TEST_F(WindowTest, TabCyclesThroughTheInputsAndTheConvertButton) {
+  const std::array<ControlId, 3> cycle{ControlId::Text1, ControlId::Text6, ControlId::Command1};
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    const HWND from = Handle(cycle[i]);
+    const HWND next = Handle(cycle[(i + 1) % cycle.size()]);
+    EXPECT_EQ(GetNextDlgTabItem(Main(), from, FALSE), next) << Control(cycle[i]).name;
+    EXPECT_EQ(GetNextDlgTabItem(Main(), next, TRUE), from) << Control(cycle[i]).name;
+  }
+  for (const ControlSpec& control : kControls) {
+    EXPECT_EQ((Style(Handle(control.id)) & WS_TABSTOP) != 0, control.tabStop) << control.name;
+  }
+
+  // The keys themselves, through the dialog manager.
+  SetFocus(Handle(ControlId::Text1));
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 1; i <= cycle.size(); ++i) {
+      Key(VK_TAB);
+      EXPECT_EQ(GetFocus(), Handle(cycle[i % cycle.size()])) << "Tab " << i;
+    }
+  }
+  ShiftTab();
+  EXPECT_EQ(GetFocus(), Handle(ControlId::Command1));
+}
+
+TEST_F(WindowTest, OverlappingControlsLieInTheirStoredOrderOverTheFrame) {
+  std::vector<HWND> stack;  // topmost first
+  for (HWND child = GetWindow(Main(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    stack.push_back(child);
+  }
+  ASSERT_EQ(stack.size(), kControls.size());
+  auto depth = [&](ControlId id) {
+    return std::find(stack.begin(), stack.end(), Handle(id)) - stack.begin();
+  };
+  std::size_t overlaps = 0;
+  for (std::size_t a = 0; a < kControls.size(); ++a) {
+    for (std::size_t b = a + 1; b < kControls.size(); ++b) {
+      RECT ra, rb, common;
+      GetWindowRect(Handle(kControls[a].id), &ra);
+      GetWindowRect(Handle(kControls[b].id), &rb);
+      if (!IntersectRect(&common, &ra, &rb)) continue;
+      if (kControls[b].parent == kControls[a].id) {
+        EXPECT_GT(depth(kControls[a].id), depth(kControls[b].id))
+            << kControls[b].name << " lies in " << kControls[a].name;
+      } else {
+        ++overlaps;
+        EXPECT_LT(depth(kControls[a].id), depth(kControls[b].id))
+            << kControls[a].name << " over " << kControls[b].name;
+      }
+    }
+  }
+  // Neighbours overlap by a pixel: Text4/Text3, Text6/Text1, Text7/Text2, the labels and
+  // the prefixes.
+  EXPECT_GE(overlaps, 5u);
+}
+
+TEST_F(WindowTest, HasAFixedBorderAndOnlyACloseBox) {
+  const LONG style = Style(Main());
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_NE(style & WS_SYSMENU, 0);
+  EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_EQ(style & WS_CHILD, 0);
+}
+
+TEST_F(WindowTest, PlacesEverythingInTwipsAt96Dpi) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (dpi != 96) GTEST_SKIP() << "screen at " << dpi << " dpi";
+
+  RECT client;
+  GetClientRect(Main(), &client);
+  EXPECT_EQ(client.right, 410);
+  EXPECT_EQ(client.bottom, 196);
+  POINT origin{0, 0};
+  ClientToScreen(Main(), &origin);
+  EXPECT_EQ(origin.x, 110);
+  EXPECT_EQ(origin.y, 96);
+
+  for (const ControlSpec& control : kControls) {
+    SCOPED_TRACE(std::string(control.name));
+    RECT place;
+    GetWindowRect(Handle(control.id), &place);
+    MapWindowPoints(HWND_DESKTOP, Main(), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, control.place.left / 15);
+    EXPECT_EQ(place.top, control.place.top / 15);
+    EXPECT_EQ(place.right - place.left, control.place.width / 15);
+    EXPECT_EQ(place.bottom - place.top, control.place.height / 15);
+  }
+}
+
+TEST_F(WindowTest, LargeFieldsUseArial14PointsCentralEuropean) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  for (const ControlSpec& control : kControls) {
+    SCOPED_TRACE(std::string(control.name));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(control.id), WM_GETFONT, 0, 0));
+    if (!control.largeFont) {
+      EXPECT_EQ(font, GetStockObject(DEFAULT_GUI_FONT));
+      continue;
+    }
+    LOGFONTW logFont{};
+    ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
+    EXPECT_STREQ(logFont.lfFaceName, L"Arial");
+    EXPECT_EQ(logFont.lfHeight, -MulDiv(1425, dpi, 7200));
+    EXPECT_EQ(logFont.lfCharSet, 238);
+    EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(logFont.lfItalic || logFont.lfUnderline || logFont.lfStrikeOut);
+  }
+}
+
+TEST_F(WindowTest, CarriesTheProgramsIcon) {
+  EXPECT_NE(GetClassLongPtrW(Main(), GCLP_HICON), 0);
+  EXPECT_NE(GetClassLongPtrW(Main(), GCLP_HICONSM), 0);
+}
+
+TEST_F(WindowTest, ExitButtonEndsTheProgram) {
+  Click(ControlId::Command2);
+  EXPECT_FALSE(IsWindow(Main()));
+  EXPECT_EQ(window_->Handle(), nullptr);
+  EXPECT_TRUE(quit_);
+}
+
+TEST_F(WindowTest, CloseBoxEndsTheProgram) {
+  const HWND main = Main();
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(quit_);
+}
+
+}  // namespace
+}  // namespace ui::win32

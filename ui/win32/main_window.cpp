@@ -1,0 +1,264 @@
+#include "main_window.h"
+
+#include <cmath>
+
+#include "resource.h"
+#include "stacking.h"
+#include "utf16.h"
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"PrecislovanieForm1";
+constexpr int kFirstCommandId = 100;
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = 0;
+
+struct Dpi {
+  int x;
+  int y;
+};
+
+// The screen's dots per inch; the program is dpi-aware, so these are real.
+Dpi ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const Dpi dpi{GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY)};
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+RECT ToPixels(const TwipsRect& place, Dpi dpi) {
+  const int left = TwipsToPixels(place.left, dpi.x);
+  const int top = TwipsToPixels(place.top, dpi.y);
+  return {left, top, left + TwipsToPixels(place.width, dpi.x),
+          top + TwipsToPixels(place.height, dpi.y)};
+}
+
+HFONT CreateLargeFont(Dpi dpi) {
+  LOGFONTW font{};
+  font.lfHeight = -static_cast<LONG>(std::lround(kLargeFont.pointSize * dpi.y / 72.0));
+  font.lfWeight = kLargeFont.bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = kLargeFont.italic ? TRUE : FALSE;
+  font.lfCharSet = static_cast<BYTE>(kLargeFont.charset);
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+  const std::wstring face = Widen(kLargeFont.face);
+  face.copy(font.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&font);
+}
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassOf(const ControlSpec& spec) {
+  switch (spec.kind) {
+    case ControlKind::Frame:
+      return {L"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::Label:
+      return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+    case ControlKind::Button:
+      // Plain push buttons: none is the default button.
+      return {L"BUTTON", BS_PUSHBUTTON, 0};
+    case ControlKind::TextField: {
+      DWORD style = ES_LEFT | ES_AUTOHSCROLL;
+      if (spec.centred) style = ES_CENTER | ES_AUTOHSCROLL;
+      if (spec.readOnly) style |= ES_READONLY;
+      if (spec.keepsSelection) style |= ES_NOHIDESEL;
+      return {L"EDIT", style, WS_EX_CLIENTEDGE};
+    }
+  }
+  return {L"STATIC", 0, 0};
+}
+
+}  // namespace
+
+int CommandIdOf(std::size_t index) { return kFirstCommandId + static_cast<int>(index); }
+
+bool MainWindow::Register(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {
+  const Dpi dpi = ScreenDpi();
+  // The table gives the client area; the border and the caption lie outside.
+  RECT frame = ToPixels(kForm.clientPlace, dpi);
+  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
+  CreateWindowExW(kWindowExStyle, kClassName, Widen(kForm.caption).c_str(), kWindowStyle,
+                  frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                  nullptr, nullptr, instance, this);
+}
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  if (largeFont_ != nullptr) DeleteObject(largeFont_);
+}
+
+HWND MainWindow::ControlHandle(ControlId id) const {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].id == id) return controls_[i];
+  }
+  return nullptr;
+}
+
+std::string MainWindow::Text(ControlId control) const {
+  HWND handle = ControlHandle(control);
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(handle, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
+
+void MainWindow::SetText(ControlId control, std::string_view text) {
+  // WM_SETTEXT is not bound by EM_LIMITTEXT: a result longer than the field's
+  // typing limit is shown whole.
+  SetWindowTextW(ControlHandle(control), Widen(text).c_str());
+}
+
+void MainWindow::Close() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+const ControlSpec* MainWindow::SpecOf(HWND control) const {
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (controls_[i] == control) return &kControls[i];
+  }
+  return nullptr;
+}
+
+bool MainWindow::CreateControls() {
+  const Dpi dpi = ScreenDpi();
+  largeFont_ = CreateLargeFont(dpi);
+  HFONT defaultFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HWND above = HWND_TOP;
+  for (std::size_t index : StackingOrder()) {
+    const ControlSpec& spec = kControls[index];
+    const ControlClass controlClass = ClassOf(spec);
+    // Frame1 holds the other controls in the table, but its origin is the
+    // client origin: they can all be children of the window, and the dialog
+    // manager and the colour messages then see them all.
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | controlClass.style |
+                        (spec.tabStop ? WS_TABSTOP : 0);
+    const RECT place = ToPixels(spec.place, dpi);
+    HWND control = CreateWindowExW(
+        controlClass.exStyle, controlClass.name, Widen(spec.startText).c_str(), style, place.left,
+        place.top, place.right - place.left, place.bottom - place.top, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandIdOf(index))), instance_, nullptr);
+    if (control == nullptr) return false;
+    controls_[index] = control;
+    SetWindowPos(control, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    above = control;
+    SendMessageW(control, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(spec.largeFont ? largeFont_ : defaultFont), FALSE);
+    if (spec.kind == ControlKind::TextField && spec.maxLength > 0) {
+      SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(spec.maxLength), 0);
+    }
+  }
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return CreateControls() ? 0 : -1;
+
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+      } else {
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : ControlHandle(TabCycle().front()));
+      }
+      return 0;
+
+    case WM_SETFOCUS:
+      SetFocus(lastFocus_ != nullptr ? lastFocus_ : ControlHandle(TabCycle().front()));
+      return 0;
+
+    case WM_COMMAND: {
+      // Only the buttons' clicks have behaviour; IDOK and IDCANCEL from Enter
+      // and Esc match no control.
+      if (HIWORD(wParam) != BN_CLICKED) break;
+      const int id = LOWORD(wParam);
+      if (id >= kFirstCommandId && id < CommandIdOf(kControls.size())) {
+        Click(kControls[static_cast<std::size_t>(id - kFirstCommandId)].id, *this);
+      }
+      return 0;
+    }
+
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      // Every text field, read-only ones too, keeps the white field
+      // background; result fields write in blue.
+      const ControlSpec* spec = SpecOf(reinterpret_cast<HWND>(lParam));
+      if (spec == nullptr || spec->kind != ControlKind::TextField) break;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, spec->blueText ? static_cast<COLORREF>(kBlueTextBgr)
+                                      : GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+
+    case WM_NCDESTROY: {
+      HWND window = window_;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      controls_ = {};
+      lastFocus_ = nullptr;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void DispatchFor(HWND window, MSG& message) {
+  if (window != nullptr && IsWindow(window) && IsDialogMessageW(window, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+int RunMessageLoop(HWND window) {
+  MSG message;
+  BOOL got;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
+    DispatchFor(window, message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace ui::win32

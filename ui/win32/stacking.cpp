@@ -1,0 +1,82 @@
+#include "stacking.h"
+
+#include <numeric>
+
+namespace ui::win32 {
+
+namespace {
+
+constexpr std::size_t kCount = kControls.size();
+using Above = std::array<std::array<bool, kCount>, kCount>;  // above[a][b]: a lies over b
+
+bool Overlap(const TwipsRect& a, const TwipsRect& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+         b.top < a.top + a.height;
+}
+
+std::size_t IndexOf(ControlId id) {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (kControls[i].id == id) return i;
+  }
+  return kCount;
+}
+
+// The constraints of the table: overlaps and frames.
+Above TableConstraints() {
+  Above above{};
+  for (std::size_t a = 0; a < kCount; ++a) {
+    for (std::size_t b = 0; b < kCount; ++b) {
+      if (a == b) continue;
+      if (kControls[a].parent == kControls[b].id) {
+        above[a][b] = true;
+      } else if (a < b && kControls[b].parent != kControls[a].id &&
+                 Overlap(kControls[a].place, kControls[b].place)) {
+        above[a][b] = true;
+      }
+    }
+  }
+  return above;
+}
+
+// A topological order of the constraints that keeps the stored order where
+// it is free; false if they contradict each other.
+bool Order(const Above& above, std::array<std::size_t, kCount>& order) {
+  std::array<bool, kCount> placed{};
+  for (std::size_t position = 0; position < kCount; ++position) {
+    std::size_t next = kCount;
+    for (std::size_t candidate = 0; candidate < kCount && next == kCount; ++candidate) {
+      if (placed[candidate]) continue;
+      bool free = true;
+      for (std::size_t other = 0; other < kCount; ++other) {
+        if (!placed[other] && above[other][candidate]) free = false;
+      }
+      if (free) next = candidate;
+    }
+    if (next == kCount) return false;
+    placed[next] = true;
+    order[position] = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::array<std::size_t, kCount> StackingOrder() {
+  const Above table = TableConstraints();
+  const auto cycle = TabCycle();
+  std::array<std::size_t, kCount> order{};
+  // Tab wraps around, so any rotation of the cycle will do: take the first
+  // that agrees with the table.
+  for (std::size_t start = 0; start < cycle.size(); ++start) {
+    Above above = table;
+    for (std::size_t step = 0; step + 1 < cycle.size(); ++step) {
+      above[IndexOf(cycle[(start + step) % cycle.size()])]
+           [IndexOf(cycle[(start + step + 1) % cycle.size()])] = true;
+    }
+    if (Order(above, order)) return order;
+  }
+  Order(table, order);
+  return order;
+}
+
+}  // namespace ui::win32
