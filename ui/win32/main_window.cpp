@@ -13,7 +13,9 @@ namespace {
 constexpr wchar_t kClassName[] = L"PrecislovanieForm1";
 constexpr int kFirstCommandId = 100;
 
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// No WS_CLIPCHILDREN: the group box paints only its frame and caption, so the
+// window's background must be painted under it.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kWindowExStyle = 0;
 
 struct Dpi {

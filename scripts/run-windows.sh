@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows program (build/mingw/app/precislovanie.exe) and,
+# on Linux, starts it under Wine. Without a display it runs on a virtual one
+# (Xvfb), takes a screenshot of it, says where, and ends the program.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts/install-deps.sh core win32
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j"$(nproc)" --target precislovanie
+exe=build/mingw/app/precislovanie.exe
+
+if [[ $(uname -s) != Linux ]]; then
+  exec "$exe"
+fi
+
+export WINEPREFIX=${WINEPREFIX:-$PWD/build/mingw/wineprefix}
+if [[ -n ${DISPLAY:-} ]]; then
+  exec scripts/wine-run.sh "$exe"
+fi
+
+screenshot=$PWD/build/mingw/precislovanie.png
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+xvfb=$!
+read -r -u 3 number
+export DISPLAY=:$number WINE_RUN_DISPLAY=xvfb
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+
+scripts/wine-run.sh "$exe" &
+# The window is there once the display knows its caption; then give it a
+# moment to paint.
+for _ in $(seq 120); do
+  xwininfo -root -tree 2>/dev/null | grep -q telekomunik && break
+  sleep 0.5
+done
+sleep 2
+import -window root "$screenshot"
+echo "run-windows: no display, so the program ran on a virtual one: screenshot in $screenshot"
