@@ -6,3 +6,8 @@ scripts/install-deps.sh core qt win32
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$(nproc)"
 ctest --preset default -j"$(nproc)"
+
+# The 32-bit Windows program, cross-built, and its tests under Wine.
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j"$(nproc)"
+ctest --preset mingw
