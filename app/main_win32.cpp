@@ -1,6 +1,7 @@
 // Start-up of the Windows program: creates and shows the main window and runs
 // its message loop until the window is closed.
 #include <windows.h>
+// after windows.h, which it needs
 #include <commctrl.h>
 
 #include "main_window.h"

@@ -2,6 +2,7 @@
 // file and its start and end as a process of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
 #include <commctrl.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@ std::wstring programPath;
 
 }  // namespace
 
-const std::wstring& ProgramPath() { return programPath; }
+const std::wstring& ProgramPath() {
+  return programPath;
+}
 
 namespace {
 
@@ -55,7 +58,8 @@ class VersionRecord {
   }
   std::wstring String(const wchar_t* name) const {
     UINT size = 0;
-    const void* value = Query((std::wstring(L"\\StringFileInfo\\040904B0\\") + name).c_str(), &size);
+    const void* value =
+        Query((std::wstring(L"\\StringFileInfo\\040904B0\\") + name).c_str(), &size);
     if (value == nullptr || size == 0) return L"<missing>";
     return std::wstring(static_cast<const wchar_t*>(value));
   }
@@ -78,8 +82,10 @@ TEST(ProgramFileTest, CarriesTheVersionRecord) {
   const VS_FIXEDFILEINFO* fixed = record.Fixed();
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(PRECISLOVANIE_VERSION_MINOR, PRECISLOVANIE_VERSION_MAJOR));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(PRECISLOVANIE_VERSION_TWEAK, PRECISLOVANIE_VERSION_PATCH));
+  EXPECT_EQ(fixed->dwFileVersionMS,
+            MAKELONG(PRECISLOVANIE_VERSION_MINOR, PRECISLOVANIE_VERSION_MAJOR));
+  EXPECT_EQ(fixed->dwFileVersionLS,
+            MAKELONG(PRECISLOVANIE_VERSION_TWEAK, PRECISLOVANIE_VERSION_PATCH));
   EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
   EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
@@ -92,8 +98,7 @@ TEST(ProgramFileTest, CarriesTheVersionRecord) {
   EXPECT_EQ(record.String(L"ProductVersion"), L"" PRECISLOVANIE_VERSION_TEXT);
   EXPECT_EQ(record.String(L"OriginalFilename"), FileName(ProgramPath()));
   EXPECT_EQ(record.String(L"InternalName") + L".exe", FileName(ProgramPath()));
-  EXPECT_EQ(record.String(L"FileDescription"),
-            ui::win32::Widen(PRECISLOVANIE_DESCRIPTION));
+  EXPECT_EQ(record.String(L"FileDescription"), ui::win32::Widen(PRECISLOVANIE_DESCRIPTION));
   for (const wchar_t* name : {L"CompanyName", L"ProductName"}) {
     const std::wstring value = record.String(name);
     EXPECT_NE(value, L"<missing>") << name;
@@ -141,8 +146,8 @@ class ProgramResources : public testing::Test {
 
 TEST_F(ProgramResources, IconHasThreeImagesWithTheirMasks) {
   DWORD size = 0;
-  const auto* group = static_cast<const IconGroupHeader*>(
-      Resource(MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), &size));
+  const auto* group = static_cast<const IconGroupHeader*>(Resource(
+      MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), &size));
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->type, 1);
   ASSERT_EQ(group->count, 3);
@@ -174,14 +179,15 @@ TEST_F(ProgramResources, IconHasThreeImagesWithTheirMasks) {
     EXPECT_EQ(image->biHeight, 2 * expected[i].size);
     EXPECT_EQ(image->biBitCount, expected[i].bitCount);
     const auto rowBytes = [](int width, int bits) { return ((width * bits + 31) / 32) * 4; };
-    const DWORD expectedSize = sizeof(BITMAPINFOHEADER) + (1u << expected[i].bitCount) * 4 +
-                               (rowBytes(expected[i].size, expected[i].bitCount) +
-                                rowBytes(expected[i].size, 1)) * expected[i].size;
+    const DWORD expectedSize =
+        sizeof(BITMAPINFOHEADER) + (1u << expected[i].bitCount) * 4 +
+        (rowBytes(expected[i].size, expected[i].bitCount) + rowBytes(expected[i].size, 1)) *
+            expected[i].size;
     EXPECT_EQ(imageSize, expectedSize);
 
     HICON icon = CreateIconFromResourceEx(
-        reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(image)), imageSize, TRUE,
-        0x00030000, expected[i].size, expected[i].size, LR_DEFAULTCOLOR);
+        reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(image)), imageSize, TRUE, 0x00030000,
+        expected[i].size, expected[i].size, LR_DEFAULTCOLOR);
     EXPECT_NE(icon, nullptr);
     if (icon != nullptr) DestroyIcon(icon);
   }

@@ -146,13 +146,13 @@ TEST_F(WindowTest, ConvertShowsWhatTheConversionGivesForTheTypedNumber) {
     std::wstring localNumber;
   };
   const Case cases[] = {
-      {L"0814", L"20001"},  // lead digits "63"
-      {L"087", L"400001"},  // lead digit "7"
+      {L"0814", L"20001"},   // lead digits "63"
+      {L"087", L"400001"},   // lead digit "7"
       {L"0709", L"123456"},  // a text with a letter of its own: "Dunakská"
-      {L"048", L"12345"},   // already new
+      {L"048", L"12345"},    // already new
       {L"0905", L"123456"},  // mobile
-      {L"", L""},           // nothing typed: no prefix
-      {L"7", L"abc"},       // no prefix, no number
+      {L"", L""},            // nothing typed: no prefix
+      {L"7", L"abc"},        // no prefix, no number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.prefix) + " " + Narrow(c.localNumber));
@@ -246,15 +246,15 @@ TEST_F(WindowTest, ResultFieldsWriteBlueOnTheFieldBackground) {
     // What the EDIT control asks its parent before it paints.
     const UINT message = control.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
     SetTextColor(dc, RGB(1, 2, 3));
-    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
-        Main(), message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Handle(control.id))));
+    const auto brush =
+        reinterpret_cast<HBRUSH>(SendMessageW(Main(), message, reinterpret_cast<WPARAM>(dc),
+                                              reinterpret_cast<LPARAM>(Handle(control.id))));
     ASSERT_NE(brush, nullptr);
     LOGBRUSH logBrush{};
     GetObjectW(brush, sizeof logBrush, &logBrush);
     EXPECT_EQ(logBrush.lbColor, GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
-    EXPECT_EQ(GetTextColor(dc),
-              control.blueText ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(GetTextColor(dc), control.blueText ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
   }
   DeleteDC(dc);
 }

@@ -81,19 +81,21 @@ ControlClass ClassOf(const ControlSpec& spec) {
 
 }  // namespace
 
-int CommandIdOf(std::size_t index) { return kFirstCommandId + static_cast<int>(index); }
+int CommandIdOf(std::size_t index) {
+  return kFirstCommandId + static_cast<int>(index);
+}
 
 bool MainWindow::Register(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-  windowClass.hIconSm = static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), IMAGE_ICON,
-                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PRECISLOVANIE),
+                                                    IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_PRECISLOVANIE),
+                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;
@@ -125,8 +127,8 @@ HWND MainWindow::ControlHandle(ControlId id) const {
 std::string MainWindow::Text(ControlId control) const {
   HWND handle = ControlHandle(control);
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(handle)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(handle, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(handle, text.data(), static_cast<int>(text.size()))));
   return Narrow(text);
 }
 
@@ -225,8 +227,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const ControlSpec* spec = SpecOf(reinterpret_cast<HWND>(lParam));
       if (spec == nullptr || spec->kind != ControlKind::TextField) break;
       HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, spec->blueText ? static_cast<COLORREF>(kBlueTextBgr)
-                                      : GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(
+          dc, spec->blueText ? static_cast<COLORREF>(kBlueTextBgr) : GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(COLOR_WINDOW));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
