@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the 32-bit Windows program (build/mingw/app/precislovanie.exe) and,
-# on Linux, starts it under Wine. Without a display it runs on a virtual one
+# Builds the 32-bit Windows program (build/mingw/app/precislovanie.exe) and
+# starts it under Wine. Without a display it runs on a virtual one
 # (Xvfb), takes a screenshot of it, says where, and ends the program.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -8,10 +8,6 @@ scripts/install-deps.sh core win32
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j"$(nproc)" --target precislovanie
 exe=build/mingw/app/precislovanie.exe
-
-if [[ $(uname -s) != Linux ]]; then
-  exec "$exe"
-fi
 
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/mingw/wineprefix}
 if [[ -n ${DISPLAY:-} ]]; then

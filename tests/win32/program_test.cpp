@@ -202,6 +202,20 @@ TEST_F(ProgramResources, ManifestAsksForThemedControlsAndDpiAwareness) {
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
   EXPECT_NE(text.find("<dpiAware>true</dpiAware>"), std::string::npos);
+
+  // And it takes effect: this test program carries the same resources.
+  EXPECT_TRUE(IsProcessDPIAware());
+  // The common controls in use are those of the side-by-side assembly of
+  // version 6 (its DllGetVersion is no help: Wine's says 5 for both).
+  HMODULE commonControls = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(commonControls, nullptr);
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(commonControls, path.data(), MAX_PATH));
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  EXPECT_NE(path.find(L"\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6."),
+            std::wstring::npos)
+      << ui::win32::Narrow(path);
 }
 
 TEST(ProgramFileTest, IsA32BitGuiProgramNeedingNoMinGwDll) {

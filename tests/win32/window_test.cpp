@@ -305,6 +305,15 @@ TEST_F(WindowTest, TabCyclesThroughTheInputsAndTheConvertButton) {
   EXPECT_EQ(GetFocus(), Handle(ControlId::Command1));
 }
 
+TEST_F(WindowTest, SpaceOnTheFocusedConvertButtonConverts) {
+  Retype(ControlId::Text6, L"20001");
+  SetFocus(Handle(ControlId::Text6));
+  Key(VK_TAB);
+  ASSERT_EQ(GetFocus(), Handle(ControlId::Command1));
+  Key(VK_SPACE);
+  ExpectShows(renumbering::ConvertNumber("0814", "20001"));
+}
+
 TEST_F(WindowTest, OverlappingControlsLieInTheirStoredOrderOverTheFrame) {
   std::vector<HWND> stack;  // topmost first
   for (HWND child = GetWindow(Main(), GW_CHILD); child != nullptr;
