@@ -23,6 +23,11 @@ vd_start_display() {
   done
   [[ -s $vd_dir/display ]] || { cat "$vd_dir/xvfb.log" >&2; echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=":$(<"$vd_dir/display")"
+  # Qt wants a private runtime directory; a root shell often has none.
+  if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+    export XDG_RUNTIME_DIR=$vd_dir/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+  fi
 }
 
 # Starts PROGRAM in the background; its process id goes to vd_program_pid.
