@@ -1,0 +1,585 @@
+// Form1 as its user meets it: clicks, keys and the clipboard, on a fresh
+// window for every test.
+#include "main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
+
+#include "texts.h"
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const char* const kFields[] = {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7"};
+
+// The text a control shows, whatever its kind.
+QString ShownText(const QWidget* widget) {
+  if (auto* field = qobject_cast<const QLineEdit*>(widget)) return field->text();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* frame = qobject_cast<const QGroupBox*>(widget)) return frame->title();
+  return QString();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void windowIsFixedWithACloseBoxOnly();
+  void controlsStartWithTheirTextsAtTheirPlaces_data();
+  void controlsStartWithTheirTextsAtTheirPlaces();
+  void earlierControlsLieOnTop_data();
+  void earlierControlsLieOnTop();
+  void fontsColoursAndAlignment_data();
+  void fontsColoursAndAlignment();
+  void resultsAreBlueOnTheInputBackground();
+  void everyFieldHasItsOwnAccessibleName();
+
+  void convertAtStartShowsTheStartNumber();
+  void convertReplacesTheAboutTexts();
+  void convertTwiceChangesNothing();
+  void longResultsAreShownWhole_data();
+  void longResultsAreShownWhole();
+
+  void inputsTakeAtMostTheirLength_data();
+  void inputsTakeAtMostTheirLength();
+  void outputsCannotBeChanged_data();
+  void outputsCannotBeChanged();
+  void outputsCanBeSelectedAndCopied_data();
+  void outputsCanBeSelectedAndCopied();
+  void oldDistrictKeepsItsSelectionWithoutTheFocus();
+
+  void focusStartsInTheOldPrefix();
+  void tabFollowsTheTabStops_data();
+  void tabFollowsTheTabStops();
+  void enterAndEscapeDoNothing_data();
+  void enterAndEscapeDoNothing();
+  void exitAndTheCloseBoxEndTheProgram_data();
+  void exitAndTheCloseBoxEndTheProgram();
+
+ private:
+  template <typename T = QWidget>
+  T* Find(const char* name) const;
+  QStringList FieldTexts() const;
+  void Click(const char* name);
+  void Type(const char* field, const QString& text);
+  static void TypeKeys(const QString& text);
+  static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  std::unique_ptr<MainWindow> window_;
+};
+
+void MainWindowTest::init() {
+  window_ = std::make_unique<MainWindow>();
+  window_->show();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void MainWindowTest::cleanup() {
+  window_.reset();
+}
+
+template <typename T>
+T* MainWindowTest::Find(const char* name) const {
+  T* widget = window_->findChild<T*>(QString::fromLatin1(name));
+  if (!widget) qFatal("Form1 has no %s", name);
+  return widget;
+}
+
+QStringList MainWindowTest::FieldTexts() const {
+  QStringList texts;
+  for (const char* name : kFields) texts << Find<QLineEdit>(name)->text();
+  return texts;
+}
+
+void MainWindowTest::Click(const char* name) {
+  QTest::mouseClick(Find(name), Qt::LeftButton);
+}
+
+// Clicks into the field, selects all and types over it.
+void MainWindowTest::Type(const char* field, const QString& text) {
+  Click(field);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Press(Qt::Key_Delete);
+  TypeKeys(text);
+}
+
+// One key a character, with the character as its text, as a keyboard layout
+// delivers letters such as "ľ" that QTest::keyClicks cannot map to keys.
+void MainWindowTest::TypeKeys(const QString& text) {
+  for (const QChar character : text) {
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                        QString(character), Qt::NoModifier);
+  }
+}
+
+// A key goes where the user's keys go: to the widget with the focus.
+void MainWindowTest::Press(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+}
+
+void MainWindowTest::windowIsFixedWithACloseBoxOnly() {
+  QCOMPARE(window_->windowTitle(),
+           QStringLiteral("Slovenské telekomunikácie - Prečíslovanie  1.júl 2001"));
+  // The client area: 6150 x 2940 twips at 1650, 1440.
+  QCOMPARE(window_->geometry(), QRect(110, 96, 410, 196));
+  QCOMPARE(window_->minimumSize(), QSize(410, 196));
+  QCOMPARE(window_->maximumSize(), QSize(410, 196));
+
+  const Qt::WindowFlags flags = window_->windowFlags();
+  QCOMPARE(window_->windowType(), Qt::Window);
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+  const auto buttons = window_->findChildren<QPushButton*>();
+  QCOMPARE(buttons.size(), 3);
+  for (const QPushButton* button : buttons) {
+    QVERIFY(!button->isDefault());
+    QVERIFY(!button->autoDefault());
+  }
+}
+
+void MainWindowTest::controlsStartWithTheirTextsAtTheirPlaces_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QRect>("place");  // pixels of the client area: twips / 15
+
+  QTest::newRow("Text4") << "QLineEdit"
+                         << "Nové UTO: " << QRect(208, 96, 193, 25);
+  QTest::newRow("Text3") << "QLineEdit"
+                         << "Staré UTO: " << QRect(8, 96, 201, 25);
+  QTest::newRow("Frame1") << "QGroupBox"
+                          << "Prevod čísla" << QRect(0, 0, 409, 193);
+  QTest::newRow("Command4") << "QPushButton"
+                            << "?" << QRect(376, 160, 25, 25);
+  QTest::newRow("Command2") << "QPushButton"
+                            << "Ukončenie" << QRect(216, 160, 81, 25);
+  QTest::newRow("Command1") << "QPushButton"
+                            << "Prevod čísla" << QRect(120, 160, 81, 25);
+  QTest::newRow("Text7") << "QLineEdit"
+                         << "" << QRect(280, 56, 121, 33);
+  QTest::newRow("Text6") << "QLineEdit"
+                         << "0925" << QRect(280, 16, 121, 33);
+  QTest::newRow("Text5") << "QLineEdit"
+                         << "Miestne volania:" << QRect(8, 128, 393, 25);
+  QTest::newRow("Text2") << "QLineEdit"
+                         << "" << QRect(224, 56, 57, 33);
+  QTest::newRow("Text1") << "QLineEdit"
+                         << "0814" << QRect(224, 16, 57, 33);
+  QTest::newRow("Label1(3)") << "QLabel"
+                             << "Nové číslo (od1.7.2001)" << QRect(8, 56, 217, 33);
+  QTest::newRow("Label1(2)") << "QLabel"
+                             << "Staré číslo (do1.7.2001)" << QRect(8, 16, 217, 33);
+}
+
+void MainWindowTest::controlsStartWithTheirTextsAtTheirPlaces() {
+  QFETCH(QString, kind);
+  QFETCH(QString, text);
+  QFETCH(QRect, place);
+  const QWidget* widget = Find(QTest::currentDataTag());
+  QVERIFY(widget->inherits(kind.toLatin1()));
+  QCOMPARE(ShownText(widget), text);
+  QCOMPARE(QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size()), place);
+  QVERIFY(widget->isVisible());
+}
+
+void MainWindowTest::earlierControlsLieOnTop_data() {
+  QTest::addColumn<QPoint>("point");
+  QTest::addColumn<QString>("onTop");
+
+  QTest::newRow("Text4 over Text3") << QPoint(208, 100) << "Text4";
+  QTest::newRow("Text6 over Text1") << QPoint(280, 20) << "Text6";
+  QTest::newRow("Text7 over Text2") << QPoint(280, 60) << "Text7";
+  QTest::newRow("Text1 over Label1(2)") << QPoint(224, 20) << "Text1";
+  QTest::newRow("Text2 over Label1(3)") << QPoint(224, 60) << "Text2";
+  QTest::newRow("Text3 over Frame1") << QPoint(100, 100) << "Text3";
+  QTest::newRow("Frame1 alone") << QPoint(50, 175) << "Frame1";
+}
+
+void MainWindowTest::earlierControlsLieOnTop() {
+  QFETCH(QPoint, point);
+  QFETCH(QString, onTop);
+  const QWidget* widget = window_->childAt(point);
+  QVERIFY(widget);
+  QCOMPARE(widget->objectName(), onTop);
+}
+
+void MainWindowTest::fontsColoursAndAlignment_data() {
+  QTest::addColumn<bool>("large");
+  QTest::addColumn<bool>("blue");
+  QTest::addColumn<bool>("centred");
+
+  QTest::newRow("Text1") << true << false << true;
+  QTest::newRow("Text2") << true << true << true;
+  QTest::newRow("Text3") << false << true << false;
+  QTest::newRow("Text4") << false << true << false;
+  QTest::newRow("Text5") << false << true << false;
+  QTest::newRow("Text6") << true << false << false;
+  QTest::newRow("Text7") << true << true << false;
+  QTest::newRow("Label1(2)") << true << false << false;
+  QTest::newRow("Label1(3)") << true << false << false;
+  QTest::newRow("Command1") << false << false << false;
+  QTest::newRow("Frame1") << false << false << false;
+}
+
+void MainWindowTest::fontsColoursAndAlignment() {
+  QFETCH(bool, large);
+  QFETCH(bool, blue);
+  QFETCH(bool, centred);
+  const QWidget* widget = Find(QTest::currentDataTag());
+
+  const QFont font = widget->font();
+  if (large) {
+    QCOMPARE(font.pointSizeF(), 14.25);
+    QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
+    // Arial, or the face with its metrics where Arial is missing.
+    const QString family = QFontInfo(font).family();
+    QVERIFY2(family == "Arial" || family == "Liberation Sans", qPrintable(family));
+  } else {
+    QCOMPARE(font, QApplication::font(widget));
+  }
+
+  const QColor text = widget->palette().color(QPalette::Active, QPalette::Text);
+  const QColor inactiveText = widget->palette().color(QPalette::Inactive, QPalette::Text);
+  if (blue) {
+    QCOMPARE(text, QColor(0, 0, 255));
+    QCOMPARE(inactiveText, QColor(0, 0, 255));
+  } else {
+    QCOMPARE(text, QApplication::palette(widget).color(QPalette::Active, QPalette::Text));
+  }
+
+  if (auto* field = qobject_cast<const QLineEdit*>(widget)) {
+    QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask,
+             centred ? Qt::AlignHCenter : Qt::AlignLeft);
+  }
+}
+
+// Drawn, not only set: a read-only field must not get a greyed background,
+// and its text must come out blue.
+void MainWindowTest::resultsAreBlueOnTheInputBackground() {
+  const QImage input = Find("Text6")->grab().toImage();
+  const QColor inputBackground = input.pixelColor(input.width() - 6, input.height() / 2);
+  for (const char* name : {"Text3", "Text4", "Text5"}) {
+    const QImage output = Find(name)->grab().toImage();
+    QCOMPARE(output.pixelColor(output.width() - 6, output.height() / 2), inputBackground);
+    // The strongest ink of the text: pure blue where a stroke covers a pixel.
+    QColor ink = inputBackground;
+    for (int y = 0; y < output.height(); ++y) {
+      for (int x = 0; x < output.width() / 2; ++x) {
+        const QColor pixel = output.pixelColor(x, y);
+        if (pixel.red() + pixel.green() < ink.red() + ink.green()) ink = pixel;
+      }
+    }
+    QCOMPARE(ink, QColor(0, 0, 255));
+  }
+}
+
+void MainWindowTest::everyFieldHasItsOwnAccessibleName() {
+  QStringList names;
+  for (const char* field : kFields) {
+    const QString name = Find(field)->accessibleName();
+    QVERIFY2(!name.isEmpty(), field);
+    QVERIFY2(!names.contains(name), field);
+    names << name;
+  }
+  QCOMPARE(Find("Text1")->accessibleName(), FromUtf8(ui::texts::NameOldPrefix));
+  QCOMPARE(Find("Text7")->accessibleName(), FromUtf8(ui::texts::NameNewLocalNumber));
+}
+
+void MainWindowTest::convertAtStartShowsTheStartNumber() {
+  Click("Command1");
+  QCOMPARE(FieldTexts(),
+           QStringList({"0814", "037", "Staré UTO: 0814 - Zlaté Moravce", "Nové UTO: 037 - Nitra",
+                        "Miestne volania: Nitra, Zlaté Moravce", "0925", "0925"}));
+}
+
+void MainWindowTest::convertReplacesTheAboutTexts() {
+  Click("Command4");
+  QCOMPARE(FieldTexts(), QStringList({"0814", "", FromUtf8(ui::texts::AboutWebAddress),
+                                      FromUtf8(ui::texts::AboutEmail),
+                                      FromUtf8(ui::texts::AboutCredit), "0925", ""}));
+  QVERIFY(Find<QLineEdit>("Text4")->text().startsWith("e-mail: "));
+
+  Type("Text1", "087");
+  Type("Text6", "30001");
+  Click("Command1");
+  QCOMPARE(FieldTexts(),
+           QStringList({"087", "037", "Staré UTO: 087 - Nitra", "Nové UTO: 037 - Nitra",
+                        "Miestne volania: Nitra, Zlaté Moravce", "30001", "7330001"}));
+}
+
+void MainWindowTest::convertTwiceChangesNothing() {
+  Type("Text1", "088");
+  Type("Text6", "20001");
+  Click("Command1");
+  const QStringList afterFirst = FieldTexts();
+  QCOMPARE(afterFirst[1], "048");
+  Click("Command1");
+  QCOMPARE(FieldTexts(), afterFirst);
+}
+
+void MainWindowTest::longResultsAreShownWhole_data() {
+  QTest::addColumn<QString>("prefix");
+  QTest::addColumn<QString>("local");
+  QTest::addColumn<QString>("newLocal");
+
+  QTest::newRow("seven") << "0814"
+                         << "400001"
+                         << "6400001";
+  QTest::newRow("eight") << "0814"
+                         << "0400001"
+                         << "60400001";
+  QTest::newRow("nine") << "087"
+                        << "0030001"
+                        << "730030001";
+  QTest::newRow("unknown prefix line") << "0000"
+                                       << "1"
+                                       << "1";
+}
+
+void MainWindowTest::longResultsAreShownWhole() {
+  QFETCH(QString, prefix);
+  QFETCH(QString, local);
+  QFETCH(QString, newLocal);
+  Type("Text1", prefix);
+  Type("Text6", local);
+  Click("Command1");
+  const QLineEdit* text7 = Find<QLineEdit>("Text7");
+  QCOMPARE(text7->text(), newLocal);
+  QCOMPARE(text7->displayText(), newLocal);
+  QVERIFY(QFontMetrics(text7->font()).horizontalAdvance(newLocal) < text7->width());
+  // The information line shows its start, as it is read.
+  const QLineEdit* text5 = Find<QLineEdit>("Text5");
+  QVERIFY(text5->text().size() > 20);
+  QCOMPARE(text5->cursorPosition(), 0);
+}
+
+void MainWindowTest::inputsTakeAtMostTheirLength_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("result");
+
+  QTest::newRow("Text1 typed") << "Text1"
+                               << "08140"
+                               << ""
+                               << "0814";
+  QTest::newRow("Text6 typed") << "Text6"
+                               << "12345678"
+                               << ""
+                               << "1234567";
+  QTest::newRow("Text6 typed letters") << "Text6"
+                                       << "ľščťžýáí"
+                                       << ""
+                                       << "ľščťžýá";
+  QTest::newRow("Text1 pasted") << "Text1"
+                                << ""
+                                << "0123456789"
+                                << "0123";
+  QTest::newRow("Text6 pasted") << "Text6"
+                                << ""
+                                << "0123456789"
+                                << "0123456";
+  QTest::newRow("Text1 typed, pasted") << "Text1"
+                                       << "08"
+                                       << "1499"
+                                       << "0814";
+  QTest::newRow("Text6 typed, pasted") << "Text6"
+                                       << "20"
+                                       << "0019999"
+                                       << "2000199";
+  QTest::newRow("Text1 any characters") << "Text1"
+                                        << "a b"
+                                        << ""
+                                        << "a b";
+}
+
+void MainWindowTest::inputsTakeAtMostTheirLength() {
+  QFETCH(QString, field);
+  QFETCH(QString, typed);
+  QFETCH(QString, pasted);
+  QFETCH(QString, result);
+  Type(qPrintable(field), typed);
+  if (!pasted.isEmpty()) {
+    QApplication::clipboard()->setText(pasted);
+    Press(Qt::Key_V, Qt::ControlModifier);
+  }
+  QCOMPARE(Find<QLineEdit>(qPrintable(field))->text(), result);
+}
+
+void MainWindowTest::outputsCannotBeChanged_data() {
+  QTest::addColumn<QString>("field");
+  for (const char* field : {"Text2", "Text3", "Text4", "Text5", "Text7"}) {
+    QTest::newRow(field) << field;
+  }
+}
+
+void MainWindowTest::outputsCannotBeChanged() {
+  QFETCH(QString, field);
+  Click("Command1");
+  const QStringList converted = FieldTexts();
+  QApplication::clipboard()->setText("99");
+
+  Click(qPrintable(field));
+  QCOMPARE(QApplication::focusWidget()->objectName(), field);
+  TypeKeys("1ž");
+  Press(Qt::Key_Backspace);
+  Press(Qt::Key_Home);
+  Press(Qt::Key_Delete);
+  Press(Qt::Key_V, Qt::ControlModifier);
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Press(Qt::Key_X, Qt::ControlModifier);
+  Press(Qt::Key_Delete);
+  QCOMPARE(FieldTexts(), converted);
+}
+
+void MainWindowTest::outputsCanBeSelectedAndCopied_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<bool>("doubleClick");  // else click and Ctrl+A
+  QTest::addColumn<QString>("copied");
+
+  QTest::newRow("Text2 double-clicked") << "Text2" << true << "037";
+  QTest::newRow("Text7 double-clicked") << "Text7" << true << "0925";
+  QTest::newRow("Text7") << "Text7" << false << "0925";
+  QTest::newRow("Text3") << "Text3" << false << "Staré UTO: 0814 - Zlaté Moravce";
+  QTest::newRow("Text4") << "Text4" << false << "Nové UTO: 037 - Nitra";
+  QTest::newRow("Text5") << "Text5" << false << "Miestne volania: Nitra, Zlaté Moravce";
+}
+
+void MainWindowTest::outputsCanBeSelectedAndCopied() {
+  QFETCH(QString, field);
+  QFETCH(bool, doubleClick);
+  QFETCH(QString, copied);
+  Click("Command1");
+  QApplication::clipboard()->clear();
+
+  QWidget* widget = Find(qPrintable(field));
+  if (doubleClick) {
+    QTest::mouseDClick(widget, Qt::LeftButton);
+  } else {
+    Click(qPrintable(field));
+    Press(Qt::Key_A, Qt::ControlModifier);
+  }
+  QCOMPARE(QApplication::focusWidget(), widget);
+  Press(Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QApplication::clipboard()->text(), copied);
+}
+
+void MainWindowTest::oldDistrictKeepsItsSelectionWithoutTheFocus() {
+  Click("Command1");
+  Click("Text3");
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Click("Text1");
+  QCOMPARE(QApplication::focusWidget(), Find("Text1"));
+  QCOMPARE(Find<QLineEdit>("Text3")->selectedText(), "Staré UTO: 0814 - Zlaté Moravce");
+
+  // Coming back with the mouse puts a new cursor as usual.
+  Click("Text3");
+  QVERIFY(!Find<QLineEdit>("Text3")->hasSelectedText());
+}
+
+void MainWindowTest::focusStartsInTheOldPrefix() {
+  QCOMPARE(QApplication::focusWidget(), Find("Text1"));
+}
+
+void MainWindowTest::tabFollowsTheTabStops_data() {
+  QTest::addColumn<QString>("from");  // clicked into, or the start focus
+  QTest::addColumn<bool>("back");
+  QTest::addColumn<QString>("to");
+
+  QTest::newRow("Text1 to Text6") << "Text1" << false << "Text6";
+  QTest::newRow("Text6 to Command1") << "Text6" << false << "Command1";
+  QTest::newRow("Command1 to Text1") << "Command1" << false << "Text1";
+  QTest::newRow("Text1 back to Command1") << "Text1" << true << "Command1";
+  QTest::newRow("Command1 back to Text6") << "Command1" << true << "Text6";
+  // Controls that are no tab stops take the focus by the mouse; Tab goes on
+  // to the tab stop after them in tab-index order.
+  QTest::newRow("Text5 to Text1") << "Text5" << false << "Text1";
+  QTest::newRow("Text3 to Text1") << "Text3" << false << "Text1";
+  QTest::newRow("Text7 to Text1") << "Text7" << false << "Text1";
+  QTest::newRow("Command4 to Text1") << "Command4" << false << "Text1";
+}
+
+void MainWindowTest::tabFollowsTheTabStops() {
+  QFETCH(QString, from);
+  QFETCH(bool, back);
+  QFETCH(QString, to);
+  if (from != "Text1") Click(qPrintable(from));
+  QCOMPARE(QApplication::focusWidget()->objectName(), from);
+  Press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+  QCOMPARE(QApplication::focusWidget()->objectName(), to);
+}
+
+void MainWindowTest::enterAndEscapeDoNothing_data() {
+  QTest::addColumn<int>("tabs");
+  QTest::addColumn<int>("key");
+  const std::pair<const char*, int> keys[] = {
+      {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
+  const char* const stops[] = {"Text1", "Text6", "Command1"};
+  for (int tabs = 0; tabs < 3; ++tabs) {
+    for (const auto& [name, key] : keys) {
+      QTest::addRow("%s in %s", name, stops[tabs]) << tabs << key;
+    }
+  }
+}
+
+void MainWindowTest::enterAndEscapeDoNothing() {
+  QFETCH(int, tabs);
+  QFETCH(int, key);
+  for (int i = 0; i < tabs; ++i) Press(Qt::Key_Tab);
+  QWidget* focus = QApplication::focusWidget();
+  const QStringList atStart = FieldTexts();
+  Press(key);
+  QCOMPARE(FieldTexts(), atStart);
+  QCOMPARE(QApplication::focusWidget(), focus);
+  QVERIFY(window_->isVisible());
+}
+
+void MainWindowTest::exitAndTheCloseBoxEndTheProgram_data() {
+  QTest::addColumn<bool>("closeBox");
+  QTest::newRow("exit button") << false;
+  QTest::newRow("close box") << true;
+}
+
+// The program's event loop ends: the click or the close runs inside it.
+void MainWindowTest::exitAndTheCloseBoxEndTheProgram() {
+  QFETCH(bool, closeBox);
+  QTimer::singleShot(0, this, [this, closeBox] {
+    if (closeBox) {
+      window_->windowHandle()->close();
+    } else {
+      Click("Command2");
+    }
+  });
+  // Only a safeguard against a window that does not end the loop.
+  QTimer safeguard;
+  safeguard.setSingleShot(true);
+  connect(&safeguard, &QTimer::timeout, [] { QApplication::exit(1); });
+  safeguard.start(10000);
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!window_->isVisible());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

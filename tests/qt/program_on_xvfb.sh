@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The real program on a virtual X display: its window maps at its place with
+# the caption, the client size, a fixed size, a close box but no minimise or
+# maximise box, and the icon; clicking "Ukončenie" ends it with status 0.
+# Usage: program_on_xvfb.sh PROGRAM
+set -euo pipefail
+program=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+for tool in Xvfb xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool (scripts/install-deps.sh qt)"; exit 77; }
+done
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect() {  # TEXT LINE: TEXT has LINE
+  grep -qF -- "$2" <<<"$1" || fail "expected '$2' in:"$'\n'"$1"
+}
+
+source "$here/../../scripts/virtual-display.sh"
+vd_start_display
+vd_start_program "$program"
+window=$(vd_wait_for_window) || true
+[[ -n $window ]] || fail "no window mapped"
+
+# No window manager runs, so the window lies exactly where it asked to be.
+geometry=$(xwininfo -id "$window" | sed 's/^ *//')
+expect "$geometry" "Absolute upper-left X:  110"
+expect "$geometry" "Absolute upper-left Y:  96"
+expect "$geometry" "Width: 410"
+expect "$geometry" "Height: 196"
+
+properties=$(xprop -id "$window" _NET_WM_NAME WM_NORMAL_HINTS _MOTIF_WM_HINTS _NET_WM_ICON |
+  sed 's/^[[:space:]]*//')
+expect "$properties" '_NET_WM_NAME(UTF8_STRING) = "Slovenské telekomunikácie - Prečíslovanie  1.júl 2001"'
+expect "$properties" "program specified minimum size: 410 by 196"
+expect "$properties" "program specified maximum size: 410 by 196"
+expect "$properties" "Icon (16 x 16):"
+expect "$properties" "Icon (32 x 32):"
+# Motif hints: flags, functions, decorations. Functions: minimise 8,
+# maximise 16, close 32; decorations: minimise 32, maximise 64.
+read -r functions decorations < <(sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = [^,]*, \([^,]*\), \([^,]*\),.*/\1 \2/p' <<<"$properties")
+[[ -n ${functions:-} ]] || fail "no Motif hints:"$'\n'"$properties"
+(( (functions & 32) && !(functions & 24) )) || fail "window functions $functions: want close only"
+(( !(decorations & 96) )) || fail "window decorations $decorations: want no minimise or maximise box"
+
+# The middle of Command2, Ukončenie: 216, 160 and 81 x 25 pixels.
+xdotool mousemove --window "$window" 256 172 click 1
+for ((tries = 0; tries < 100; tries++)); do
+  kill -0 "$vd_program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$vd_program_pid" 2>/dev/null && fail "the program still runs after Ukončenie"
+status=0
+wait "$vd_program_pid" || status=$?
+(( status == 0 )) || fail "the program ended with status $status"
+echo "ok: window $window at 110,96, 410x196, fixed, close box only, icon; Ukončenie ends it"

@@ -1,0 +1,192 @@
+#include "main_window.h"
+
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Qt's device-independent pixels are pixels at 96 dpi; the platform scales
+// them on high-dpi screens.
+constexpr int kLogicalDpi = 96;
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int Pixels(int twips) {
+  return ui::TwipsToPixels(twips, kLogicalDpi);
+}
+
+QRect PixelRect(const ui::TwipsRect& place) {
+  return QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height));
+}
+
+QColor FromBgr(std::uint32_t bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+// Liberation Sans has Arial's metrics, so the texts fill the fields the same
+// where Arial is not installed.
+QFont LargeFont() {
+  QFont font;
+  font.setFamilies({FromUtf8(ui::kLargeFont.face), QStringLiteral("Liberation Sans")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(ui::kLargeFont.pointSize);
+  font.setBold(ui::kLargeFont.bold);
+  font.setItalic(ui::kLargeFont.italic);
+  return font;
+}
+
+// QLineEdit drops its selection when it loses the focus; this one puts it
+// back, so it stays shown.
+class SelectionKeepingLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    const int start = selectionStart();
+    const int length = selectionLength();
+    const bool cursorAtStart = cursorPosition() == start;
+    QLineEdit::focusOutEvent(event);
+    if (start < 0 || hasSelectedText()) return;
+    if (cursorAtStart) {
+      setSelection(start + length, -length);
+    } else {
+      setSelection(start, length);
+    }
+  }
+};
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(FromUtf8(ui::kForm.caption));
+  // A close box and no minimise or maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  const QRect client = PixelRect(ui::kForm.clientPlace);
+  setFixedSize(client.size());
+  setGeometry(client);
+
+  for (const ui::ControlSpec& control : ui::kControls) {
+    QWidget* widget = CreateControl(control);
+    widget->setObjectName(FromUtf8(control.name));
+    widget->setAccessibleName(FromUtf8(control.accessibleName));
+    if (control.largeFont) widget->setFont(LargeFont());
+    PlaceWidget(widget, control);
+    // Earlier controls lie on top: each new one goes below those before it.
+    widget->lower();
+    widgets_.insert(control.id, widget);
+  }
+  SetTabOrder();
+  widgets_.value(ui::TabCycle().front())->setFocus();
+}
+
+std::string MainWindow::Text(ui::ControlId control) const {
+  const QLineEdit* field = fields_.value(control);
+  return field ? field->text().toStdString() : std::string();
+}
+
+void MainWindow::SetText(ui::ControlId control, std::string_view text) {
+  QLineEdit* field = fields_.value(control);
+  if (!field) return;
+  field->setText(FromUtf8(text));
+  // Show the start of a text longer than the field, as typed texts are read.
+  field->setCursorPosition(0);
+}
+
+void MainWindow::Close() {
+  close();
+}
+
+QWidget* MainWindow::ParentOf(const ui::ControlSpec& control) {
+  return control.parent == ui::ControlId::Form1 ? this : widgets_.value(control.parent);
+}
+
+QWidget* MainWindow::CreateControl(const ui::ControlSpec& control) {
+  switch (control.kind) {
+    case ui::ControlKind::Frame:
+      return CreateFrame(control);
+    case ui::ControlKind::Label:
+      return CreateLabel(control);
+    case ui::ControlKind::TextField:
+      return CreateField(control);
+    case ui::ControlKind::Button:
+      return CreateButton(control);
+  }
+  return nullptr;
+}
+
+QGroupBox* MainWindow::CreateFrame(const ui::ControlSpec& control) {
+  return new QGroupBox(FromUtf8(control.startText), ParentOf(control));
+}
+
+QLabel* MainWindow::CreateLabel(const ui::ControlSpec& control) {
+  auto* label = new QLabel(FromUtf8(control.startText), ParentOf(control));
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+QLineEdit* MainWindow::CreateField(const ui::ControlSpec& control) {
+  QLineEdit* field = control.keepsSelection ? new SelectionKeepingLineEdit(ParentOf(control))
+                                            : new QLineEdit(ParentOf(control));
+  field->setText(FromUtf8(control.startText));
+  field->setReadOnly(control.readOnly);
+  // QLineEdit cuts what the program writes to maxLength too, so only the
+  // input fields carry their limit: results are always shown whole.
+  if (!control.readOnly && control.maxLength > 0) field->setMaxLength(control.maxLength);
+  field->setAlignment(control.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  if (control.blueText) {
+    // Only the text colour: the background stays that of the input fields.
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, FromBgr(ui::kBlueTextBgr));
+    field->setPalette(palette);
+  }
+  field->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  field->setCursorPosition(0);
+  fields_.insert(control.id, field);
+  return field;
+}
+
+QPushButton* MainWindow::CreateButton(const ui::ControlSpec& control) {
+  auto* button = new QPushButton(FromUtf8(control.startText), ParentOf(control));
+  // Enter and Esc press no button.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  connect(button, &QPushButton::clicked, this, [this, id = control.id] { ui::Click(id, *this); });
+  return button;
+}
+
+// Places are in client twips; Frame1's children are placed relative to it.
+void MainWindow::PlaceWidget(QWidget* widget, const ui::ControlSpec& control) {
+  QRect place = PixelRect(control.place);
+  if (control.parent != ui::ControlId::Form1) {
+    place.translate(-PixelRect(ui::Control(control.parent).place).topLeft());
+  }
+  widget->setGeometry(place);
+}
+
+// The focus chain follows the tab indices, so Tab from a control that is no
+// tab stop goes on to the next tab stop after it.
+void MainWindow::SetTabOrder() {
+  std::vector<const ui::ControlSpec*> focusable;
+  for (const ui::ControlSpec& control : ui::kControls) {
+    if (control.kind == ui::ControlKind::TextField || control.kind == ui::ControlKind::Button) {
+      focusable.push_back(&control);
+    }
+  }
+  std::sort(focusable.begin(), focusable.end(),
+            [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
+  for (std::size_t i = 1; i < focusable.size(); ++i) {
+    setTabOrder(widgets_.value(focusable[i - 1]->id), widgets_.value(focusable[i]->id));
+  }
+}
