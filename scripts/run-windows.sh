@@ -24,10 +24,13 @@ trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 scripts/wine-run.sh "$exe" &
 # The window is there once the display knows its caption; then give it a
 # moment to paint.
+window=
 for _ in $(seq 120); do
-  xwininfo -root -tree 2>/dev/null | grep -q telekomunik && break
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/telekomunik/ {print $1; exit}')
+  [[ -n $window ]] && break
   sleep 0.5
 done
+[[ -n $window ]] || { echo "run-windows: the window did not open" >&2; exit 1; }
 sleep 2
-import -window root "$screenshot"
+import -window "$window" "$screenshot"
 echo "run-windows: no display, so the program ran on a virtual one: screenshot in $screenshot"
