@@ -24,6 +24,15 @@ if [[ ! -f $prefix/system.reg ]]; then
   wineserver -w
 fi
 
+# Debian's 32-bit Wine, without the 64-bit one, does not find its own fonts
+# (Tahoma for dialogs, Marlett for the caption buttons); the prefix's font
+# folder gets links to them.
+fonts=$prefix/drive_c/windows/Fonts
+if [[ -d /usr/share/wine/fonts && ! -e $fonts/tahoma.ttf ]]; then
+  mkdir -p "$fonts"
+  ln -sf /usr/share/wine/fonts/* "$fonts/"
+fi
+
 # A virtual display has no window manager: there Wine draws the window's frame
 # itself (unmanaged windows) rather than wait in vain for one, two seconds on
 # every window it destroys. On a real display the window manager does it.
