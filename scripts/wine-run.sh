@@ -3,7 +3,8 @@
 # Runs a Windows program under Wine the way the tests and run-windows.sh need
 # it: quiet, in WINEPREFIX (made on first use, without the prompts to install
 # Mono and Gecko), and on a virtual display (Xvfb) when there is no DISPLAY
-# or WINE_RUN_DISPLAY=virtual. Waits for Wine to wind down before it returns,
+# or WINE_RUN_DISPLAY=virtual, at WINE_RUN_DPI dots per inch (96 unless
+# set). Waits for Wine to wind down before it returns,
 # so that the display can go with it. Exits with the program's status.
 set -uo pipefail
 
@@ -36,11 +37,15 @@ fi
 # A virtual display has no window manager: there Wine draws the window's frame
 # itself (unmanaged windows) rather than wait in vain for one, two seconds on
 # every window it destroys. On a real display the window manager does it.
+# WINE_RUN_DPI sets the screen's dots per inch (96 otherwise).
 managed=$([[ ${WINE_RUN_DISPLAY:-} == xvfb ]] && echo N || echo Y)
-if [[ $(cat "$prefix/.managed-windows" 2>/dev/null) != "$managed" ]]; then
+dpi=${WINE_RUN_DPI:-96}
+settings="managed=$managed dpi=$dpi"
+if [[ $(cat "$prefix/.wine-run-settings" 2>/dev/null) != "$settings" ]]; then
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
-  echo "$managed" >"$prefix/.managed-windows"
+  echo "$settings" >"$prefix/.wine-run-settings"
 fi
 
 wine "$@"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -354,37 +356,65 @@ TEST_F(WindowTest, HasAFixedBorderAndOnlyACloseBox) {
   EXPECT_EQ(style & WS_CHILD, 0);
 }
 
-TEST_F(WindowTest, PlacesEverythingInTwipsAt96Dpi) {
+// The screen's dpi. PRECISLOVANIE_TEST_DPI names the one the test run has
+// set up, so that a setting that did not take is an error, not a skip.
+int ScreenDpi() {
   HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), dpi);
   ReleaseDC(nullptr, screen);
-  if (dpi != 96) GTEST_SKIP() << "screen at " << dpi << " dpi";
+  if (const char* wanted = std::getenv("PRECISLOVANIE_TEST_DPI")) {
+    EXPECT_EQ(dpi, std::atoi(wanted));
+  }
+  return dpi;
+}
 
-  RECT client;
-  GetClientRect(Main(), &client);
-  EXPECT_EQ(client.right, 410);
-  EXPECT_EQ(client.bottom, 196);
+TEST_F(WindowTest, PlacesEverythingInTwipsAtTheScreensDpi) {
+  const int dpi = ScreenDpi();
+  struct Client {
+    int dpi, width, height, left, top;
+  };
+  const Client clients[] = {{96, 410, 196, 110, 96}, {120, 513, 245, 138, 120}};
+  const auto client = std::find_if(std::begin(clients), std::end(clients),
+                                   [dpi](const Client& c) { return c.dpi == dpi; });
+  if (client == std::end(clients)) GTEST_SKIP() << "screen at " << dpi << " dpi";
+
+  RECT area;
+  GetClientRect(Main(), &area);
+  EXPECT_EQ(area.right, client->width);
+  EXPECT_EQ(area.bottom, client->height);
   POINT origin{0, 0};
   ClientToScreen(Main(), &origin);
-  EXPECT_EQ(origin.x, 110);
-  EXPECT_EQ(origin.y, 96);
+  EXPECT_EQ(origin.x, client->left);
+  EXPECT_EQ(origin.y, client->top);
+  // The border and the caption lie outside the client area.
+  RECT outer = {client->left, client->top, client->left + client->width,
+                client->top + client->height};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(Style(Main())), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(Main(), GWL_EXSTYLE)));
+  RECT window;
+  GetWindowRect(Main(), &window);
+  EXPECT_TRUE(EqualRect(&window, &outer));
 
   for (const ControlSpec& control : kControls) {
     SCOPED_TRACE(std::string(control.name));
     RECT place;
     GetWindowRect(Handle(control.id), &place);
     MapWindowPoints(HWND_DESKTOP, Main(), reinterpret_cast<POINT*>(&place), 2);
-    EXPECT_EQ(place.left, control.place.left / 15);
-    EXPECT_EQ(place.top, control.place.top / 15);
-    EXPECT_EQ(place.right - place.left, control.place.width / 15);
-    EXPECT_EQ(place.bottom - place.top, control.place.height / 15);
+    EXPECT_EQ(place.left, TwipsToPixels(control.place.left, dpi));
+    EXPECT_EQ(place.top, TwipsToPixels(control.place.top, dpi));
+    EXPECT_EQ(place.right - place.left, TwipsToPixels(control.place.width, dpi));
+    EXPECT_EQ(place.bottom - place.top, TwipsToPixels(control.place.height, dpi));
+    if (dpi == 96) {
+      // 15 twips a pixel.
+      EXPECT_EQ(place.left * 15, control.place.left);
+      EXPECT_EQ((place.right - place.left) * 15, control.place.width);
+    }
   }
 }
 
 TEST_F(WindowTest, LargeFieldsUseArial14PointsCentralEuropean) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int dpi = ScreenDpi();
   for (const ControlSpec& control : kControls) {
     SCOPED_TRACE(std::string(control.name));
     const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(control.id), WM_GETFONT, 0, 0));
