@@ -2,10 +2,10 @@
 # wine-run.sh PROGRAM.exe [ARGS...]
 # Runs a Windows program under Wine the way the tests and run-windows.sh need
 # it: quiet, in WINEPREFIX (made on first use, without the prompts to install
-# Mono and Gecko), and on a virtual display (Xvfb) when there is no DISPLAY
-# or WINE_RUN_DISPLAY=virtual, at WINE_RUN_DPI dots per inch (96 unless
-# set). Waits for Wine to wind down before it returns,
-# so that the display can go with it. Exits with the program's status.
+# Mono and Gecko), on a virtual display (Xvfb) when there is no DISPLAY or
+# WINE_RUN_DISPLAY=virtual, at WINE_RUN_DPI dots per inch (96 unless set).
+# Waits for Wine to wind down before it returns, so that the display can go
+# with it. Exits with the program's status.
 set -uo pipefail
 
 export WINEDEBUG=${WINEDEBUG:--all}
