@@ -28,7 +28,8 @@ expect "$geometry" "Absolute upper-left Y:  96"
 expect "$geometry" "Width: 410"
 expect "$geometry" "Height: 196"
 
-properties=$(xprop -id "$window" _NET_WM_NAME WM_NORMAL_HINTS _MOTIF_WM_HINTS _NET_WM_ICON |
+# xprop escapes what the locale's charset cannot show: read the caption in UTF-8.
+properties=$(LC_ALL=C.UTF-8 xprop -id "$window" _NET_WM_NAME WM_NORMAL_HINTS _MOTIF_WM_HINTS _NET_WM_ICON |
   sed 's/^[[:space:]]*//')
 expect "$properties" '_NET_WM_NAME(UTF8_STRING) = "Slovenské telekomunikácie - Prečíslovanie  1.júl 2001"'
 expect "$properties" "program specified minimum size: 410 by 196"
