@@ -26,7 +26,8 @@ scripts/wine-run.sh "$exe" &
 # moment to paint.
 window=
 for _ in $(seq 120); do
-  window=$(xwininfo -root -tree 2>/dev/null | awk '/telekomunik/ {print $1; exit}')
+  # UTF-8 whatever the locale: xwininfo cannot show the caption otherwise.
+  window=$(LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | awk '/telekomunik/ {print $1; exit}')
   [[ -n $window ]] && break
   sleep 0.5
 done
