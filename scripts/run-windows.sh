@@ -15,13 +15,12 @@ if [[ -n ${DISPLAY:-} ]]; then
 fi
 
 screenshot=$PWD/build/mingw/precislovanie.png
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
-xvfb=$!
-read -r -u 3 number
-export DISPLAY=:$number WINE_RUN_DISPLAY=xvfb
-trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+source scripts/virtual-display.sh
+vd_start_display
+export WINE_RUN_DISPLAY=xvfb
+trap 'wineserver -k 2>/dev/null || true; vd_stop' EXIT
 
-scripts/wine-run.sh "$exe" &
+vd_start_program scripts/wine-run.sh "$exe"
 # The window is there once the display knows its caption; then give it a
 # moment to paint.
 window=

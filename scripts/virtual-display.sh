@@ -1,5 +1,6 @@
-# Runs the window on a virtual X display (Xvfb). Sourced by scripts/run.sh
-# and by the window's end-to-end test; both kill what they start on exit.
+# Runs a window on a virtual X display (Xvfb). Sourced by scripts/run.sh,
+# scripts/run-windows.sh and the window's end-to-end test; each kills what it
+# starts on exit.
 
 vd_pids=()
 vd_dir=$(mktemp -d)
