@@ -42,10 +42,13 @@ const std::array<ControlSpec, 13> kControls = {{
 }};
 // clang-format on
 
-const ControlSpec& Control(ControlId id) {
-  return *std::find_if(kControls.begin(), kControls.end(),
-                       [id](const ControlSpec& control) { return control.id == id; });
+std::size_t ControlIndex(ControlId id) {
+  const auto it = std::find_if(kControls.begin(), kControls.end(),
+                               [id](const ControlSpec& control) { return control.id == id; });
+  return static_cast<std::size_t>(it - kControls.begin());
 }
+
+const ControlSpec& Control(ControlId id) { return kControls[ControlIndex(id)]; }
 
 std::array<ControlId, 3> TabCycle() {
   std::array<ControlId, 3> cycle{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -79,6 +80,9 @@ extern const FormSpec kForm;
 extern const std::array<ControlSpec, 13> kControls;
 
 const ControlSpec& Control(ControlId id);
+
+// Where the control stands in kControls.
+std::size_t ControlIndex(ControlId id);
 
 // The tab stops in tab-index order: where Tab moves the focus, cyclically.
 // The first gets the focus at start.

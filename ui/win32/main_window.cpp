@@ -118,10 +118,8 @@ MainWindow::~MainWindow() {
 }
 
 HWND MainWindow::ControlHandle(ControlId id) const {
-  for (std::size_t i = 0; i < kControls.size(); ++i) {
-    if (kControls[i].id == id) return controls_[i];
-  }
-  return nullptr;
+  const std::size_t index = ControlIndex(id);
+  return index < controls_.size() ? controls_[index] : nullptr;
 }
 
 std::string MainWindow::Text(ControlId control) const {
@@ -180,6 +178,11 @@ bool MainWindow::CreateControls() {
   return true;
 }
 
+// The focus goes back where it was, or at first to the first tab stop.
+void MainWindow::RestoreFocus() {
+  SetFocus(lastFocus_ != nullptr ? lastFocus_ : ControlHandle(TabCycle().front()));
+}
+
 LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -201,12 +204,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND focus = GetFocus();
         if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
       } else {
-        SetFocus(lastFocus_ != nullptr ? lastFocus_ : ControlHandle(TabCycle().front()));
+        RestoreFocus();
       }
       return 0;
 
     case WM_SETFOCUS:
-      SetFocus(lastFocus_ != nullptr ? lastFocus_ : ControlHandle(TabCycle().front()));
+      RestoreFocus();
       return 0;
 
     case WM_COMMAND: {

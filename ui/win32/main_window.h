@@ -35,6 +35,7 @@ class MainWindow final : public FormView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateControls();
+  void RestoreFocus();
   const ControlSpec* SpecOf(HWND control) const;
 
   HINSTANCE instance_;

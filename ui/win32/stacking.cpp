@@ -14,13 +14,6 @@ bool Overlap(const TwipsRect& a, const TwipsRect& b) {
          b.top < a.top + a.height;
 }
 
-std::size_t IndexOf(ControlId id) {
-  for (std::size_t i = 0; i < kCount; ++i) {
-    if (kControls[i].id == id) return i;
-  }
-  return kCount;
-}
-
 // The constraints of the table: overlaps and frames.
 Above TableConstraints() {
   Above above{};
@@ -70,8 +63,8 @@ std::array<std::size_t, kCount> StackingOrder() {
   for (std::size_t start = 0; start < cycle.size(); ++start) {
     Above above = table;
     for (std::size_t step = 0; step + 1 < cycle.size(); ++step) {
-      above[IndexOf(cycle[(start + step) % cycle.size()])]
-           [IndexOf(cycle[(start + step + 1) % cycle.size()])] = true;
+      above[ControlIndex(cycle[(start + step) % cycle.size()])]
+           [ControlIndex(cycle[(start + step + 1) % cycle.size()])] = true;
     }
     if (Order(above, order)) return order;
   }
