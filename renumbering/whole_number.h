@@ -1,0 +1,95 @@
+// Whole telephone numbers as people write them ("0814 20001", "+421 814 20001",
+// "(0814) 20 001"), their conversion to the new plan and the new number's
+// written forms. Pure functions over the tables of renumbering.h; no I/O, no
+// allocation.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "renumbering.h"
+
+namespace renumbering {
+
+// The longest number of the plan in its national form, leading zero included:
+// 0 and nine significant digits (E.164's length for Slovakia).
+inline constexpr std::size_t kMaxNationalDigits = 10;
+// The longest new number: lead digits may lengthen the local number.
+inline constexpr std::size_t kMaxNewNationalDigits = kMaxNationalDigits + 2;
+
+// Why a text does not read as a number of the plan.
+enum class ReadFailure : std::uint8_t {
+  None,
+  Empty,               // nothing but blanks
+  Letters,             // a letter or any other character that no notation has
+  TwoPlusSigns,        // "+" more than once, or not at the start
+  NoLocalNumber,       // a prefix and nothing after it
+  ForeignCountryCode,  // "+420 ...", "00420 ..."
+  TooManyDigits,       // more than kMaxNationalDigits in the national form
+  Malformed,           // separators or brackets where no notation puts them
+};
+
+// What became of one whole number.
+enum class Outcome : std::uint8_t {
+  Converted,   // an old prefix of the table
+  AlreadyNew,  // one of NewPrefixes
+  Mobile,      // one of MobilePrefixes
+  Unknown,     // digits of a number, but no prefix of the plan
+  Unreadable,  // no number at all: see ReadFailure
+};
+
+// A number in its national form, split into prefix and local number: ASCII
+// digits only, the prefix with its leading zero.
+struct NationalNumber {
+  std::array<char, kMaxNewNationalDigits> digits{};
+  std::uint8_t prefixLength = 0;
+  std::uint8_t length = 0;
+
+  std::string_view Prefix() const { return {digits.data(), prefixLength}; }
+  std::string_view Local() const {
+    return {digits.data() + prefixLength, static_cast<std::size_t>(length - prefixLength)};
+  }
+  friend bool operator==(const NationalNumber&, const NationalNumber&) = default;
+};
+
+// A text read as a number. With failure None, number holds the split: where
+// the writer separated the prefix (a blank, "/", "-" or brackets) that split,
+// otherwise the longest prefix of the plan (old, new or mobile) at the start
+// of the digits. Digits with no separation and no known prefix at their start
+// read with prefixLength 0.
+struct ReadNumber {
+  ReadFailure failure = ReadFailure::None;
+  NationalNumber number;
+};
+
+ReadNumber ReadWholeNumber(std::string_view text);
+
+// One whole number converted. For Converted, AlreadyNew and Mobile,
+// newNumber is the number in the new plan (the new prefix and the local
+// number with any lead digits in front), exactly what ConvertNumber gives for
+// oldNumber's prefix and local digits. For Unknown, oldNumber is what was
+// read; for Unreadable, failure says why.
+struct WholeConversion {
+  Outcome outcome = Outcome::Unreadable;
+  ReadFailure failure = ReadFailure::None;
+  NationalNumber oldNumber;
+  NationalNumber newNumber;
+};
+
+WholeConversion ConvertWholeNumber(std::string_view text);
+
+// "converted", "already-new", "mobile", "unknown", "unreadable".
+std::string_view OutcomeName(Outcome outcome);
+// A short English reason for a failure ("letters", "two plus signs", ...).
+std::string_view FailureReason(ReadFailure failure);
+
+// The written forms of a number: national, prefix and local number separated
+// by one blank ("037 6320001"), and E.164 ("+421376320001"). Both fit in the
+// buffer; the result points into it.
+using NumberText = std::array<char, kMaxNewNationalDigits + 8>;
+std::string_view FormatNational(const NationalNumber& number, NumberText& buffer);
+std::string_view FormatE164(const NationalNumber& number, NumberText& buffer);
+
+}  // namespace renumbering
