@@ -3,4 +3,5 @@ add_executable(precislovanie WIN32 main_win32.cpp)
 target_link_libraries(precislovanie PRIVATE precislovanie_win32 precislovanie_win32_resources
   comctl32 precislovanie_warnings)
 target_link_options(precislovanie PRIVATE -municode)
-install(TARGETS precislovanie RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# At the top of the zip, beside its read-me.
+install(TARGETS precislovanie RUNTIME DESTINATION .)

@@ -1,0 +1,76 @@
+# The packages cpack makes: a Debian package on Linux, a zip of the .exe with
+# its Slovak read-me for Windows. Included after every install rule.
+
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+# The web address and the e-mail address are those the about command shows.
+file(STRINGS ${PROJECT_SOURCE_DIR}/ui/texts.h about_lines REGEX "About(WebAddress|Email) = ")
+string(REGEX MATCH "AboutWebAddress = \"([^\"]+)\"" _ "${about_lines}")
+set(PRECISLOVANIE_HOMEPAGE ${CMAKE_MATCH_1})
+string(REGEX MATCH "AboutEmail = \"([^\"]+)\"" _ "${about_lines}")
+set(PRECISLOVANIE_EMAIL_TEXT ${CMAKE_MATCH_1})
+string(REGEX MATCH "[^ ]+@[^ ]+" precislovanie_email "${PRECISLOVANIE_EMAIL_TEXT}")
+if(NOT PRECISLOVANIE_HOMEPAGE OR NOT precislovanie_email)
+  message(FATAL_ERROR "packaging: no web or e-mail address in ui/texts.h")
+endif()
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tím Prečíslovanie")
+set(CPACK_PACKAGE_CONTACT "Tím Prečíslovanie <${precislovanie_email}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PRECISLOVANIE_HOMEPAGE})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "convert Slovak fixed-line phone numbers to the numbering of July 2001")
+set(CPACK_STRIP_FILES ON)
+# Directories as Debian has them, whatever the umask of the one who builds.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Only the binary packages; no source archive.
+set(CPACK_SOURCE_GENERATOR "")
+
+if(WIN32)
+  # precislovanie-1.0.0.4-win32.zip: one folder with the .exe and CITAJMA.txt,
+  # UTF-8 with a byte order mark and CRLF, so that Notepad shows the Slovak
+  # letters.
+  set(CPACK_GENERATOR ZIP)
+  set(readme ${CMAKE_BINARY_DIR}/CITAJMA.txt)
+  string(ASCII 239 187 191 PRECISLOVANIE_BOM)
+  file(READ ${packaging_dir}/CITAJMA.txt.in readme_text)
+  string(CONFIGURE "${PRECISLOVANIE_BOM}${readme_text}" readme_text @ONLY)
+  file(CONFIGURE OUTPUT ${readme} CONTENT "${readme_text}" NEWLINE_STYLE CRLF)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/CITAJMA.txt.in)
+  install(FILES ${readme} DESTINATION .)
+else()
+  # precislovanie_1.0.0.4_amd64.deb, a native package: the version has no
+  # Debian revision.
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Debian's control file has one description: the synopsis in English, the
+  # long text in English, then in Slovak. Read here, as cpack would turn its
+  # apostrophes into XML entities.
+  file(READ ${packaging_dir}/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/description.txt)
+  # Qt's own texts in Slovak (context menus); the window works without them.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+
+  # The copyright file and the changelog Debian asks for, only in the package.
+  find_program(PRECISLOVANIE_GZIP gzip REQUIRED)
+  set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND ${PRECISLOVANIE_GZIP} -9 -n -c ${packaging_dir}/changelog > ${changelog}
+    DEPENDS ${packaging_dir}/changelog
+    COMMENT "Compressing the Debian changelog")
+  add_custom_target(precislovanie_changelog ALL DEPENDS ${changelog})
+  install(FILES ${packaging_dir}/copyright ${changelog}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME}
+    COMPONENT debian EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
+endif()
+
+include(CPack)

@@ -1,0 +1,58 @@
+# Makes the zip of the Windows program with cpack and checks it: one folder
+# with the .exe and the Slovak read-me, which is UTF-8 with a byte order mark
+# and CRLF line ends (what Notepad needs to show the Slovak letters).
+# -DCPACK=... -DCPACK_CONFIG=... -DOUTPUT_DIR=... -DVERSION=... -DVERSION_TEXT=...
+file(REMOVE_RECURSE ${OUTPUT_DIR})
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+execute_process(COMMAND ${CPACK} --config ${CPACK_CONFIG} -B ${OUTPUT_DIR}
+  RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed:\n${log}")
+endif()
+
+set(folder precislovanie-${VERSION}-win32)
+set(zip ${OUTPUT_DIR}/${folder}.zip)
+if(NOT EXISTS ${zip})
+  file(GLOB made ${OUTPUT_DIR}/*)
+  message(FATAL_ERROR "no ${zip}; cpack made: ${made}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip}
+  RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE listing)
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" entries "${listing}")
+list(FILTER entries EXCLUDE REGEX "/$")
+list(SORT entries)
+set(expected ${folder}/CITAJMA.txt ${folder}/precislovanie.exe)
+if(NOT status EQUAL 0 OR NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the zip holds '${entries}', expected '${expected}'")
+endif()
+
+set(tree ${OUTPUT_DIR}/tree)
+file(MAKE_DIRECTORY ${tree})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${tree}
+  RESULT_VARIABLE status)
+set(readme ${tree}/${folder}/CITAJMA.txt)
+file(READ ${readme} head LIMIT 3 HEX)
+if(NOT status EQUAL 0 OR NOT head STREQUAL "efbbbf")
+  message(FATAL_ERROR "CITAJMA.txt does not start with the UTF-8 byte order mark (${head})")
+endif()
+file(READ ${readme} bytes HEX)
+string(REGEX MATCHALL ".." byte_list "${bytes}")
+list(JOIN byte_list " " spaced_bytes)
+string(REPLACE "0d 0a" "" without_crlf "${spaced_bytes}")
+if(NOT spaced_bytes MATCHES "0d 0a" OR without_crlf MATCHES "(^| )0[ad]( |$)")
+  message(FATAL_ERROR "CITAJMA.txt has lines that do not end in CRLF")
+endif()
+file(READ ${readme} text)
+foreach(needed "Prečíslovanie ${VERSION_TEXT}" "precislovanie.exe" "predvoľbu")
+  string(FIND "${text}" "${needed}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "CITAJMA.txt lacks '${needed}'")
+  endif()
+endforeach()
+file(READ ${tree}/${folder}/precislovanie.exe magic LIMIT 2 HEX)
+if(NOT magic STREQUAL "4d5a")
+  message(FATAL_ERROR "precislovanie.exe in the zip is no Windows program")
+endif()
+message(STATUS "${zip}: ${entries}")
