@@ -53,6 +53,9 @@ else()
   # apostrophes into XML entities.
   file(READ ${packaging_dir}/description.txt CPACK_DEBIAN_PACKAGE_DESCRIPTION)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/description.txt)
+  # The window's layout is made for Arial's metrics, which Liberation Sans has;
+  # without it fontconfig picks a wider font and the texts are cut.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
   # Qt's own texts in Slovak (context menus); the window works without them.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 

@@ -36,6 +36,7 @@ expect_field Version "^${version//./\\.}$"
 expect_field Architecture "^$(dpkg --print-architecture)$"
 expect_field Depends "${in_list}libqt6widgets6${end_of_item}"
 expect_field Depends "${in_list}libc6${end_of_item}"
+expect_field Depends "${in_list}fonts-liberation${end_of_item}"
 expect_field Recommends "${in_list}qt6-translations-l10n${end_of_item}"
 expect_field Maintainer '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$'
 expect_field Section '^utils$'
