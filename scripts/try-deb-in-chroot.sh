@@ -78,15 +78,21 @@ echo "try-deb: prevod 0814 20001:"
 sed 's/^/  /' <<<"$output"
 in_root dpkg-query -W qt6-translations-l10n >/dev/null || fail "qt6-translations-l10n (Recommends) was not installed"
 for page in precislovanie prevod; do
-  [[ -f $root/usr/share/man/man1/$page.1.gz ]] && echo "try-deb: man page $page.1.gz installed" ||
+  if [[ -f $root/usr/share/man/man1/$page.1.gz ]]; then
+    echo "try-deb: man page $page.1.gz installed"
+  else
     echo "try-deb: no man page $page.1.gz"
+  fi
 done
 
 # The desktop entry: valid, its program and its icon where the desktop looks.
 entry=/usr/share/applications/precislovanie.desktop
 in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q desktop-file-utils' >/dev/null
-in_root desktop-file-validate "$entry" && echo "try-deb: desktop-file-validate $entry: no complaint" ||
+if in_root desktop-file-validate "$entry"; then
+  echo "try-deb: desktop-file-validate $entry: no complaint"
+else
   fail "desktop-file-validate $entry"
+fi
 exec_line=$(sed -n 's/^Exec=//p' "$root$entry")
 icon=$(sed -n 's/^Icon=//p' "$root$entry")
 in_root sh -c "command -v ${exec_line%% *}" >/dev/null || fail "Exec=$exec_line is not on the PATH"
@@ -98,7 +104,7 @@ source scripts/virtual-display.sh
 trap 'vd_stop; unmount_all' EXIT
 vd_start_display
 bind /tmp/.X11-unix
-mkdir -p -m 700 "$root/run/user/0"
+mkdir -p "$root/run/user" && mkdir -m 700 "$root/run/user/0"
 vd_start_program chroot "$root" env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
   XDG_RUNTIME_DIR=/run/user/0 HOME=/root LANG=C.UTF-8 precislovanie
 window=$(vd_wait_for_window) || true
