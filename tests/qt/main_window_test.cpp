@@ -440,22 +440,25 @@ void MainWindowTest::aResultThatDoesNotFitIsItsFieldsToolTip_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("text");
   QTest::addColumn<double>("pointSize");  // 0: the window's own font
+  QTest::addColumn<bool>("fits");
 
   const QString poprad =
       "Miestne volania: Kežmarok,Poprad,Spišská Stará Ves,St. Ľuboňa,St. Smokovec";
-  QTest::newRow("Text5 fits") << "Text5" << poprad << 0.0;
-  QTest::newRow("Text5 in a wide font") << "Text5" << poprad << 14.0;
-  QTest::newRow("Text3 long text") << "Text3" << QString("Staré UTO: ").repeated(10) << 0.0;
+  QTest::newRow("Text5 fits") << "Text5" << poprad << 0.0 << true;
+  QTest::newRow("Text5 in a wide font") << "Text5" << poprad << 14.0 << false;
+  QTest::newRow("Text3 long text")
+      << "Text3" << QString("Staré UTO: ").repeated(10) << 0.0 << false;
   QTest::newRow("Text7 nine digits in a wide font") << "Text7"
-                                                    << "730030001" << 30.0;
+                                                    << "730030001" << 30.0 << false;
   QTest::newRow("Text2 fits") << "Text2"
-                              << "048" << 0.0;
+                              << "048" << 0.0 << true;
 }
 
 void MainWindowTest::aResultThatDoesNotFitIsItsFieldsToolTip() {
   QFETCH(QString, field);
   QFETCH(QString, text);
   QFETCH(double, pointSize);
+  QFETCH(bool, fits);
   auto* widget = Find<QLineEdit>(qPrintable(field));
   if (pointSize > 0) {
     QFont wide = widget->font();
@@ -465,8 +468,7 @@ void MainWindowTest::aResultThatDoesNotFitIsItsFieldsToolTip() {
   const ui::ControlId id = IdOf(field);
   window_->SetText(id, text.toStdString());
   const auto [home, end] = HomeAndEnd(widget);
-  const bool fits = home == end;
-  QCOMPARE(fits, pointSize == 0 && text.size() < 80);
+  QCOMPARE(home == end, fits);
   QCOMPARE(widget->toolTip(), fits ? QString() : text);
 
   // A text that fits again takes the tooltip away.
