@@ -198,6 +198,7 @@ bool MainWindow::CreateControls() {
   largeFont_ = CreateFontFrom(kLargeFont, dpi);
   dialogFont_ = CreateFontFrom(kDialogFont, dpi);
   lineFont_ = CreateFontFrom(kLineFont, dpi);
+  // FontOf chooses among the three specs; each has its font here.
   const auto fontOf = [this](const ControlSpec& spec) {
     const FontSpec& font = FontOf(spec);
     return &font == &kLargeFont ? largeFont_ : &font == &kLineFont ? lineFont_ : dialogFont_;
