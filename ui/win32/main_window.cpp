@@ -56,9 +56,10 @@ HFONT CreateFontFrom(const FontSpec& spec, Dpi dpi) {
   return CreateFontIndirectW(&font);
 }
 
-// The fields' inner margins, in pixels at 96 dpi. The system's own, taken
-// from the font, leave too little room: "0943" would scroll in Text1.
-constexpr int kFieldMargin = 2;
+// The fields' inner margins, in pixels at 96 dpi, as with the classic dialog
+// font. The system's own, taken from the font, leave too little room: "0943"
+// would scroll in Text1, and the longest lines would lose their ends.
+constexpr int kFieldMargin = 1;
 
 struct ControlClass {
   const wchar_t* name;
