@@ -2,8 +2,10 @@
 // loop until the window is closed.
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 
 #include "main_window.h"
+#include "translation.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -14,6 +16,8 @@ int main(int argc, char* argv[]) {
   icon.addFile(QStringLiteral(":/precislovanie/icon-16.png"));
   icon.addFile(QStringLiteral(":/precislovanie/icon-32.png"));
   QApplication::setWindowIcon(icon);
+  QTranslator qtTexts;
+  InstallSlovakQtTranslation(qtTexts);
 
   MainWindow window;
   window.show();

@@ -4,10 +4,16 @@
 
 vd_pids=()
 vd_dir=$(mktemp -d)
+# Last started, first ended: the program goes before its display, which it
+# would otherwise see die ("The X11 connection broke").
 vd_stop() {
-  local pid
-  for pid in "${vd_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${vd_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local i pid
+  for ((i = ${#vd_pids[@]} - 1; i >= 0; i--)); do
+    pid=${vd_pids[i]}
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  vd_pids=()
   rm -rf "$vd_dir"
 }
 trap vd_stop EXIT

@@ -6,6 +6,8 @@
 
 #include "commands.h"
 #include "form.h"
+#include "renumbering.h"
+#include "shown_texts.h"
 #include "texts.h"
 
 namespace ui {
@@ -15,7 +17,8 @@ namespace {
 class FakeView : public FormView {
  public:
   FakeView() {
-    for (const ControlSpec& control : kControls) texts_[control.id] = std::string(control.startText);
+    for (const ControlSpec& control : kControls)
+      texts_[control.id] = std::string(control.startText);
   }
   std::string Text(ControlId control) const override { return texts_.at(control); }
   void SetText(ControlId control, std::string_view text) override {
@@ -44,9 +47,9 @@ TEST(FormTest, ControlsLieInsideTheFrameAndTheFrameInsideTheClientArea) {
     EXPECT_GE(control.place.top, frame.top);
     EXPECT_LE(control.place.left + control.place.width, frame.left + frame.width);
     EXPECT_LE(control.place.top + control.place.height, frame.top + frame.height);
-    EXPECT_EQ(control.parent == ControlId::Form1,
-              control.id == ControlId::Text3 || control.id == ControlId::Text4 ||
-                  control.id == ControlId::Frame1);
+    EXPECT_EQ(control.parent == ControlId::Form1, control.id == ControlId::Text3 ||
+                                                      control.id == ControlId::Text4 ||
+                                                      control.id == ControlId::Frame1);
     // Every control the user reads something from has a name for screen readers.
     EXPECT_FALSE(control.accessibleName.empty());
   }
@@ -108,6 +111,41 @@ TEST(CommandsTest, ExitClosesAndOtherControlsDoNothing) {
   EXPECT_FALSE(view.closed);
   Click(ControlId::Command2, view);
   EXPECT_TRUE(view.closed);
+}
+
+// The fit checks of both windows measure this list: a text missing from it
+// would go unmeasured.
+TEST(ShownTextsTest, HoldEveryLineOfEveryConversionClassAndTheLongestNumbers) {
+  std::set<std::pair<ControlId, std::string>> shown;
+  for (const ShownText& text : EveryShownText()) {
+    EXPECT_EQ(Control(text.field).kind, ControlKind::TextField);
+    EXPECT_FALSE(text.text.empty());
+    shown.insert({text.field, text.text});
+  }
+  const auto has = [&shown](ControlId field, std::string_view text) {
+    return shown.count({field, std::string(text)}) == 1;
+  };
+  for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
+    SCOPED_TRACE(std::string(row.OldPrefix));
+    const renumbering::ConversionResult result = renumbering::ConvertNumber(row.OldPrefix, "1");
+    EXPECT_TRUE(has(ControlId::Text3, result.OldUtoLine));
+    EXPECT_TRUE(has(ControlId::Text4, result.NewUtoLine));
+    EXPECT_TRUE(has(ControlId::Text5, result.InfoLine));
+    EXPECT_TRUE(has(ControlId::Text2, result.NewPrefix));
+  }
+  EXPECT_TRUE(has(ControlId::Text5, renumbering::texts::AlreadyRenumbered));
+  EXPECT_TRUE(has(ControlId::Text5, renumbering::texts::MobileUnchanged));
+  EXPECT_TRUE(has(ControlId::Text5, renumbering::texts::UnknownPrefix));
+  EXPECT_TRUE(has(ControlId::Text3, texts::AboutWebAddress));
+  EXPECT_TRUE(has(ControlId::Text4, texts::AboutEmail));
+  EXPECT_TRUE(has(ControlId::Text5, texts::AboutCredit));
+  for (const char digit : std::string_view("0123456789")) {
+    EXPECT_TRUE(has(ControlId::Text1, std::string(4, digit)));
+    EXPECT_TRUE(has(ControlId::Text2, std::string(4, digit)));
+    EXPECT_TRUE(has(ControlId::Text6, std::string(7, digit)));
+    // Seven typed digits and the longest lead digits.
+    EXPECT_TRUE(has(ControlId::Text7, std::string(9, digit)));
+  }
 }
 
 }  // namespace

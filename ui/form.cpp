@@ -63,6 +63,11 @@ std::array<ControlId, 3> TabCycle() {
   return cycle;
 }
 
+const FontSpec& FontOf(const ControlSpec& control) {
+  if (control.largeFont) return kLargeFont;
+  return control.kind == ControlKind::TextField ? kLineFont : kDialogFont;
+}
+
 int TwipsToPixels(int twips, int dotsPerInch) {
   return static_cast<int>(std::lround(static_cast<double>(twips) * dotsPerInch / 1440.0));
 }

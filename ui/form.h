@@ -53,6 +53,14 @@ struct FontSpec {
 // The large font of the number fields and their captions.
 inline constexpr FontSpec kLargeFont{"Arial", 14.25, 238, false, false};
 
+// The frame and the buttons: the 8-point size of the classic dialog font, in
+// the face of the large font, which every system has or matches in metrics.
+inline constexpr FontSpec kDialogFont{"Arial", 8.0, 238, false, false};
+
+// The three long result lines: their longest texts overflow the fields at
+// 8 points in this face, and fit at 7.5.
+inline constexpr FontSpec kLineFont{"Arial", 7.5, 238, false, false};
+
 struct ControlSpec {
   ControlId id;
   std::string_view name;        // the control's name, "Text1"; "Label1(2)" for array elements
@@ -87,6 +95,9 @@ std::size_t ControlIndex(ControlId id);
 // The tab stops in tab-index order: where Tab moves the focus, cyclically.
 // The first gets the focus at start.
 std::array<ControlId, 3> TabCycle();
+
+// The font a control shows its text in.
+const FontSpec& FontOf(const ControlSpec& control);
 
 // Twips to device pixels at the given dots per inch, rounded to nearest.
 int TwipsToPixels(int twips, int dotsPerInch);

@@ -10,13 +10,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 #include <memory>
 
+#include "line_fit.h"
+#include "shown_texts.h"
 #include "texts.h"
+#include "translation.h"
 
 namespace {
 
@@ -33,6 +38,13 @@ QString ShownText(const QWidget* widget) {
   if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
   if (auto* frame = qobject_cast<const QGroupBox*>(widget)) return frame->title();
   return QString();
+}
+
+ui::ControlId IdOf(const QString& name) {
+  for (const ui::ControlSpec& control : ui::kControls) {
+    if (FromUtf8(control.name) == name) return control.id;
+  }
+  qFatal("Form1 has no %s", qPrintable(name));
 }
 
 }  // namespace
@@ -59,6 +71,11 @@ class MainWindowTest : public QObject {
   void convertTwiceChangesNothing();
   void longResultsAreShownWhole_data();
   void longResultsAreShownWhole();
+  void everyTextIsShownWhole();
+  void aResultThatDoesNotFitIsItsFieldsToolTip_data();
+  void aResultThatDoesNotFitIsItsFieldsToolTip();
+  void contextMenuIsSlovak();
+  void withoutTheTranslationQtsTextsStayEnglish();
 
   void inputsTakeAtMostTheirLength_data();
   void inputsTakeAtMostTheirLength();
@@ -84,6 +101,10 @@ class MainWindowTest : public QObject {
   void Type(const char* field, const QString& text);
   static void TypeKeys(const QString& text);
   static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  // The field as drawn with the cursor at the start and at the end of its
+  // text, without the focus: the same picture unless the text scrolls.
+  std::pair<QImage, QImage> HomeAndEnd(QLineEdit* field);
 
   std::unique_ptr<MainWindow> window_;
 };
@@ -249,16 +270,15 @@ void MainWindowTest::fontsColoursAndAlignment() {
   QFETCH(bool, centred);
   const QWidget* widget = Find(QTest::currentDataTag());
 
+  // Every control sets its own font: the desktop's default is wider than the
+  // one the layout was made for. The long result lines are a little smaller.
   const QFont font = widget->font();
-  if (large) {
-    QCOMPARE(font.pointSizeF(), 14.25);
-    QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
-    // Arial, or the face with its metrics where Arial is missing.
-    const QString family = QFontInfo(font).family();
-    QVERIFY2(family == "Arial" || family == "Liberation Sans", qPrintable(family));
-  } else {
-    QCOMPARE(font, QApplication::font(widget));
-  }
+  const bool line = qobject_cast<const QLineEdit*>(widget) && !large;
+  QCOMPARE(font.pointSizeF(), large ? 14.25 : line ? 7.5 : 8.0);
+  QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
+  // Arial, or the face with its metrics where Arial is missing.
+  const QString family = QFontInfo(font).family();
+  QVERIFY2(family == "Arial" || family == "Liberation Sans", qPrintable(family));
 
   const QColor text = widget->palette().color(QPalette::Active, QPalette::Text);
   const QColor inactiveText = widget->palette().color(QPalette::Inactive, QPalette::Text);
@@ -283,7 +303,7 @@ void MainWindowTest::resultsAreBlueOnTheInputBackground() {
   for (const char* name : {"Text3", "Text4", "Text5"}) {
     const QImage output = Find(name)->grab().toImage();
     QCOMPARE(output.pixelColor(output.width() - 6, output.height() / 2), inputBackground);
-    // The strongest ink of the text: pure blue where a stroke covers a pixel.
+    // The strongest ink of the text.
     QColor ink = inputBackground;
     for (int y = 0; y < output.height(); ++y) {
       for (int x = 0; x < output.width() / 2; ++x) {
@@ -291,7 +311,11 @@ void MainWindowTest::resultsAreBlueOnTheInputBackground() {
         if (pixel.red() + pixel.green() < ink.red() + ink.green()) ink = pixel;
       }
     }
-    QCOMPARE(ink, QColor(0, 0, 255));
+    // At the lines' 7.5 points no stroke covers a pixel wholly: the strongest
+    // ink is full blue with a trace of the white background.
+    QCOMPARE(ink.blue(), 255);
+    QCOMPARE(ink.red(), ink.green());
+    QVERIFY2(ink.red() < 32, qPrintable(ink.name()));
   }
 }
 
@@ -373,6 +397,110 @@ void MainWindowTest::longResultsAreShownWhole() {
   const QLineEdit* text5 = Find<QLineEdit>("Text5");
   QVERIFY(text5->text().size() > 20);
   QCOMPARE(text5->cursorPosition(), 0);
+}
+
+std::pair<QImage, QImage> MainWindowTest::HomeAndEnd(QLineEdit* field) {
+  field->setCursorPosition(0);
+  const QImage home = field->grab().toImage();
+  field->setCursorPosition(static_cast<int>(field->text().size()));
+  const QImage end = field->grab().toImage();
+  field->setCursorPosition(0);
+  return {home, end};
+}
+
+// Each of the window's texts in its field: by the font's metrics against the
+// field's text area, and by the field's pictures with the cursor at either
+// end. PRECISLOVANIE_TEST_DEVICE_PIXEL_RATIO names the scaling the run set
+// up (120 dpi is 1.25), so that a setting that did not take fails.
+void MainWindowTest::everyTextIsShownWhole() {
+  const QByteArray wantedRatio = qgetenv("PRECISLOVANIE_TEST_DEVICE_PIXEL_RATIO");
+  if (!wantedRatio.isEmpty()) QCOMPARE(window_->devicePixelRatioF(), wantedRatio.toDouble());
+  Find("Command1")->setFocus();
+  int measured = 0;
+  for (const ui::ShownText& shown : ui::EveryShownText()) {
+    auto* field = Find<QLineEdit>(ui::Control(shown.field).name.data());
+    const QString text = FromUtf8(shown.text);
+    window_->SetText(shown.field, shown.text);
+    QCOMPARE(field->text(), text);
+    const QString where = field->objectName() + ": " + text;
+    QVERIFY2(ShowsWhole(*field, text),
+             qPrintable(where + QStringLiteral(" (%1 of %2 pixels)")
+                                    .arg(QFontMetrics(field->font()).horizontalAdvance(text))
+                                    .arg(TextAreaWidth(*field))));
+    const auto [home, end] = HomeAndEnd(field);
+    QVERIFY2(home == end, qPrintable(where + " scrolls"));
+    QVERIFY2(field->toolTip().isEmpty(), qPrintable(where));
+    ++measured;
+  }
+  // 46 old prefixes of three lines, the other classes, about, start texts, digits.
+  QVERIFY(measured > 46 * 3 + 40);
+}
+
+void MainWindowTest::aResultThatDoesNotFitIsItsFieldsToolTip_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<double>("pointSize");  // 0: the window's own font
+  QTest::addColumn<bool>("fits");
+
+  const QString poprad =
+      "Miestne volania: Kežmarok,Poprad,Spišská Stará Ves,St. Ľuboňa,St. Smokovec";
+  QTest::newRow("Text5 fits") << "Text5" << poprad << 0.0 << true;
+  QTest::newRow("Text5 in a wide font") << "Text5" << poprad << 14.0 << false;
+  QTest::newRow("Text3 long text")
+      << "Text3" << QString("Staré UTO: ").repeated(10) << 0.0 << false;
+  QTest::newRow("Text7 nine digits in a wide font") << "Text7"
+                                                    << "730030001" << 30.0 << false;
+  QTest::newRow("Text2 fits") << "Text2"
+                              << "048" << 0.0 << true;
+}
+
+void MainWindowTest::aResultThatDoesNotFitIsItsFieldsToolTip() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(double, pointSize);
+  QFETCH(bool, fits);
+  auto* widget = Find<QLineEdit>(qPrintable(field));
+  if (pointSize > 0) {
+    QFont wide = widget->font();
+    wide.setPointSizeF(pointSize);
+    widget->setFont(wide);
+  }
+  const ui::ControlId id = IdOf(field);
+  window_->SetText(id, text.toStdString());
+  const auto [home, end] = HomeAndEnd(widget);
+  QCOMPARE(home == end, fits);
+  QCOMPARE(widget->toolTip(), fits ? QString() : text);
+
+  // A text that fits again takes the tooltip away.
+  window_->SetText(id, "0");
+  QVERIFY(widget->toolTip().isEmpty());
+}
+
+// The field's own menu, in Qt's words, translated: what a right click shows.
+void MainWindowTest::contextMenuIsSlovak() {
+  QTranslator qtTexts;
+  QVERIFY2(InstallSlovakQtTranslation(qtTexts),
+           qPrintable(QtTranslationsDirectory() + ": no qtbase_sk.qm (qt6-translations-l10n)"));
+  const std::pair<const char*, QStringList> menus[] = {
+      {"Text6",
+       {"&Späť", "Zn&ovu", "Vys&trihnúť", "&Kopírovať", "V&ložiť", "Odstrániť", "Vybrať všetko"}},
+      {"Text3", {"&Kopírovať", "Vybrať všetko"}},  // read-only
+  };
+  for (const auto& [name, expected] : menus) {
+    std::unique_ptr<QMenu> menu(Find<QLineEdit>(name)->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts << action->text().section('\t', 0, 0);
+    }
+    QCOMPARE(texts, expected);
+  }
+}
+
+void MainWindowTest::withoutTheTranslationQtsTextsStayEnglish() {
+  QTranslator qtTexts;
+  QVERIFY(!InstallSlovakQtTranslation(qtTexts, QStringLiteral("/nonexistent")));
+  std::unique_ptr<QMenu> menu(Find<QLineEdit>("Text6")->createStandardContextMenu());
+  QVERIFY(menu->actions().first()->text().startsWith("&Undo"));
 }
 
 void MainWindowTest::inputsTakeAtMostTheirLength_data() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a virtual X display: its window maps at its place with
 # the caption, the client size, a fixed size, a close box but no minimise or
-# maximise box, and the icon; clicking "Ukončenie" ends it with status 0.
+# maximise box, and the icon; the longest result lines show whole; clicking
+# "Ukončenie" ends it with status 0.
 # Usage: program_on_xvfb.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -43,6 +44,31 @@ read -r functions decorations < <(sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 
 (( (functions & 32) && !(functions & 24) )) || fail "window functions $functions: want close only"
 (( !(decorations & 96) )) || fail "window decorations $decorations: want no minimise or maximise box"
 
+# The longest lines, as a user checks them: click into the field, Home, a
+# picture, End, another. A read-only field draws no cursor, so a text that
+# fits gives the same picture twice; one wider than its field scrolls.
+command -v compare >/dev/null || { echo "skipped: no compare (scripts/install-deps.sh qt)"; exit 77; }
+pictures=$(mktemp -d)
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
+for prefix in 0943 0968 0827 0000; do
+  click 252 32  # Text1
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "$prefix"
+  click 160 172  # Command1
+  # Text3, Text4, Text5 as x, y, width, height.
+  for field in "8 96 201 25" "208 96 193 25" "8 128 393 25"; do
+    read -r x y w h <<<"$field"
+    click $((x + w - 6)) $((y + h / 2))
+    xdotool key Home; sleep 0.2
+    import -window "$window" -crop "${w}x${h}+$x+$y" "$pictures/home.png"
+    xdotool key End; sleep 0.2
+    import -window "$window" -crop "${w}x${h}+$x+$y" "$pictures/end.png"
+    differing=$(compare -metric AE "$pictures/home.png" "$pictures/end.png" null: 2>&1) || true
+    [[ $differing == 0 ]] || fail "$prefix: the field at $x,$y scrolls ($differing pixels differ)"
+  done
+done
+rm -rf "$pictures"
+
 # The middle of Command2, Ukončenie: 216, 160 and 81 x 25 pixels.
 xdotool mousemove --window "$window" 256 172 click 1
 for ((tries = 0; tries < 100; tries++)); do
@@ -53,4 +79,4 @@ kill -0 "$vd_program_pid" 2>/dev/null && fail "the program still runs after Ukon
 status=0
 wait "$vd_program_pid" || status=$?
 (( status == 0 )) || fail "the program ended with status $status"
-echo "ok: window $window at 110,96, 410x196, fixed, close box only, icon; Ukončenie ends it"
+echo "ok: window $window at 110,96, 410x196, fixed, close box only, icon; the longest lines whole; Ukončenie ends it"

@@ -3,15 +3,20 @@
 // the same loop step (IsDialogMessage first) as in the program.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "form.h"
+#include "line_fit.h"
 #include "main_window.h"
 #include "renumbering.h"
+#include "shown_texts.h"
 #include "stacking.h"
 #include "texts.h"
 #include "utf16.h"
@@ -413,22 +418,142 @@ TEST_F(WindowTest, PlacesEverythingInTwipsAtTheScreensDpi) {
   }
 }
 
+// Every control sets its font: the large one, 8 points for the frame and the
+// buttons, 7.5 for the long result lines; Arial, Central European.
 TEST_F(WindowTest, LargeFieldsUseArial14PointsCentralEuropean) {
   const int dpi = ScreenDpi();
+  HDC dc = GetDC(Main());
   for (const ControlSpec& control : kControls) {
     SCOPED_TRACE(std::string(control.name));
     const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(control.id), WM_GETFONT, 0, 0));
-    if (!control.largeFont) {
-      EXPECT_EQ(font, GetStockObject(DEFAULT_GUI_FONT));
-      continue;
-    }
     LOGFONTW logFont{};
     ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
     EXPECT_STREQ(logFont.lfFaceName, L"Arial");
-    EXPECT_EQ(logFont.lfHeight, -MulDiv(1425, dpi, 7200));
+    const int centiPoints = control.largeFont                        ? 1425
+                            : control.kind == ControlKind::TextField ? 750
+                                                                     : 800;
+    EXPECT_EQ(logFont.lfHeight, -MulDiv(centiPoints, dpi, 7200));
     EXPECT_EQ(logFont.lfCharSet, 238);
     EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
     EXPECT_FALSE(logFont.lfItalic || logFont.lfUnderline || logFont.lfStrikeOut);
+    // What the system draws with: Arial, or Liberation Sans with its metrics.
+    const HGDIOBJ before = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, before);
+    EXPECT_TRUE(std::wstring(face) == L"Arial" || std::wstring(face) == L"Liberation Sans")
+        << Narrow(face);
+  }
+  ReleaseDC(Main(), dc);
+}
+
+// Where the field draws its first character once the caret stands at the
+// start or at the end of its text: the same place unless the text scrolls.
+std::pair<int, int> FirstCharacterAtHomeAndEnd(HWND field) {
+  const auto firstCharacterWith = [field](LPARAM caret) {
+    SendMessageW(field, EM_SETSEL, static_cast<WPARAM>(caret), caret);
+    SendMessageW(field, EM_SCROLLCARET, 0, 0);
+    return static_cast<int>(static_cast<short>(LOWORD(SendMessageW(field, EM_POSFROMCHAR, 0, 0))));
+  };
+  const int home = firstCharacterWith(0);
+  const int end = firstCharacterWith(GetWindowTextLengthW(field));
+  firstCharacterWith(0);
+  return {home, end};
+}
+
+// The text the field's tooltip shows; empty: none.
+std::wstring ToolTipText(HWND toolTip, HWND field) {
+  wchar_t name[64] = {};
+  GetClassNameW(toolTip, name, 64);
+  EXPECT_STREQ(name, TOOLTIPS_CLASSW);
+  const HWND window = GetParent(field);
+  EXPECT_EQ(GetWindow(toolTip, GW_OWNER), window);
+  std::wstring text(1024, L'\0');
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window;
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  tool.lpszText = text.data();
+  SendMessageW(toolTip, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+// Each of the window's texts in its field: by the font's metrics against the
+// formatting rectangle, and by where the field draws it with the caret at
+// either end.
+TEST_F(WindowTest, EveryTextIsShownWhole) {
+  ScreenDpi();
+  std::size_t measured = 0;
+  for (const ShownText& shown : EveryShownText()) {
+    const std::wstring text = Widen(shown.text);
+    SCOPED_TRACE(std::string(Control(shown.field).name) + ": " + shown.text);
+    HWND field = Handle(shown.field);
+    window_->SetText(shown.field, shown.text);
+    ASSERT_EQ(TextOf(shown.field), text);
+    EXPECT_LE(TextWidth(field, text), TextAreaWidth(field));
+    const auto [home, end] = FirstCharacterAtHomeAndEnd(field);
+    EXPECT_EQ(home, end) << "scrolls";
+    if (Control(shown.field).readOnly) {
+      EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), L"");
+    }
+    ++measured;
+  }
+  EXPECT_GT(measured, 46u * 3 + 40);
+}
+
+// As typed: the caret at the end of the prefix leaves its first digit shown.
+TEST_F(WindowTest, ATypedPrefixStaysWholeWithTheCaretAtItsEnd) {
+  ScreenDpi();
+  Retype(ControlId::Text1, L"0943");
+  HWND field = Handle(ControlId::Text1);
+  DWORD start = 0, end = 0;
+  SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  ASSERT_EQ(end, 4u);
+  const int typed = static_cast<short>(LOWORD(SendMessageW(field, EM_POSFROMCHAR, 0, 0)));
+  RECT area{};
+  SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  EXPECT_GE(typed, area.left);
+  EXPECT_EQ(FirstCharacterAtHomeAndEnd(field).first, typed);
+}
+
+TEST_F(WindowTest, AResultThatDoesNotFitIsItsFieldsToolTip) {
+  struct Case {
+    ControlId field;
+    std::string text;
+    int fontHeight;  // pixels; 0: the window's own font
+    bool fits;
+  };
+  const std::string poprad =
+      "Miestne volania: Kežmarok,Poprad,Spišská Stará Ves,St. Ľuboňa,St. Smokovec";
+  std::string longText;
+  for (int i = 0; i < 10; ++i) longText += "Staré UTO: ";
+  const Case cases[] = {
+      {ControlId::Text5, poprad, 0, true},    {ControlId::Text5, poprad, 24, false},
+      {ControlId::Text3, longText, 0, false}, {ControlId::Text7, "730030001", 48, false},
+      {ControlId::Text2, "048", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Control(c.field).name) + ": " + c.text);
+    HWND field = Handle(c.field);
+    HFONT wide = nullptr;
+    if (c.fontHeight > 0) {
+      wide = CreateFontW(-c.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 238, 0, 0, 0,
+                         FF_SWISS, L"Arial");
+      SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(wide), FALSE);
+    }
+    window_->SetText(c.field, c.text);
+    const auto [home, end] = FirstCharacterAtHomeAndEnd(field);
+    const bool fits = home == end;
+    EXPECT_EQ(fits, c.fits);
+    EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), fits ? L"" : Widen(c.text));
+    // A text that fits again takes the tooltip away.
+    window_->SetText(c.field, "0");
+    EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), L"");
+    if (wide != nullptr) {
+      SendMessageW(field, WM_SETFONT, 0, FALSE);
+      DeleteObject(wide);
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "line_fit.h"
+
 namespace {
 
 // Qt's device-independent pixels are pixels at 96 dpi; the platform scales
@@ -31,14 +33,15 @@ QColor FromBgr(std::uint32_t bgr) {
 }
 
 // Liberation Sans has Arial's metrics, so the texts fill the fields the same
-// where Arial is not installed.
-QFont LargeFont() {
+// where Arial is not installed. Set on every control: the desktop's default
+// font is wider than the one the layout was made for.
+QFont FontFrom(const ui::FontSpec& spec) {
   QFont font;
-  font.setFamilies({FromUtf8(ui::kLargeFont.face), QStringLiteral("Liberation Sans")});
+  font.setFamilies({FromUtf8(spec.face), QStringLiteral("Liberation Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(ui::kLargeFont.pointSize);
-  font.setBold(ui::kLargeFont.bold);
-  font.setItalic(ui::kLargeFont.italic);
+  font.setPointSizeF(spec.pointSize);
+  font.setBold(spec.bold);
+  font.setItalic(spec.italic);
   return font;
 }
 
@@ -74,12 +77,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   const QRect client = PixelRect(ui::kForm.clientPlace);
   setFixedSize(client.size());
   setGeometry(client);
+  setFont(FontFrom(ui::kDialogFont));
 
   for (const ui::ControlSpec& control : ui::kControls) {
     QWidget* widget = CreateControl(control);
     widget->setObjectName(FromUtf8(control.name));
     widget->setAccessibleName(FromUtf8(control.accessibleName));
-    if (control.largeFont) widget->setFont(LargeFont());
+    widget->setFont(FontFrom(ui::FontOf(control)));
     PlaceWidget(widget, control);
     // Earlier controls lie on top: each new one goes below those before it.
     widget->lower();
@@ -97,9 +101,13 @@ std::string MainWindow::Text(ui::ControlId control) const {
 void MainWindow::SetText(ui::ControlId control, std::string_view text) {
   QLineEdit* field = fields_.value(control);
   if (!field) return;
-  field->setText(FromUtf8(text));
+  const QString shown = FromUtf8(text);
+  field->setText(shown);
   // Show the start of a text longer than the field, as typed texts are read.
   field->setCursorPosition(0);
+  // A result the field cannot show whole (a much wider font installed) is
+  // there whole when the mouse rests on it.
+  if (field->isReadOnly()) field->setToolTip(ShowsWhole(*field, shown) ? QString() : shown);
 }
 
 void MainWindow::Close() {

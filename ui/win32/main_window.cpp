@@ -1,7 +1,10 @@
 #include "main_window.h"
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include <cmath>
 
+#include "line_fit.h"
 #include "resource.h"
 #include "stacking.h"
 #include "utf16.h"
@@ -38,20 +41,25 @@ RECT ToPixels(const TwipsRect& place, Dpi dpi) {
           top + TwipsToPixels(place.height, dpi.y)};
 }
 
-HFONT CreateLargeFont(Dpi dpi) {
+HFONT CreateFontFrom(const FontSpec& spec, Dpi dpi) {
   LOGFONTW font{};
-  font.lfHeight = -static_cast<LONG>(std::lround(kLargeFont.pointSize * dpi.y / 72.0));
-  font.lfWeight = kLargeFont.bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = kLargeFont.italic ? TRUE : FALSE;
-  font.lfCharSet = static_cast<BYTE>(kLargeFont.charset);
+  font.lfHeight = -static_cast<LONG>(std::lround(spec.pointSize * dpi.y / 72.0));
+  font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = spec.italic ? TRUE : FALSE;
+  font.lfCharSet = static_cast<BYTE>(spec.charset);
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-  const std::wstring face = Widen(kLargeFont.face);
+  const std::wstring face = Widen(spec.face);
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
+
+// The fields' inner margins, in pixels at 96 dpi, as with the classic dialog
+// font. The system's own, taken from the font, leave too little room: "0943"
+// would scroll in Text1, and the longest lines would lose their ends.
+constexpr int kFieldMargin = 1;
 
 struct ControlClass {
   const wchar_t* name;
@@ -86,6 +94,8 @@ int CommandIdOf(std::size_t index) {
 }
 
 bool MainWindow::Register(HINSTANCE instance) {
+  const INITCOMMONCONTROLSEX toolTips{sizeof toolTips, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&toolTips);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -114,7 +124,9 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {
 
 MainWindow::~MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
-  if (largeFont_ != nullptr) DeleteObject(largeFont_);
+  for (HFONT font : {largeFont_, dialogFont_, lineFont_}) {
+    if (font != nullptr) DeleteObject(font);
+  }
 }
 
 HWND MainWindow::ControlHandle(ControlId id) const {
@@ -133,7 +145,42 @@ std::string MainWindow::Text(ControlId control) const {
 void MainWindow::SetText(ControlId control, std::string_view text) {
   // WM_SETTEXT is not bound by EM_LIMITTEXT: a result longer than the field's
   // typing limit is shown whole.
-  SetWindowTextW(ControlHandle(control), Widen(text).c_str());
+  const std::wstring shown = Widen(text);
+  HWND field = ControlHandle(control);
+  SetWindowTextW(field, shown.c_str());
+  if (Control(control).readOnly) SetToolTipText(field, ShowsWhole(field, shown) ? L"" : shown);
+}
+
+// Each result field is a tool of the tooltip; its text is empty, so that the
+// tooltip does not show, while the field shows its text whole.
+bool MainWindow::CreateToolTip() {
+  toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
+  if (toolTip_ == nullptr) return false;
+  // A long text wraps at the window's width.
+  SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0,
+               TwipsToPixels(kForm.clientPlace.width, ScreenDpi().x));
+  for (std::size_t i = 0; i < kControls.size(); ++i) {
+    if (kControls[i].kind != ControlKind::TextField || !kControls[i].readOnly) continue;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(controls_[i]);
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    if (!SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return false;
+  }
+  return true;
+}
+
+void MainWindow::SetToolTipText(HWND field, const std::wstring& text) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void MainWindow::Close() {
@@ -149,8 +196,14 @@ const ControlSpec* MainWindow::SpecOf(HWND control) const {
 
 bool MainWindow::CreateControls() {
   const Dpi dpi = ScreenDpi();
-  largeFont_ = CreateLargeFont(dpi);
-  HFONT defaultFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  largeFont_ = CreateFontFrom(kLargeFont, dpi);
+  dialogFont_ = CreateFontFrom(kDialogFont, dpi);
+  lineFont_ = CreateFontFrom(kLineFont, dpi);
+  // FontOf chooses among the three specs; each has its font here.
+  const auto fontOf = [this](const ControlSpec& spec) {
+    const FontSpec& font = FontOf(spec);
+    return &font == &kLargeFont ? largeFont_ : &font == &kLineFont ? lineFont_ : dialogFont_;
+  };
   HWND above = HWND_TOP;
   for (std::size_t index : StackingOrder()) {
     const ControlSpec& spec = kControls[index];
@@ -169,13 +222,16 @@ bool MainWindow::CreateControls() {
     controls_[index] = control;
     SetWindowPos(control, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = control;
-    SendMessageW(control, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(spec.largeFont ? largeFont_ : defaultFont), FALSE);
-    if (spec.kind == ControlKind::TextField && spec.maxLength > 0) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(spec)), FALSE);
+    if (spec.kind != ControlKind::TextField) continue;
+    // After WM_SETFONT, which sets the margins from the font.
+    const int margin = MulDiv(kFieldMargin, dpi.x, 96);
+    SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
+    if (spec.maxLength > 0) {
       SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(spec.maxLength), 0);
     }
   }
-  return true;
+  return CreateToolTip();
 }
 
 // The focus goes back where it was, or at first to the first tab stop.

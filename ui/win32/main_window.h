@@ -26,6 +26,7 @@ class MainWindow final : public FormView {
 
   HWND Handle() const { return window_; }
   HWND ControlHandle(ControlId id) const;
+  HWND ToolTipHandle() const { return toolTip_; }
 
   std::string Text(ControlId control) const override;
   void SetText(ControlId control, std::string_view text) override;
@@ -35,6 +36,8 @@ class MainWindow final : public FormView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateControls();
+  bool CreateToolTip();
+  void SetToolTipText(HWND field, const std::wstring& text);
   void RestoreFocus();
   const ControlSpec* SpecOf(HWND control) const;
 
@@ -42,6 +45,9 @@ class MainWindow final : public FormView {
   HWND window_ = nullptr;
   HWND lastFocus_ = nullptr;  // restored when the window is activated again
   HFONT largeFont_ = nullptr;
+  HFONT dialogFont_ = nullptr;
+  HFONT lineFont_ = nullptr;
+  HWND toolTip_ = nullptr;                         // shows a result its field cannot show whole
   std::array<HWND, kControls.size()> controls_{};  // in the order of kControls
 };
 
