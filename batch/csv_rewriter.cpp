@@ -1,0 +1,541 @@
+#include "csv_rewriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "text_encoding.h"
+
+namespace batch {
+
+namespace {
+
+using renumbering::Outcome;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kChunkBytes = 1 << 16;
+constexpr std::size_t kReportedTextBytes = 80;
+constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
+constexpr std::string_view kQuotesInCell = "quotes inside the cell";
+constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsAllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The delimiter seen most often outside quotes in the first line; comma when
+// there is none. Ties go to the earlier of comma, semicolon, tab.
+char DetectDelimiter(std::string_view data) {
+  std::array<std::size_t, kDelimiterCandidates.size()> counts{};
+  bool quoted = false;
+  for (const char c : data) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n') break;
+    for (std::size_t i = 0; i < kDelimiterCandidates.size(); ++i) {
+      if (c == kDelimiterCandidates[i]) ++counts[i];
+    }
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  return *most == 0 ? ',' : kDelimiterCandidates[most - counts.begin()];
+}
+
+// The fields of the first record, unquoted, read by the same rules as the
+// rewriter: a quote opens a quoted field only at the field's start, text
+// after the closing quote belongs to the field.
+struct FirstRecord {
+  std::vector<std::string> fields;
+  std::size_t bytes = 0;  // through its line end
+  bool complete = false;
+};
+
+FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
+  FirstRecord record;
+  std::string field;
+  std::size_t i = 0;
+  bool fieldStart = true;
+  while (i < data.size()) {
+    const char c = data[i];
+    if (fieldStart && c == '"') {
+      fieldStart = false;
+      for (++i;; ++i) {
+        if (i >= data.size()) return record;  // an open quote: more to read
+        if (data[i] != '"') {
+          field.push_back(data[i]);
+        } else if (i + 1 < data.size() && data[i + 1] == '"') {
+          field.push_back('"');
+          ++i;
+        } else if (i + 1 >= data.size() && !atEnd) {
+          return record;
+        } else {
+          break;
+        }
+      }
+      ++i;
+      continue;
+    }
+    fieldStart = false;
+    if (c == delimiter) {
+      record.fields.push_back(std::move(field));
+      field.clear();
+      fieldStart = true;
+    } else if (c == '\n') {
+      if (!field.empty() && field.back() == '\r') field.pop_back();
+      record.fields.push_back(std::move(field));
+      record.bytes = i + 1;
+      record.complete = true;
+      return record;
+    } else {
+      field.push_back(c);
+    }
+    ++i;
+  }
+  if (atEnd) {
+    record.fields.push_back(std::move(field));
+    record.bytes = data.size();
+    record.complete = true;
+  }
+  return record;
+}
+
+std::string Utf8ToWindows1250(std::string_view text) {
+  // Decode UTF-8 code points and find each in the code page; '?' where none.
+  std::string out;
+  const std::string highHalf = [] {
+    std::string bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
+    return Windows1250ToUtf8(bytes);
+  }();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view sequence = text.substr(i, length);
+    i += length;
+    if (length == 1) {
+      out.push_back(static_cast<char>(lead));
+      continue;
+    }
+    char found = '?';
+    std::size_t offset = 0;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const std::size_t size = static_cast<unsigned char>(highHalf[offset]) < 0xE0 ? 2 : 3;
+      if (highHalf.substr(offset, size) == sequence) found = static_cast<char>(b);
+      offset += size;
+    }
+    out.push_back(found);
+  }
+  return out;
+}
+
+// Where the number column is, and its name as reports give it.
+struct ColumnChoice {
+  std::size_t index = 0;
+  std::string label;
+  bool windows1250 = false;  // the header is not UTF-8 and matched in Windows-1250
+};
+
+ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
+                          std::string_view firstBytes) {
+  ColumnChoice choice;
+  const bool headerIsUtf8 = IsValidUtf8(firstBytes);
+  if (IsAllDigits(options.column)) {
+    const std::size_t number =
+        options.column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(options.column));
+    if (number == 0) throw CsvSetupError("column " + options.column + ": columns count from 1");
+    if (options.header && number > first.fields.size()) {
+      throw CsvSetupError("column " + options.column + ": the header has only " +
+                          std::to_string(first.fields.size()) + " columns");
+    }
+    choice.index = number - 1;
+    choice.label = "column " + options.column;
+    choice.windows1250 = !headerIsUtf8;
+    return choice;
+  }
+  if (!options.header) {
+    throw CsvSetupError("--column " + options.column +
+                        ": a column is named only with a header; give its number");
+  }
+  std::vector<std::string> names;
+  for (const std::string& field : first.fields) {
+    names.push_back(headerIsUtf8 ? field : Windows1250ToUtf8(field));
+  }
+  const auto matching = [&](auto&& same) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (same(names[i])) found.push_back(i);
+    }
+    return found;
+  };
+  std::vector<std::size_t> found =
+      matching([&](const std::string& name) { return name == options.column; });
+  if (found.empty()) {
+    found = matching([&](const std::string& name) {
+      return TrimBlanks(name) == TrimBlanks(options.column);
+    });
+  }
+  if (found.empty()) throw CsvSetupError("no column named \"" + options.column + "\" in the header");
+  if (found.size() > 1) {
+    throw CsvSetupError("more than one column named \"" + options.column + "\"; give its number");
+  }
+  choice.index = found.front();
+  choice.label = options.column;
+  choice.windows1250 = !headerIsUtf8;
+  return choice;
+}
+
+// The number cell split into the bytes kept around the number.
+struct CellParts {
+  bool readable = false;
+  std::string_view lead, core, trail;
+};
+
+CellParts SplitCell(std::string_view raw) {
+  CellParts parts;
+  std::string_view inner = raw;
+  std::size_t quote = 0;
+  if (!raw.empty() && raw.front() == '"') {
+    if (raw.size() < 2 || raw.back() != '"') return parts;
+    inner = raw.substr(1, raw.size() - 2);
+    if (inner.find('"') != std::string_view::npos) return parts;
+    quote = 1;
+  }
+  const std::string_view core = TrimBlanks(inner);
+  const std::size_t coreStart = core.empty() ? inner.size() : core.data() - inner.data();
+  parts.readable = true;
+  parts.lead = raw.substr(0, quote + coreStart);
+  parts.core = core;
+  parts.trail = raw.substr(quote + coreStart + core.size());
+  return parts;
+}
+
+class CsvMachine {
+ public:
+  CsvMachine(ByteSink& sink, ReportSink& reports, const CsvOptions& options, char delimiter,
+             ColumnChoice column)
+      : sink_(sink),
+        reports_(reports),
+        format_(options.format),
+        delimiter_(delimiter),
+        target_(column.index),
+        label_(std::move(column.label)),
+        headerRecord_(options.header) {
+    if (options.keepOriginal) {
+      keepOriginal_ = true;
+      keptName_ = column.windows1250 ? Utf8ToWindows1250(*options.keepOriginal)
+                                     : *options.keepOriginal;
+    }
+  }
+
+  void Feed(std::string_view data);
+  void Finish();
+  const CsvResult& Result() const { return result_; }
+
+ private:
+  enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+  void Pass(const char* from, const char* to) {
+    if (to > from) sink_.Write({from, static_cast<std::size_t>(to - from)});
+  }
+  void StartCell(const char* at);
+  void TakeCellBytes(std::string_view bytes);
+  void EndField(const char* at, bool byNewline);
+  void FinishCell(bool byNewline);
+  void RewriteCell(std::string_view raw, bool blankRecord);
+  void WriteKeptHeader(std::string_view raw);
+  void Report(Outcome outcome, renumbering::ReadFailure failure, std::string_view reason,
+              std::string_view text);
+  void EndRecord() {
+    fieldIndex_ = 0;
+    state_ = State::FieldStart;
+    ++result_.records;
+    headerRecord_ = false;
+  }
+  char PreviousByte(const char* at, const char* begin) const {
+    return at > begin ? at[-1] : lastByte_;
+  }
+
+  ByteSink& sink_;
+  ReportSink& reports_;
+  NumberFormat format_;
+  char delimiter_;
+  std::size_t target_;
+  std::string label_;
+  bool headerRecord_;
+  bool keepOriginal_ = false;
+  std::string keptName_;
+
+  State state_ = State::FieldStart;
+  std::size_t fieldIndex_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t cellLine_ = 1;
+  char lastByte_ = '\n';
+  const char* passFrom_ = nullptr;
+  bool inCell_ = false;
+  bool overflow_ = false;
+  std::string cell_;
+  std::string overflowHead_;
+  CsvResult result_;
+};
+
+void CsvMachine::Feed(std::string_view data) {
+  const char* const begin = data.data();
+  const char* const end = begin + data.size();
+  const char* p = begin;
+  passFrom_ = begin;
+  while (p < end) {
+    switch (state_) {
+      case State::FieldStart:
+        if (fieldIndex_ == target_) StartCell(p);
+        if (*p == '"') {
+          state_ = State::Quoted;
+          ++p;
+        } else {
+          state_ = State::Unquoted;
+        }
+        break;
+      case State::Unquoted:
+        if (fieldIndex_ > target_) {
+          // Past the number column only the record's end matters, and a quoted
+          // field that may hide one.
+          while (p < end && *p != '\n' && (*p != '"' || PreviousByte(p, begin) != delimiter_)) ++p;
+          if (p == end) break;
+          if (*p == '"') {
+            state_ = State::Quoted;
+          } else {
+            ++line_;
+            EndRecord();
+          }
+          ++p;
+          break;
+        }
+        while (p < end && *p != delimiter_ && *p != '\n') ++p;
+        if (p == end) break;
+        if (*p == '\n') {
+          EndField(p, true);
+          ++line_;
+          EndRecord();
+        } else {
+          EndField(p, false);
+          ++fieldIndex_;
+          state_ = State::FieldStart;
+        }
+        ++p;
+        break;
+      case State::Quoted: {
+        const void* quote = std::memchr(p, '"', end - p);
+        const char* stop = quote ? static_cast<const char*>(quote) : end;
+        line_ += std::count(p, stop, '\n');
+        p = stop;
+        if (p < end) {
+          state_ = State::QuoteInQuoted;
+          ++p;
+        }
+        break;
+      }
+      case State::QuoteInQuoted:
+        if (*p == '"') {
+          state_ = State::Quoted;
+          ++p;
+        } else {
+          state_ = State::Unquoted;  // up to the delimiter, text after the quote is the field's
+        }
+        break;
+    }
+  }
+  if (inCell_) {
+    TakeCellBytes({passFrom_, static_cast<std::size_t>(end - passFrom_)});
+  } else {
+    Pass(passFrom_, end);
+  }
+  if (!data.empty()) lastByte_ = data.back();
+}
+
+void CsvMachine::StartCell(const char* at) {
+  Pass(passFrom_, at);
+  passFrom_ = at;
+  inCell_ = true;
+  overflow_ = false;
+  cell_.clear();
+  cellLine_ = line_;
+}
+
+void CsvMachine::TakeCellBytes(std::string_view bytes) {
+  if (!overflow_ && cell_.size() + bytes.size() <= kMaxNumberCellBytes) {
+    cell_.append(bytes);
+    return;
+  }
+  if (!overflow_) {
+    overflow_ = true;
+    overflowHead_ = cell_.substr(0, kReportedTextBytes);
+  }
+  // Too long for a number: written as it comes, all but a last CR that may
+  // belong to the line's end.
+  cell_.append(bytes);
+  const bool heldCarriageReturn = !cell_.empty() && cell_.back() == '\r';
+  sink_.Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
+  cell_ = heldCarriageReturn ? "\r" : "";
+}
+
+void CsvMachine::EndField(const char* at, bool byNewline) {
+  if (!inCell_) return;
+  TakeCellBytes({passFrom_, static_cast<std::size_t>(at - passFrom_)});
+  passFrom_ = at;
+  FinishCell(byNewline);
+}
+
+void CsvMachine::FinishCell(bool byNewline) {
+  inCell_ = false;
+  std::string_view raw = cell_;
+  const bool carriageReturn = byNewline && !raw.empty() && raw.back() == '\r';
+  if (carriageReturn) raw.remove_suffix(1);
+  if (overflow_) {
+    sink_.Write(raw);
+    if (headerRecord_) {
+      WriteKeptHeader(overflowHead_);
+    } else {
+      result_.counts.Add(Outcome::Unreadable);
+      Report(Outcome::Unreadable, renumbering::ReadFailure::None, kCellTooLong, overflowHead_);
+      if (keepOriginal_) sink_.Write(std::string_view(&delimiter_, 1));
+    }
+  } else if (headerRecord_) {
+    sink_.Write(raw);
+    WriteKeptHeader(raw);
+  } else {
+    RewriteCell(raw, fieldIndex_ == 0 && raw.empty());
+  }
+  if (carriageReturn) sink_.Write("\r");
+}
+
+void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
+  if (blankRecord) return;  // an empty line: no cell to convert or to add
+  const CellParts parts = SplitCell(raw);
+  if (!parts.readable) {
+    sink_.Write(raw);
+    result_.counts.Add(Outcome::Unreadable);
+    Report(Outcome::Unreadable, renumbering::ReadFailure::Malformed, kQuotesInCell, raw);
+  } else if (parts.core.empty()) {
+    sink_.Write(raw);
+  } else {
+    const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(parts.core);
+    result_.counts.Add(conversion.outcome);
+    if (conversion.outcome == Outcome::Converted) {
+      renumbering::NumberText buffer;
+      sink_.Write(parts.lead);
+      sink_.Write(format_ == NumberFormat::E164
+                      ? renumbering::FormatE164(conversion.newNumber, buffer)
+                      : renumbering::FormatNational(conversion.newNumber, buffer));
+      sink_.Write(parts.trail);
+    } else {
+      sink_.Write(raw);
+      if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
+        Report(conversion.outcome, conversion.failure, {}, parts.core);
+      }
+    }
+  }
+  if (keepOriginal_) {
+    sink_.Write(std::string_view(&delimiter_, 1));
+    sink_.Write(raw);
+  }
+}
+
+// The added column's name, quoted like the number column's name, or where
+// the name needs it.
+void CsvMachine::WriteKeptHeader(std::string_view raw) {
+  if (!keepOriginal_) return;
+  sink_.Write(std::string_view(&delimiter_, 1));
+  const bool quote = (!raw.empty() && raw.front() == '"') ||
+                     keptName_.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) !=
+                         std::string::npos;
+  if (!quote) {
+    sink_.Write(keptName_);
+    return;
+  }
+  std::string quoted = "\"";
+  for (const char c : keptName_) {
+    quoted.push_back(c);
+    if (c == '"') quoted.push_back('"');
+  }
+  quoted.push_back('"');
+  sink_.Write(quoted);
+}
+
+void CsvMachine::Report(Outcome outcome, renumbering::ReadFailure failure,
+                        std::string_view reason, std::string_view text) {
+  reports_.Report({.line = cellLine_,
+                   .where = label_,
+                   .outcome = outcome,
+                   .failure = failure,
+                   .reason = reason,
+                   .text = text.substr(0, kReportedTextBytes)});
+}
+
+void CsvMachine::Finish() {
+  if (state_ == State::FieldStart && fieldIndex_ == 0) return;  // ended with its line end
+  if (state_ == State::FieldStart && fieldIndex_ == target_) {
+    // "a,b," at the very end: the number cell is there, empty.
+    const char* none = cell_.data();
+    passFrom_ = none;
+    StartCell(none);
+  }
+  if (inCell_) FinishCell(false);
+  ++result_.records;
+}
+
+}  // namespace
+
+CsvResult RewriteCsv(ByteSource& source, ByteSink& sink, const CsvOptions& options,
+                     ReportSink& reports) {
+  std::vector<char> chunk(kChunkBytes);
+  std::string start;
+  bool atEnd = false;
+  const auto readMore = [&] {
+    const std::size_t got = source.Read(chunk);
+    if (got == 0) atEnd = true;
+    start.append(chunk.data(), got);
+  };
+
+  // The first record, whole: the delimiter and the column are found in it.
+  FirstRecord first;
+  char delimiter = ',';
+  std::size_t bom = 0;
+  for (;;) {
+    bom = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const std::string_view body = std::string_view(start).substr(bom);
+    delimiter = options.delimiter.value_or(DetectDelimiter(body));
+    first = ReadFirstRecord(body, delimiter, atEnd);
+    if (first.complete) break;
+    if (start.size() > kMaxHeaderBytes) {
+      throw CsvSetupError("the first line is longer than 1 MiB");
+    }
+    readMore();
+  }
+  const std::string_view body = std::string_view(start).substr(bom);
+  const ColumnChoice column = ChooseColumn(options, first, body.substr(0, first.bytes));
+
+  CsvMachine machine(sink, reports, options, delimiter, column);
+  sink.Write(std::string_view(start).substr(0, bom));
+  machine.Feed(body);
+  while (!atEnd) {
+    const std::size_t got = source.Read(chunk);
+    if (got == 0) break;
+    machine.Feed({chunk.data(), got});
+  }
+  machine.Finish();
+  CsvResult result = machine.Result();
+  result.delimiter = delimiter;
+  return result;
+}
+
+}  // namespace batch

@@ -1,0 +1,46 @@
+// Rewrites the numbers of one column of a CSV file (RFC 4180) and keeps every
+// other byte: quoting, line endings, a byte-order mark, the encoding.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "file_rewrite_io.h"
+
+namespace batch {
+
+struct CsvOptions {
+  // A header name, or a 1-based column number when it is all digits.
+  std::string column;
+  // Comma, semicolon or tab; unset: the one found most often in the first line.
+  std::optional<char> delimiter;
+  bool header = true;
+  // Name of a column added right after the converted one, holding each cell
+  // as it was before.
+  std::optional<std::string> keepOriginal;
+  NumberFormat format = NumberFormat::National;
+};
+
+// The options do not fit the file (no such column, ...): nothing was written.
+class CsvSetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CsvResult {
+  OutcomeCounts counts;
+  char delimiter = ',';
+  std::uint64_t records = 0;  // header included
+};
+
+// Cells of the number column longer than this pass through unread.
+inline constexpr std::size_t kMaxNumberCellBytes = 4096;
+// The header (or first record) is read whole to find the delimiter and the column.
+inline constexpr std::size_t kMaxHeaderBytes = 1 << 20;
+
+CsvResult RewriteCsv(ByteSource& source, ByteSink& sink, const CsvOptions& options,
+                     ReportSink& reports);
+
+}  // namespace batch
