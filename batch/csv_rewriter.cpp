@@ -15,17 +15,17 @@ using renumbering::Outcome;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kChunkBytes = 1 << 16;
-constexpr std::size_t kReportedTextBytes = 80;
 constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
 constexpr std::string_view kQuotesInCell = "quotes inside the cell";
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 bool IsAllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -181,11 +181,11 @@ ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
   std::vector<std::size_t> found =
       matching([&](const std::string& name) { return name == options.column; });
   if (found.empty()) {
-    found = matching([&](const std::string& name) {
-      return TrimBlanks(name) == TrimBlanks(options.column);
-    });
+    found = matching(
+        [&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(options.column); });
   }
-  if (found.empty()) throw CsvSetupError("no column named \"" + options.column + "\" in the header");
+  if (found.empty())
+    throw CsvSetupError("no column named \"" + options.column + "\" in the header");
   if (found.size() > 1) {
     throw CsvSetupError("more than one column named \"" + options.column + "\"; give its number");
   }
@@ -222,7 +222,7 @@ CellParts SplitCell(std::string_view raw) {
 
 class CsvMachine {
  public:
-  CsvMachine(ByteSink& sink, ReportSink& reports, const CsvOptions& options, char delimiter,
+  CsvMachine(Sink& sink, Reporter& reports, const CsvOptions& options, char delimiter,
              ColumnChoice column)
       : sink_(sink),
         reports_(reports),
@@ -233,8 +233,8 @@ class CsvMachine {
         headerRecord_(options.header) {
     if (options.keepOriginal) {
       keepOriginal_ = true;
-      keptName_ = column.windows1250 ? Utf8ToWindows1250(*options.keepOriginal)
-                                     : *options.keepOriginal;
+      keptName_ =
+          column.windows1250 ? Utf8ToWindows1250(*options.keepOriginal) : *options.keepOriginal;
     }
   }
 
@@ -254,21 +254,21 @@ class CsvMachine {
   void FinishCell(bool byNewline);
   void RewriteCell(std::string_view raw, bool blankRecord);
   void WriteKeptHeader(std::string_view raw);
-  void Report(Outcome outcome, renumbering::ReadFailure failure, std::string_view reason,
-              std::string_view text);
+  void Report(Outcome outcome, std::string_view reason, std::string_view text,
+              bool truncated = false);
   void EndRecord() {
     fieldIndex_ = 0;
     state_ = State::FieldStart;
-    ++result_.records;
+    ++result_.counts.lines;
     headerRecord_ = false;
   }
   char PreviousByte(const char* at, const char* begin) const {
     return at > begin ? at[-1] : lastByte_;
   }
 
-  ByteSink& sink_;
-  ReportSink& reports_;
-  NumberFormat format_;
+  Sink& sink_;
+  Reporter& reports_;
+  Format format_;
   char delimiter_;
   std::size_t target_;
   std::string label_;
@@ -378,14 +378,15 @@ void CsvMachine::TakeCellBytes(std::string_view bytes) {
   }
   if (!overflow_) {
     overflow_ = true;
-    overflowHead_ = cell_.substr(0, kReportedTextBytes);
+    overflowHead_ = cell_.substr(0, kMaxQuotedBytes);
   }
   // Too long for a number: written as it comes, all but a last CR that may
   // belong to the line's end.
   cell_.append(bytes);
   const bool heldCarriageReturn = !cell_.empty() && cell_.back() == '\r';
   sink_.Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
-  cell_ = heldCarriageReturn ? "\r" : "";
+  cell_.clear();
+  if (heldCarriageReturn) cell_.push_back('\r');
 }
 
 void CsvMachine::EndField(const char* at, bool byNewline) {
@@ -405,8 +406,8 @@ void CsvMachine::FinishCell(bool byNewline) {
     if (headerRecord_) {
       WriteKeptHeader(overflowHead_);
     } else {
-      result_.counts.Add(Outcome::Unreadable);
-      Report(Outcome::Unreadable, renumbering::ReadFailure::None, kCellTooLong, overflowHead_);
+      ++result_.counts[Outcome::Unreadable];
+      Report(Outcome::Unreadable, kCellTooLong, overflowHead_, true);
       if (keepOriginal_) sink_.Write(std::string_view(&delimiter_, 1));
     }
   } else if (headerRecord_) {
@@ -419,28 +420,36 @@ void CsvMachine::FinishCell(bool byNewline) {
 }
 
 void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
-  if (blankRecord) return;  // an empty line: no cell to convert or to add
+  if (blankRecord) {  // an empty line: no cell to convert or to add
+    ++result_.counts.blank;
+    return;
+  }
   const CellParts parts = SplitCell(raw);
   if (!parts.readable) {
     sink_.Write(raw);
-    result_.counts.Add(Outcome::Unreadable);
-    Report(Outcome::Unreadable, renumbering::ReadFailure::Malformed, kQuotesInCell, raw);
+    ++result_.counts[Outcome::Unreadable];
+    Report(Outcome::Unreadable, kQuotesInCell, raw);
   } else if (parts.core.empty()) {
     sink_.Write(raw);
+    ++result_.counts.blank;
   } else {
     const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(parts.core);
-    result_.counts.Add(conversion.outcome);
+    ++result_.counts[conversion.outcome];
     if (conversion.outcome == Outcome::Converted) {
       renumbering::NumberText buffer;
       sink_.Write(parts.lead);
-      sink_.Write(format_ == NumberFormat::E164
+      sink_.Write(format_ == Format::E164
                       ? renumbering::FormatE164(conversion.newNumber, buffer)
                       : renumbering::FormatNational(conversion.newNumber, buffer));
       sink_.Write(parts.trail);
     } else {
       sink_.Write(raw);
       if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
-        Report(conversion.outcome, conversion.failure, {}, parts.core);
+        Report(conversion.outcome,
+               conversion.outcome == Outcome::Unknown
+                   ? kReasonUnknownPrefix
+                   : renumbering::FailureReason(conversion.failure),
+               parts.core);
       }
     }
   }
@@ -455,9 +464,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
 void CsvMachine::WriteKeptHeader(std::string_view raw) {
   if (!keepOriginal_) return;
   sink_.Write(std::string_view(&delimiter_, 1));
-  const bool quote = (!raw.empty() && raw.front() == '"') ||
-                     keptName_.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) !=
-                         std::string::npos;
+  const bool quote =
+      (!raw.empty() && raw.front() == '"') ||
+      keptName_.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) != std::string::npos;
   if (!quote) {
     sink_.Write(keptName_);
     return;
@@ -471,14 +480,14 @@ void CsvMachine::WriteKeptHeader(std::string_view raw) {
   sink_.Write(quoted);
 }
 
-void CsvMachine::Report(Outcome outcome, renumbering::ReadFailure failure,
-                        std::string_view reason, std::string_view text) {
-  reports_.Report({.line = cellLine_,
-                   .where = label_,
-                   .outcome = outcome,
-                   .failure = failure,
-                   .reason = reason,
-                   .text = text.substr(0, kReportedTextBytes)});
+void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
+                        bool truncated) {
+  reports_.Diagnose({.line = cellLine_,
+                     .outcome = outcome,
+                     .reason = reason,
+                     .text = text.substr(0, kMaxQuotedBytes),
+                     .truncated = truncated || text.size() > kMaxQuotedBytes,
+                     .where = label_});
 }
 
 void CsvMachine::Finish() {
@@ -490,18 +499,23 @@ void CsvMachine::Finish() {
     StartCell(none);
   }
   if (inCell_) FinishCell(false);
-  ++result_.records;
+  ++result_.counts.lines;
 }
 
 }  // namespace
 
-CsvResult RewriteCsv(ByteSource& source, ByteSink& sink, const CsvOptions& options,
-                     ReportSink& reports) {
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
   std::string start;
   bool atEnd = false;
+  std::uint64_t bytesDone = 0;
+  const auto read = [&] {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    bytesDone += got;
+    return got;
+  };
   const auto readMore = [&] {
-    const std::size_t got = source.Read(chunk);
+    const std::size_t got = read();
     if (got == 0) atEnd = true;
     start.append(chunk.data(), got);
   };
@@ -522,19 +536,28 @@ CsvResult RewriteCsv(ByteSource& source, ByteSink& sink, const CsvOptions& optio
     readMore();
   }
   const std::string_view body = std::string_view(start).substr(bom);
+  if (body.empty()) {  // nothing but a byte-order mark, or nothing at all
+    sink.Write(start);
+    CsvResult result;
+    result.delimiter = delimiter;
+    result.counts.bytes = start.size();
+    return result;
+  }
   const ColumnChoice column = ChooseColumn(options, first, body.substr(0, first.bytes));
 
-  CsvMachine machine(sink, reports, options, delimiter, column);
+  CsvMachine machine(sink, reporter, options, delimiter, column);
   sink.Write(std::string_view(start).substr(0, bom));
   machine.Feed(body);
   while (!atEnd) {
-    const std::size_t got = source.Read(chunk);
+    const std::size_t got = read();
     if (got == 0) break;
     machine.Feed({chunk.data(), got});
+    reporter.Progress(bytesDone);
   }
   machine.Finish();
   CsvResult result = machine.Result();
   result.delimiter = delimiter;
+  result.counts.bytes = bytesDone;
   return result;
 }
 

@@ -20,7 +20,7 @@ struct CsvOptions {
   // Name of a column added right after the converted one, holding each cell
   // as it was before.
   std::optional<std::string> keepOriginal;
-  NumberFormat format = NumberFormat::National;
+  Format format = Format::National;  // National or E164
 };
 
 // The options do not fit the file (no such column, ...): nothing was written.
@@ -29,10 +29,11 @@ class CsvSetupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Counts of the number column's cells by outcome (lines: records, header
+// included; blank: empty cells and empty lines).
 struct CsvResult {
-  OutcomeCounts counts;
+  LineCounts counts;
   char delimiter = ',';
-  std::uint64_t records = 0;  // header included
 };
 
 // Cells of the number column longer than this pass through unread.
@@ -40,7 +41,8 @@ inline constexpr std::size_t kMaxNumberCellBytes = 4096;
 // The header (or first record) is read whole to find the delimiter and the column.
 inline constexpr std::size_t kMaxHeaderBytes = 1 << 20;
 
-CsvResult RewriteCsv(ByteSource& source, ByteSink& sink, const CsvOptions& options,
-                     ReportSink& reports);
+// Throws CsvSetupError before writing anything, or what source, sink and
+// reporter throw.
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter);
 
 }  // namespace batch
