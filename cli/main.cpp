@@ -2,4 +2,6 @@
 
 #include "prevod.h"
 
-int main(int argc, char** argv) { return prevod::Run(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return prevod::Run(argc, argv, std::cout, std::cerr);
+}

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_mode_texts.h"
+
 namespace prevod {
 
 namespace {
@@ -37,7 +39,9 @@ void GuardTemporary(const std::string& path) {
   }
 }
 
-void UnguardTemporary() { pendingTemporary[0] = '\0'; }
+void UnguardTemporary() {
+  pendingTemporary[0] = '\0';
+}
 
 std::string Directory(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -77,7 +81,9 @@ void PauseForTest(const char* variable) {
   for (;;) pause();
 }
 
-void PauseMidWrite() { PauseForTest(kPauseMidWriteVariable); }
+void PauseMidWrite() {
+  PauseForTest(kPauseMidWriteVariable);
+}
 
 int CreateTemporaryFile(std::string& name) {
   std::vector<char> pattern(name.begin(), name.end());
@@ -101,14 +107,20 @@ void ThrowFileError(const std::string& name, int errorNumber) {
 }
 
 FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (path_ == "-") {
+    path_ = file_texts::kStandardInput;
+    fd_ = STDIN_FILENO;
+    ownsFd_ = false;
+  } else {
+    fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd_ < 0) ThrowFileError(path_, errno);
   if (fstat(fd_, &status_) != 0) ThrowFileError(path_, errno);
   if (S_ISDIR(status_.st_mode)) ThrowFileError(path_, EISDIR);
 }
 
 FileSource::~FileSource() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0 && ownsFd_) close(fd_);
 }
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {
@@ -163,7 +175,7 @@ std::unique_ptr<OutputFile> OutputFile::NewFile(const std::string& path, bool re
       return file;
     }
     if (S_ISDIR(existing.st_mode)) ThrowFileError(path, EISDIR);
-    if (!replace) throw FileError(path + ": the file exists (--force replaces it)");
+    if (!replace) throw FileError(path + ": " + std::string(file_texts::kFileExists));
     file->kind_ = Kind::Replace;
     file->target_ = ResolvedPath(path);
   } else {
@@ -178,7 +190,7 @@ std::unique_ptr<OutputFile> OutputFile::InPlace(const std::string& path,
                                                 const struct stat& original, bool backup,
                                                 bool replaceBackup) {
   if (!S_ISREG(original.st_mode)) {
-    throw FileError(path + ": not a regular file, cannot be rewritten in place");
+    throw FileError(path + ": " + std::string(file_texts::kNotRegular));
   }
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->kind_ = Kind::InPlace;
@@ -190,8 +202,8 @@ std::unique_ptr<OutputFile> OutputFile::InPlace(const std::string& path,
     file->replaceBackup_ = replaceBackup;
     struct stat existing {};
     if (!replaceBackup && lstat(file->backup_.c_str(), &existing) == 0) {
-      throw FileError(path + std::string(kBackupSuffix) +
-                      ": the backup exists (--force replaces it, --no-backup keeps none)");
+      throw FileError(path + std::string(kBackupSuffix) + ": " +
+                      std::string(file_texts::kBackupExists));
     }
   }
   file->CreateTemporary();
@@ -276,7 +288,9 @@ void OutputFile::Commit() {
     // link, unlike rename, fails if someone made the file meanwhile.
     if (link(temporary_.c_str(), target_.c_str()) != 0) {
       const int error = errno;
-      if (error == EEXIST) throw FileError(shownName_ + ": the file exists (--force replaces it)");
+      if (error == EEXIST) {
+        throw FileError(shownName_ + ": " + std::string(file_texts::kFileExists));
+      }
       struct stat existing {};
       if (lstat(target_.c_str(), &existing) == 0) ThrowFileError(shownName_, EEXIST);
       if (rename(temporary_.c_str(), target_.c_str()) != 0) ThrowFileError(shownName_, errno);

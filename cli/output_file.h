@@ -24,7 +24,7 @@ class FileError : public std::runtime_error {
 // "NAME: REASON" with the system's text for errorNumber.
 [[noreturn]] void ThrowFileError(const std::string& name, int errorNumber);
 
-// A file read with plain reads.
+// A file read with plain reads; "-" is standard input.
 class FileSource : public batch::Source {
  public:
   explicit FileSource(std::string path);
@@ -39,6 +39,7 @@ class FileSource : public batch::Source {
  private:
   std::string path_;
   int fd_ = -1;
+  bool ownsFd_ = true;
   struct stat status_ {};
 };
 

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "file_modes.h"
+
 namespace prevod {
 
 namespace {
@@ -106,9 +108,13 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   std::string prefix;
   std::string localNumber;
   app.add_flag("--json", json, "Print one JSON object with the five texts");
-  app.add_option("PREFIX", prefix, "Old area prefix with its leading zero, e.g. 0814")
-      ->required();
-  app.add_option("LOCAL", localNumber, "Old local number, e.g. 20001")->required();
+  bool e164 = false;
+  FileModeArguments files;
+  auto* prefixOption =
+      app.add_option("PREFIX", prefix, "Old area prefix with its leading zero, e.g. 0814");
+  auto* localOption = app.add_option("LOCAL", localNumber, "Old local number, e.g. 20001");
+  app.add_flag("--e164", e164, "Files: write converted numbers as +421...");
+  AddFileModeOptions(app, files);
   app.footer("Put -- before a text that starts with '-' (a negative number needs none).");
 
   try {
@@ -119,6 +125,23 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   } catch (const CLI::ParseError& error) {
     err << "prevod: " << error.what() << "\n" << kUsage;
     return kExitUsage;
+  }
+  const bool operands = prefixOption->count() + localOption->count() > 0;
+  std::string usageError = FileModeUsageError(files);
+  if (usageError.empty() && FileModeChosen(files) && (operands || json)) {
+    usageError = json ? "--json does not go with --csv or --vcard"
+                      : "--csv and --vcard take no NUMBER and no --input";
+  }
+  if (usageError.empty() && !FileModeChosen(files) &&
+      (!prefixOption->count() || !localOption->count())) {
+    usageError = "PREFIX and LOCAL are required";
+  }
+  if (!usageError.empty()) {
+    err << "prevod: " << usageError << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if (FileModeChosen(files)) {
+    return RunFileMode(files, e164 ? batch::Format::E164 : batch::Format::National, out, err);
   }
 
   const renumbering::ConversionResult result = renumbering::ConvertNumber(prefix, localNumber);
