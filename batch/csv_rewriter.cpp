@@ -34,15 +34,16 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// The delimiter seen most often outside quotes in the first line; comma when
-// there is none. Ties go to the earlier of comma, semicolon, tab.
+// The delimiter seen most often outside quotes in the first line (to its
+// first newline byte); comma when there is none. Ties go to the earlier of
+// comma, semicolon, tab.
 char DetectDelimiter(std::string_view data) {
   std::array<std::size_t, kDelimiterCandidates.size()> counts{};
   bool quoted = false;
   for (const char c : data) {
+    if (c == '\n') break;
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
-    if (c == '\n') break;
     for (std::size_t i = 0; i < kDelimiterCandidates.size(); ++i) {
       if (c == kDelimiterCandidates[i]) ++counts[i];
     }
@@ -70,7 +71,14 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
     if (fieldStart && c == '"') {
       fieldStart = false;
       for (++i;; ++i) {
-        if (i >= data.size()) return record;  // an open quote: more to read
+        if (i >= data.size()) {
+          if (!atEnd) return record;  // an open quote: more to read
+          // Open to the end of the file: the field holds the rest.
+          record.fields.push_back(std::move(field));
+          record.bytes = data.size();
+          record.complete = true;
+          return record;
+        }
         if (data[i] != '"') {
           field.push_back(data[i]);
         } else if (i + 1 < data.size() && data[i + 1] == '"') {
@@ -524,10 +532,15 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   FirstRecord first;
   char delimiter = ',';
   std::size_t bom = 0;
+  // The delimiter comes from the first line alone, so that it does not
+  // depend on how much a read brought.
+  while (start.find('\n') == std::string::npos && !atEnd && start.size() <= kMaxHeaderBytes) {
+    readMore();
+  }
+  bom = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  delimiter = options.delimiter.value_or(DetectDelimiter(std::string_view(start).substr(bom)));
   for (;;) {
-    bom = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     const std::string_view body = std::string_view(start).substr(bom);
-    delimiter = options.delimiter.value_or(DetectDelimiter(body));
     first = ReadFirstRecord(body, delimiter, atEnd);
     if (first.complete) break;
     if (start.size() > kMaxHeaderBytes) {

@@ -69,6 +69,7 @@ TEST(CsvRewriterTest, FilesWithNothingToConvertComeOutByteIdentical) {
       {"empty", "", Column("Phone"), ""},
       {"stray quotes inside unquoted fields", "P,Q\nab\"c,0905 1\"23\n\"x\"y,z\n", Column("P"), ""},
       {"an open quote at the end", "P,Q\n1,\"0814 20001\n", Column("Q"), ""},
+      {"an open quote in the first line, to the end", "P,\"Q\n0814 20001\n", Column("P"), ""},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : kPieceSizes) {

@@ -15,7 +15,8 @@ namespace {
 class FakeView : public FormView {
  public:
   FakeView() {
-    for (const ControlSpec& control : kControls) texts_[control.id] = std::string(control.startText);
+    for (const ControlSpec& control : kControls)
+      texts_[control.id] = std::string(control.startText);
   }
   std::string Text(ControlId control) const override { return texts_.at(control); }
   void SetText(ControlId control, std::string_view text) override {
@@ -44,9 +45,9 @@ TEST(FormTest, ControlsLieInsideTheFrameAndTheFrameInsideTheClientArea) {
     EXPECT_GE(control.place.top, frame.top);
     EXPECT_LE(control.place.left + control.place.width, frame.left + frame.width);
     EXPECT_LE(control.place.top + control.place.height, frame.top + frame.height);
-    EXPECT_EQ(control.parent == ControlId::Form1,
-              control.id == ControlId::Text3 || control.id == ControlId::Text4 ||
-                  control.id == ControlId::Frame1);
+    EXPECT_EQ(control.parent == ControlId::Form1, control.id == ControlId::Text3 ||
+                                                      control.id == ControlId::Text4 ||
+                                                      control.id == ControlId::Frame1);
     // Every control the user reads something from has a name for screen readers.
     EXPECT_FALSE(control.accessibleName.empty());
   }
