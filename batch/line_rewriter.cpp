@@ -221,7 +221,7 @@ class Emitter {
       lastByteWasReturn_ = chunk.input.back() == '\r';
     }
     totals_.bytes += chunk.kind == Chunk::Kind::Lines ? 0 : chunk.input.size();
-    reporter_.Progress(totals_.bytes);
+    reporter_.Progress(totals_.bytes, totals_.lines);
   }
 
   const LineCounts& Totals() const { return totals_; }

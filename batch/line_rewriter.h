@@ -52,8 +52,8 @@ class Reporter {
  public:
   virtual ~Reporter() = default;
   virtual void Diagnose(const Diagnostic& diagnostic) = 0;
-  // Bytes of input done so far, now and then.
-  virtual void Progress(std::uint64_t /*bytesDone*/) {}
+  // Bytes and lines of input done so far, now and then.
+  virtual void Progress(std::uint64_t /*bytesDone*/, std::uint64_t /*linesDone*/) {}
 };
 
 struct LineCounts {

@@ -1,0 +1,14 @@
+#include "modes.h"
+
+namespace prevod {
+
+// Asked in this order: --table, two operands, a stream (no operand or "-"),
+// one number.
+const std::vector<Mode> kModes = {
+    {TakesTable, TableUsageError, RunTable},
+    {TakesPrefixLocal, PrefixLocalUsageError, RunPrefixLocal},
+    {TakesStream, StreamUsageError, RunStream},
+    {TakesNumber, NumberUsageError, RunNumber},
+};
+
+}  // namespace prevod
