@@ -230,7 +230,7 @@ CellParts SplitCell(std::string_view raw) {
 
 class CsvMachine {
  public:
-  CsvMachine(Sink& sink, Reporter& reports, const CsvOptions& options, char delimiter,
+  CsvMachine(Sink& sink, FieldReporter& reports, const CsvOptions& options, char delimiter,
              ColumnChoice column)
       : sink_(sink),
         reports_(reports),
@@ -275,7 +275,7 @@ class CsvMachine {
   }
 
   Sink& sink_;
-  Reporter& reports_;
+  FieldReporter& reports_;
   Format format_;
   char delimiter_;
   std::size_t target_;
@@ -490,12 +490,12 @@ void CsvMachine::WriteKeptHeader(std::string_view raw) {
 
 void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
                         bool truncated) {
-  reports_.Diagnose({.line = cellLine_,
-                     .outcome = outcome,
-                     .reason = reason,
-                     .text = text.substr(0, kMaxQuotedBytes),
-                     .truncated = truncated || text.size() > kMaxQuotedBytes,
-                     .where = label_});
+  reports_.DiagnoseField({.line = cellLine_,
+                          .outcome = outcome,
+                          .reason = reason,
+                          .text = text.substr(0, kMaxQuotedBytes),
+                          .truncated = truncated || text.size() > kMaxQuotedBytes},
+                         label_);
 }
 
 void CsvMachine::Finish() {
@@ -512,7 +512,8 @@ void CsvMachine::Finish() {
 
 }  // namespace
 
-CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
+                     FieldReporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
   std::string start;
   bool atEnd = false;
@@ -565,7 +566,7 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
     const std::size_t got = read();
     if (got == 0) break;
     machine.Feed({chunk.data(), got});
-    reporter.Progress(bytesDone);
+    reporter.Progress(bytesDone, machine.Result().counts.lines);
   }
   machine.Finish();
   CsvResult result = machine.Result();

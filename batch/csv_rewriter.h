@@ -7,7 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "file_rewrite_io.h"
+#include "field_reporter.h"
+#include "stream.h"
 
 namespace batch {
 
@@ -43,6 +44,7 @@ inline constexpr std::size_t kMaxHeaderBytes = 1 << 20;
 
 // Throws CsvSetupError before writing anything, or what source, sink and
 // reporter throw.
-CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter);
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
+                     FieldReporter& reporter);
 
 }  // namespace batch

@@ -136,7 +136,7 @@ TelUri SplitTelUri(std::string_view value) {
 
 class VcardMachine {
  public:
-  VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options)
+  VcardMachine(Sink& sink, FieldReporter& reporter, const VcardOptions& options)
       : sink_(sink), reporter_(reporter), format_(options.format) {}
 
   // A whole physical line, its ending included (none for a last line).
@@ -161,7 +161,7 @@ class VcardMachine {
               std::string_view text);
 
   Sink& sink_;
-  Reporter& reporter_;
+  FieldReporter& reporter_;
   Format format_;
   std::uint64_t line_ = 0;
   bool holding_ = false;
@@ -350,18 +350,18 @@ std::string VcardMachine::ConvertValue(std::string_view value, std::string_view 
 
 void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
                           std::string_view text) {
-  reporter_.Diagnose({.line = property.line,
-                      .outcome = outcome,
-                      .reason = reason,
-                      .text = text.substr(0, kMaxQuotedBytes),
-                      .truncated = text.size() > kMaxQuotedBytes,
-                      .where = property.name});
+  reporter_.DiagnoseField({.line = property.line,
+                           .outcome = outcome,
+                           .reason = reason,
+                           .text = text.substr(0, kMaxQuotedBytes),
+                           .truncated = text.size() > kMaxQuotedBytes},
+                          property.name);
 }
 
 }  // namespace
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
-                         Reporter& reporter) {
+                         FieldReporter& reporter) {
   VcardMachine machine(sink, reporter, options);
   std::vector<char> chunk(kChunkBytes);
   std::string line;
@@ -394,7 +394,7 @@ VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options
         }
       }
     }
-    reporter.Progress(bytesDone);
+    reporter.Progress(bytesDone, machine.Result().counts.lines);
   }
   if (!line.empty()) machine.Line(line);
   machine.Finish();

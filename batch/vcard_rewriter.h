@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-#include "file_rewrite_io.h"
+#include "field_reporter.h"
+#include "stream.h"
 
 namespace batch {
 
@@ -26,6 +27,6 @@ inline constexpr std::size_t kMaxPropertyBytes = 8192;
 
 // Throws what source, sink and reporter throw.
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
-                         Reporter& reporter);
+                         FieldReporter& reporter);
 
 }  // namespace batch

@@ -41,19 +41,21 @@ inline constexpr std::string_view kCsvOnly =
 inline constexpr std::string_view kOutputAndInPlace = "-o and --in-place go one at a time";
 inline constexpr std::string_view kNoBackupWithoutInPlace = "--no-backup goes with --in-place";
 inline constexpr std::string_view kForceWithoutOutput = "--force goes with -o or --in-place";
+inline constexpr std::string_view kOutputWithoutFile =
+    "-o, --force, --in-place and --no-backup go with --csv or --vcard";
 inline constexpr std::string_view kStandardInputInPlace =
     "--in-place needs a file, not standard input";
 inline constexpr std::string_view kBadDelimiter =
     "--delimiter: a comma, a semicolon or a tab ('\\t' or 'tab')";
 inline constexpr std::string_view kFilesAndOperands =
-    "--csv and --vcard take no NUMBER and no --input";
+    "--csv and --vcard take no operand, --input or --table";
 inline constexpr std::string_view kJsonForFiles = "--json does not go with --csv or --vcard";
 
 inline constexpr std::string_view kFileExists = "the file exists (--force replaces it)";
 inline constexpr std::string_view kBackupExists =
     "the backup exists (--force replaces it, --no-backup keeps none)";
 inline constexpr std::string_view kNotRegular = "not a regular file, cannot be rewritten in place";
-inline constexpr std::string_view kStandardInput = "standard input";
-inline constexpr std::string_view kStandardOutput = "standard output";
+inline constexpr std::string_view kValues = "numbers";
+inline constexpr std::string_view kEmpty = "empty";
 
 }  // namespace prevod::file_texts

@@ -1,15 +1,17 @@
 #include "file_modes.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <iostream>
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <ostream>
 
 #include "csv_rewriter.h"
+#include "fd_stream.h"
 #include "file_mode_texts.h"
+#include "messages.h"
+#include "modes.h"
 #include "output_file.h"
-#include "prevod.h"
 #include "vcard_rewriter.h"
 
 namespace prevod {
@@ -18,9 +20,6 @@ namespace {
 
 using renumbering::Outcome;
 
-// Smaller files go by too quickly for a progress line to help.
-constexpr std::uint64_t kProgressFromBytes = 64ull << 20;
-
 std::optional<char> ReadDelimiter(std::string_view text) {
   if (text == "," || text == "comma") return ',';
   if (text == ";" || text == "semicolon") return ';';
@@ -28,66 +27,104 @@ std::optional<char> ReadDelimiter(std::string_view text) {
   return std::nullopt;
 }
 
-// Diagnostics, progress and the summary of one file on standard error.
-class FileReporter : public batch::Reporter {
+using Clock = std::chrono::steady_clock;
+
+// As for streams: a run this long shows its progress on a terminal, renewed
+// this often, and the progress line is erased before any other message.
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+// Diagnostics, progress and the summary of one file on standard error, in
+// the stream mode's forms with the column or property after the line.
+class FileReporter : public batch::FieldReporter {
  public:
-  FileReporter(std::ostream& err, std::string name, std::uint64_t size, bool progress)
-      : err_(err),
-        name_(std::move(name)),
-        size_(size),
-        progress_(progress && size >= kProgressFromBytes) {}
+  FileReporter(const Streams& streams, std::string name, std::uint64_t size)
+      : streams_(streams), name_(PrintableText(name)), size_(size), start_(Clock::now()) {}
 
-  void Diagnose(const batch::Diagnostic& diagnostic) override {
+  void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
     ClearProgress();
-    err_ << "prevod: " << name_ << ":" << diagnostic.line << ": " << PrintableText(diagnostic.where)
-         << ": " << diagnostic.reason << ": \"" << PrintableText(diagnostic.text)
-         << (diagnostic.truncated ? "..." : "") << "\"\n";
+    streams_.err << "prevod: " << name_ << ":" << d.line << ": " << PrintableText(where) << ": "
+                 << d.reason << ": \"" << PrintableText(d.text)
+                 << (d.truncated ? messages::kTruncated : "") << "\"\n";
   }
 
-  void Progress(std::uint64_t bytesDone) override {
-    if (!progress_ || size_ == 0) return;
-    const std::uint64_t percent = std::min<std::uint64_t>(100, bytesDone * 100 / size_);
-    if (shown_ && percent == percent_) return;
-    percent_ = percent;
-    shown_ = true;
-    err_ << "\rprevod: " << name_ << ": " << percent << "%" << std::flush;
+  void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
+    if (!streams_.errIsTerminal) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return;
+    lastProgress_ = now;
+    char line[64];
+    std::snprintf(line, sizeof line, " %.1f MB", static_cast<double>(bytesDone) / 1e6);
+    std::string text = "prevod: " + name_ + line;
+    if (size_ > 0)
+      text += " (" + std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)) + "%)";
+    streams_.err << kClearLine << text << std::flush;
+    progressShown_ = true;
   }
 
-  void Summary(const batch::LineCounts& counts, std::string_view emptyName) {
+  // "prevod: book.vcf: 7 numbers: 4 converted, ..., 0 empty".
+  void Summary(const batch::LineCounts& counts) {
     ClearProgress();
-    err_ << "prevod: " << name_ << ": " << counts[Outcome::Converted] << " converted, "
-         << counts[Outcome::AlreadyNew] << " already new, " << counts[Outcome::Mobile]
-         << " mobile, " << counts[Outcome::Unknown] << " unknown, " << counts[Outcome::Unreadable]
-         << " unreadable, " << counts.blank << " " << emptyName << "\n";
+    using renumbering::Outcome;
+    std::uint64_t values = counts.blank;
+    for (const std::uint64_t count : counts.byOutcome) values += count;
+    std::string summary = "prevod: " + name_ + ": " + std::to_string(values) + " " +
+                          std::string(file_texts::kValues) + ":";
+    const char* separator = " ";
+    for (const Outcome outcome : {Outcome::Converted, Outcome::AlreadyNew, Outcome::Mobile,
+                                  Outcome::Unknown, Outcome::Unreadable}) {
+      summary += separator + std::to_string(counts[outcome]) + " " +
+                 std::string(renumbering::OutcomeName(outcome));
+      separator = ", ";
+    }
+    summary += ", " + std::to_string(counts.blank) + " " + std::string(file_texts::kEmpty) + "\n";
+    streams_.err << summary << std::flush;
+  }
+
+  void ClearProgress() {
+    if (progressShown_) streams_.err << kClearLine;
+    progressShown_ = false;
   }
 
  private:
-  void ClearProgress() {
-    if (!shown_) return;
-    err_ << "\r" << std::string(name_.size() + 16, ' ') << "\r";
-    shown_ = false;
-  }
-
-  std::ostream& err_;
+  const Streams& streams_;
   std::string name_;
   std::uint64_t size_;
-  bool progress_;
-  bool shown_ = false;
-  std::uint64_t percent_ = 0;
+  Clock::time_point start_;
+  Clock::time_point lastProgress_{};
+  bool progressShown_ = false;
 };
 
-// Standard output: the descriptor itself for the program, the stream in tests.
-class StreamSink : public batch::Sink {
+// Standard output through a buffer: the rewriters write cell by cell.
+class BufferedSink : public batch::Sink {
  public:
-  explicit StreamSink(std::ostream& out) : out_(out) {}
+  explicit BufferedSink(batch::Sink& out) : out_(out) { buffer_.reserve(kBytes); }
   void Write(std::string_view bytes) override {
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out_) throw FileError(std::string(file_texts::kStandardOutput) + ": write failed");
+    if (buffer_.size() + bytes.size() > kBytes) Flush();
+    if (bytes.size() >= kBytes) {
+      out_.Write(bytes);
+    } else {
+      buffer_.append(bytes);
+    }
+  }
+  void Flush() {
+    out_.Write(buffer_);
+    buffer_.clear();
   }
 
  private:
-  std::ostream& out_;
+  static constexpr std::size_t kBytes = 1 << 16;
+  batch::Sink& out_;
+  std::string buffer_;
 };
+
+bool AnyFileOption(const FileModeArguments& arguments) {
+  return !arguments.csvFile.empty() || !arguments.vcardFile.empty() || !arguments.column.empty() ||
+         !arguments.delimiter.empty() || arguments.noHeader || arguments.keepOriginalGiven ||
+         !arguments.outputFile.empty() || arguments.force || arguments.inPlace ||
+         arguments.noBackup;
+}
 
 batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format format,
                           batch::Source& source, batch::Sink& sink, FileReporter& reporter) {
@@ -126,22 +163,24 @@ void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
   app.add_flag("--no-backup", arguments.noBackup, std::string(file_texts::kNoBackupHelp));
 }
 
-bool FileModeChosen(const FileModeArguments& arguments) {
-  return !arguments.csvFile.empty() || !arguments.vcardFile.empty();
+bool TakesFiles(const Options& options) {
+  return AnyFileOption(options.files);
 }
 
-std::string FileModeUsageError(const FileModeArguments& arguments) {
+std::string FilesUsageError(const Options& options) {
+  const FileModeArguments& arguments = options.files;
   const bool csv = !arguments.csvFile.empty();
+  const bool vcard = !arguments.vcardFile.empty();
   const bool anyCsvOption = !arguments.column.empty() || !arguments.delimiter.empty() ||
                             arguments.noHeader || arguments.keepOriginalGiven;
-  const bool anyOutputOption =
-      !arguments.outputFile.empty() || arguments.inPlace || arguments.noBackup || arguments.force;
-  if (!FileModeChosen(arguments)) {
-    return anyCsvOption      ? std::string(file_texts::kCsvOnly)
-           : anyOutputOption ? std::string(file_texts::kForceWithoutOutput)
-                             : std::string();
+  if (!csv && !vcard) {
+    return std::string(anyCsvOption ? file_texts::kCsvOnly : file_texts::kOutputWithoutFile);
   }
-  if (csv && !arguments.vcardFile.empty()) return std::string(file_texts::kBothModes);
+  if (csv && vcard) return std::string(file_texts::kBothModes);
+  if (!options.operands.empty() || !options.inputs.empty() || options.table) {
+    return std::string(file_texts::kFilesAndOperands);
+  }
+  if (options.json) return std::string(file_texts::kJsonForFiles);
   if (csv && arguments.column.empty()) return std::string(file_texts::kColumnNeeded);
   if (!csv && anyCsvOption) return std::string(file_texts::kCsvOnly);
   if (!arguments.delimiter.empty() && !ReadDelimiter(arguments.delimiter)) {
@@ -162,40 +201,47 @@ std::string FileModeUsageError(const FileModeArguments& arguments) {
   return {};
 }
 
-int RunFileMode(const FileModeArguments& arguments, batch::Format format, std::ostream& out,
-                std::ostream& err) {
+int RunFiles(const Options& options, const Streams& streams) {
+  const FileModeArguments& arguments = options.files;
+  const batch::Format format = options.Format();
   const std::string& path = arguments.csvFile.empty() ? arguments.vcardFile : arguments.csvFile;
+  const std::string shownName = path == "-" ? std::string(messages::kStandardInput) : path;
+  std::optional<FileReporter> reporter;
   try {
-    FileSource source(path);
-    const std::string shownName = path == "-" ? std::string(file_texts::kStandardInput) : path;
-    FileReporter reporter(err, shownName, source.Size(), isatty(STDERR_FILENO) == 1);
+    std::optional<FileSource> file;
+    if (path != "-") file.emplace(path);
+    batch::Source& source = file ? static_cast<batch::Source&>(*file) : streams.in;
+    reporter.emplace(streams, shownName, file ? file->Size() : 0);
     std::unique_ptr<OutputFile> output;
     if (arguments.inPlace) {
-      output = OutputFile::InPlace(path, source.Status(), !arguments.noBackup, arguments.force);
+      output = OutputFile::InPlace(path, file->Status(), !arguments.noBackup, arguments.force);
     } else if (!arguments.outputFile.empty()) {
       output = OutputFile::NewFile(arguments.outputFile, arguments.force);
     }
     batch::LineCounts counts;
     if (output) {
-      counts = Rewrite(arguments, format, source, output->Sink(), reporter);
+      counts = Rewrite(arguments, format, source, output->Sink(), *reporter);
       output->Commit();
-    } else if (&out == &std::cout) {
-      out.flush();
-      FdSink sink(STDOUT_FILENO, std::string(file_texts::kStandardOutput));
-      counts = Rewrite(arguments, format, source, sink, reporter);
-      sink.Flush();
     } else {
-      StreamSink sink(out);
-      counts = Rewrite(arguments, format, source, sink, reporter);
+      BufferedSink sink(streams.out);
+      counts = Rewrite(arguments, format, source, sink, *reporter);
+      sink.Flush();
     }
-    reporter.Summary(counts, arguments.csvFile.empty() ? "empty" : "empty cells");
-    return counts.AllGood() ? kExitKnownPrefix : kExitUnknownPrefix;
+    reporter->Summary(counts);
+    return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
   } catch (const FileError& error) {
-    err << "prevod: " << error.what() << "\n";
+    if (reporter) reporter->ClearProgress();
+    Complain(streams, PrintableText(error.what()));
+  } catch (const OutputError& error) {
+    if (reporter) reporter->ClearProgress();
+    Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
+  } catch (const std::system_error& error) {
+    if (reporter) reporter->ClearProgress();
+    Complain(streams, std::string(messages::kStandardInput) + ": " + error.code().message());
   } catch (const batch::CsvSetupError& error) {
-    err << "prevod: " << path << ": " << error.what() << "\n";
+    Complain(streams, PrintableText(shownName) + ": " + error.what());
   }
-  return kExitUsage;
+  return kExitFailure;
 }
 
 }  // namespace prevod

@@ -1,12 +1,8 @@
-// prevod --csv FILE and prevod --vcard FILE: the options, and the run over
-// the rewriters of batch/ with the result on standard output, in a new file
-// or in place.
+// prevod --csv FILE and prevod --vcard FILE: their options. The mode itself
+// (TakesFiles, FilesUsageError, RunFiles) is a row of modes.h.
 #pragma once
 
-#include <iosfwd>
 #include <string>
-
-#include "file_rewrite_io.h"
 
 namespace CLI {
 class App;
@@ -29,15 +25,5 @@ struct FileModeArguments {
 };
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);
-bool FileModeChosen(const FileModeArguments& arguments);
-// Why the options of a file mode do not go together; empty when they do.
-std::string FileModeUsageError(const FileModeArguments& arguments);
-
-// Runs the chosen file mode and returns prevod's exit status: 0 when every
-// number converted or was already new or mobile, 1 when some value was not
-// converted (each reported on err), 2 when a file could not be read or
-// written (nothing was replaced).
-int RunFileMode(const FileModeArguments& arguments, batch::Format format, std::ostream& out,
-                std::ostream& err);
 
 }  // namespace prevod

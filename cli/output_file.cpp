@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "file_mode_texts.h"
+#include "messages.h"
 
 namespace prevod {
 
@@ -108,7 +109,7 @@ void ThrowFileError(const std::string& name, int errorNumber) {
 
 FileSource::FileSource(std::string path) : path_(std::move(path)) {
   if (path_ == "-") {
-    path_ = file_texts::kStandardInput;
+    path_ = messages::kStandardInput;
     fd_ = STDIN_FILENO;
     ownsFd_ = false;
   } else {
@@ -131,7 +132,7 @@ std::size_t FileSource::Read(char* buffer, std::size_t size) {
   }
 }
 
-void FdSink::Write(std::string_view bytes) {
+void FileSink::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBytes) Flush();
   if (bytes.size() >= kBytes) {
     WriteOut(bytes);
@@ -140,12 +141,12 @@ void FdSink::Write(std::string_view bytes) {
   }
 }
 
-void FdSink::Flush() {
+void FileSink::Flush() {
   WriteOut(buffer_);
   buffer_.clear();
 }
 
-void FdSink::WriteOut(std::string_view bytes) {
+void FileSink::WriteOut(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
@@ -171,7 +172,7 @@ std::unique_ptr<OutputFile> OutputFile::NewFile(const std::string& path, bool re
       file->kind_ = Kind::Direct;
       file->fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
       if (file->fd_ < 0) ThrowFileError(path, errno);
-      file->sink_ = std::make_unique<FdSink>(file->fd_, path);
+      file->sink_ = std::make_unique<FileSink>(file->fd_, path);
       return file;
     }
     if (S_ISDIR(existing.st_mode)) ThrowFileError(path, EISDIR);
@@ -214,7 +215,7 @@ void OutputFile::CreateTemporary() {
   temporary_ = TemporaryName(target_);
   fd_ = CreateTemporaryFile(temporary_);
   GuardTemporary(temporary_);
-  sink_ = std::make_unique<FdSink>(fd_, shownName_);
+  sink_ = std::make_unique<FileSink>(fd_, shownName_);
   sink_->OnFirstFlush(PauseMidWrite);
 }
 
@@ -241,7 +242,7 @@ void OutputFile::MakeBackup() {
     if (copyFd < 0) ThrowFileError(backup_, errno);
     try {
       FileSource original(target_);
-      FdSink copy(copyFd, backup_);
+      FileSink copy(copyFd, backup_);
       std::vector<char> chunk(1 << 16);
       for (std::size_t got; (got = original.Read(chunk.data(), chunk.size())) > 0;) {
         copy.Write({chunk.data(), got});

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "file_rewrite_io.h"
+#include "line_rewriter.h"
+#include "stream.h"
 
 namespace prevod {
 
@@ -43,10 +44,10 @@ class FileSource : public batch::Source {
   struct stat status_ {};
 };
 
-// Writes to a file descriptor through a buffer.
-class FdSink : public batch::Sink {
+// Writes to a file descriptor through a buffer; failures name the file.
+class FileSink : public batch::Sink {
  public:
-  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(kBytes); }
+  FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(kBytes); }
   void Write(std::string_view bytes) override;
   void Flush();
   // Called once after the first bytes reached the file (a test hook pauses there).
@@ -95,7 +96,7 @@ class OutputFile {
   struct stat original_ {};
   int fd_ = -1;
   bool committed_ = false;
-  std::unique_ptr<FdSink> sink_;
+  std::unique_ptr<FileSink> sink_;
 };
 
 // The name of the environment variables of two test hooks: when set to a

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_rewrite_io.h"
+#include "field_reporter.h"
+#include "stream.h"
 
 namespace fuzzing {
 
@@ -14,8 +15,8 @@ inline void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-struct Quiet : batch::Reporter {
-  void Diagnose(const batch::Diagnostic& diagnostic) override {
+struct Quiet : batch::FieldReporter {
+  void DiagnoseField(const batch::Diagnostic& diagnostic, std::string_view /*where*/) override {
     Require(diagnostic.line >= 1);
     Require(diagnostic.text.size() <= batch::kMaxQuotedBytes);
   }

@@ -10,10 +10,10 @@ namespace {
 
 using renumbering::Outcome;
 
-struct Collected : Reporter {
+struct Collected : FieldReporter {
   std::vector<std::string> lines;
-  void Diagnose(const Diagnostic& d) override {
-    lines.push_back(std::to_string(d.line) + " " + std::string(d.where) + ": " +
+  void DiagnoseField(const Diagnostic& d, std::string_view where) override {
+    lines.push_back(std::to_string(d.line) + " " + std::string(where) + ": " +
                     std::string(d.reason) + ": " + std::string(d.text));
   }
 };

@@ -38,7 +38,7 @@ check "in place: backup" same "$dir/book.vcf.orig" "$fixtures/addressbook_old.vc
 check "in place: mode kept" test "$(stat -c %a "$dir/book.vcf")" = 640
 check "in place: no temporary file left" no_temporary_files "$dir"
 check "in place: unknown prefix reported" grep -q "book.vcf:16: TEL: unknown prefix" "$work/err"
-check "in place: summary" grep -q "4 converted, 1 already new, 1 mobile, 1 unknown" "$work/err"
+check "in place: summary" grep -q "book.vcf: 7 numbers: 4 converted, 1 already-new, 1 mobile, 1 unknown, 0 unreadable, 0 empty" "$work/err"
 "$prevod" --vcard "$dir/book.vcf" --in-place 2>"$work/err"
 check "in place: an existing backup is kept" test $? -eq 2
 check "in place: ... and named" grep -q "book.vcf.orig: the backup exists" "$work/err"
