@@ -24,15 +24,30 @@ inline constexpr std::string_view kInPlaceHelp =
     "Rewrite FILE itself, safely, keeping the original as FILE.orig";
 inline constexpr std::string_view kNoBackupHelp = "With --in-place, keep no FILE.orig";
 
-inline constexpr std::string_view kFileModesFooter =
-    "Files: prevod --csv FILE --column NAME|NUMBER [--delimiter D] [--no-header]\n"
-    "  [--keep-original NAME]  or  prevod --vcard FILE;  then  -o OUT [--force]  or\n"
-    "  --in-place [--no-backup] [--force]; --e164 as for lines. Only cells (TEL values)\n"
-    "  holding a number of the old plan change; every other byte stays as it was. A\n"
-    "  value with an unknown prefix, or one that is no number, stays too and is reported\n"
-    "  on standard error with its file, line and column (property). --in-place writes\n"
-    "  a temporary file in FILE's folder, flushes it to disk and renames it over FILE,\n"
-    "  so FILE is never half-written.";
+inline constexpr std::string_view kFileModesFooter = R"(Files:
+  prevod --csv FILE --column NAME|NUMBER [--delimiter D] [--no-header]
+         [--keep-original NAME] [--e164] [-o OUT [--force] | --in-place [--no-backup] [--force]]
+      The cells of one column of a CSV file (RFC 4180: quoted fields, newlines
+      inside quotes). The delimiter is the one of comma, semicolon and tab seen
+      most often in the first line, or --delimiter. The column is named as in
+      the header (UTF-8, or Windows-1250 where the header is not UTF-8), or
+      given by its number from 1; --no-header makes the first line a record.
+      --keep-original NAME adds a column NAME right after it, holding each cell
+      as it was.
+  prevod --vcard FILE [--e164] [-o OUT [--force] | --in-place [--no-backup] [--force]]
+      The values of every TEL property of a vCard file (2.1, 3.0, 4.0), folded
+      lines included; tel: URIs stay URIs (tel:+421376320001).
+  Only a cell or a value holding a number of the old plan changes, to the
+  national form or with --e164 to E.164; every other byte of the file stays as
+  it was (quotes, line endings, a byte-order mark, the encoding). A value
+  with an unknown prefix, or one that is no number, stays too and is reported
+  as "prevod: FILE:LINE: COLUMN: REASON: "TEXT"". FILE - is standard input.
+  The result goes to standard output; -o OUT writes a new file (an existing
+  one only with --force); --in-place rewrites FILE: a temporary file in its
+  folder is written, flushed to disk and renamed over FILE with FILE's
+  permissions, the original kept as FILE.orig (unless --no-backup; an
+  existing FILE.orig only replaced with --force). A failure names the file
+  and the system's reason, exits 2 and leaves FILE untouched.)";
 
 inline constexpr std::string_view kBothModes = "--csv and --vcard go one at a time";
 inline constexpr std::string_view kColumnNeeded = "--csv needs --column NAME or NUMBER";

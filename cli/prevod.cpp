@@ -114,8 +114,8 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("OPERAND", options.operands,
                  "NUMBER, or PREFIX LOCAL (e.g. 0814 20001), or - for standard input");
-  AddFileModeOptions(app, options.files);
   app.footer(std::string(messages::kFooter));
+  AddFileModeOptions(app, options.files);
 
   const auto usageError = [&streams](std::string_view message) {
     streams.err << "prevod: " << message << "\n" << messages::kUsage;
