@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text_encoding.h"
+#include "value_conversion.h"
 
 namespace batch {
 
@@ -21,6 +22,15 @@ constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
+}
+
+// The first of two bytes from p on, or end: two memchr, the second over what
+// the first left, beat a loop over the bytes for fields of any length.
+const char* FindEither(const char* p, const char* end, char first, char second) {
+  const void* a = std::memchr(p, first, end - p);
+  const char* limit = a ? static_cast<const char*>(a) : end;
+  const void* b = std::memchr(p, second, limit - p);
+  return b ? static_cast<const char*>(b) : limit;
 }
 
 bool IsAllDigits(std::string_view text) {
@@ -317,7 +327,11 @@ void CsvMachine::Feed(std::string_view data) {
         if (fieldIndex_ > target_) {
           // Past the number column only the record's end matters, and a quoted
           // field that may hide one.
-          while (p < end && *p != '\n' && (*p != '"' || PreviousByte(p, begin) != delimiter_)) ++p;
+          for (;;) {
+            p = FindEither(p, end, '\n', '"');
+            if (p == end || *p == '\n' || PreviousByte(p, begin) == delimiter_) break;
+            ++p;  // a quote inside an unquoted field is text
+          }
           if (p == end) break;
           if (*p == '"') {
             state_ = State::Quoted;
@@ -328,7 +342,7 @@ void CsvMachine::Feed(std::string_view data) {
           ++p;
           break;
         }
-        while (p < end && *p != delimiter_ && *p != '\n') ++p;
+        p = FindEither(p, end, delimiter_, '\n');
         if (p == end) break;
         if (*p == '\n') {
           EndField(p, true);
@@ -441,7 +455,7 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     sink_.Write(raw);
     ++result_.counts.blank;
   } else {
-    const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(parts.core);
+    const renumbering::WholeConversion conversion = ConvertValue(parts.core);
     ++result_.counts[conversion.outcome];
     if (conversion.outcome == Outcome::Converted) {
       renumbering::NumberText buffer;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "value_conversion.h"
+
 namespace batch {
 
 namespace {
@@ -155,7 +157,7 @@ class VcardMachine {
   void FinishHeld();
   void PassHeld(std::string_view reason);
   void Convert(const HeldProperty& property);
-  std::string ConvertValue(std::string_view value, std::string_view head,
+  std::string RewriteValue(std::string_view value, std::string_view head,
                            const HeldProperty& property, bool& changed);
   void Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
               std::string_view text);
@@ -268,7 +270,7 @@ void VcardMachine::Convert(const HeldProperty& property) {
   const std::string_view head = std::string_view(unfolded.content).substr(0, colon + 1);
   const std::string_view value = std::string_view(unfolded.content).substr(colon + 1);
   bool changed = false;
-  const std::string newValue = ConvertValue(value, head, property, changed);
+  const std::string newValue = RewriteValue(value, head, property, changed);
   if (!changed) {
     sink_.Write(property.bytes);
     return;
@@ -276,7 +278,7 @@ void VcardMachine::Convert(const HeldProperty& property) {
   sink_.Write(Refold(std::string(head) + newValue, unfolded));
 }
 
-std::string VcardMachine::ConvertValue(std::string_view value, std::string_view head,
+std::string VcardMachine::RewriteValue(std::string_view value, std::string_view head,
                                        const HeldProperty& property, bool& changed) {
   renumbering::NumberText buffer;
   const bool uriValue =
@@ -286,7 +288,7 @@ std::string VcardMachine::ConvertValue(std::string_view value, std::string_view 
     std::string number(uri.number);
     std::replace_if(
         number.begin(), number.end(), [](char c) { return c == '-' || c == '.'; }, ' ');
-    const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(number);
+    const renumbering::WholeConversion conversion = batch::ConvertValue(number);
     if (number.find_first_not_of(' ') == std::string::npos) {
       ++result_.counts.blank;
       return {};
@@ -328,7 +330,7 @@ std::string VcardMachine::ConvertValue(std::string_view value, std::string_view 
     Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
     return {};
   }
-  const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(core);
+  const renumbering::WholeConversion conversion = batch::ConvertValue(core);
   ++result_.counts[conversion.outcome];
   if (conversion.outcome != Outcome::Converted) {
     if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {

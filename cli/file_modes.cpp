@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kProgressAfter = std::chrono::seconds(1);
 constexpr auto kProgressEvery = std::chrono::milliseconds(250);
 constexpr std::string_view kClearLine = "\r\x1b[K";
+// Diagnostics are written to standard error in pieces of about this size.
+constexpr std::size_t kDiagnosticsBuffer = 64 << 10;
 
 // Diagnostics, progress and the summary of one file on standard error, in
 // the stream mode's forms with the column or property after the line.
@@ -43,13 +45,23 @@ class FileReporter : public batch::FieldReporter {
       : streams_(streams), name_(PrintableText(name)), size_(size), start_(Clock::now()) {}
 
   void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
-    ClearProgress();
-    streams_.err << "prevod: " << name_ << ":" << d.line << ": " << PrintableText(where) << ": "
-                 << d.reason << ": \"" << PrintableText(d.text)
-                 << (d.truncated ? messages::kTruncated : "") << "\"\n";
+    pending_ += "prevod: ";
+    pending_ += name_;
+    pending_ += ':';
+    pending_ += std::to_string(d.line);
+    pending_ += ": ";
+    pending_ += PrintableText(where);
+    pending_ += ": ";
+    pending_ += d.reason;
+    pending_ += ": \"";
+    pending_ += PrintableText(d.text);
+    if (d.truncated) pending_ += messages::kTruncated;
+    pending_ += "\"\n";
+    if (pending_.size() >= kDiagnosticsBuffer) Flush();
   }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
+    Flush();
     if (!streams_.errIsTerminal) return;
     const Clock::time_point now = Clock::now();
     if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return;
@@ -65,7 +77,7 @@ class FileReporter : public batch::FieldReporter {
 
   // "prevod: book.vcf: 7 numbers: 4 converted, ..., 0 empty".
   void Summary(const batch::LineCounts& counts) {
-    ClearProgress();
+    Flush();
     using renumbering::Outcome;
     std::uint64_t values = counts.blank;
     for (const std::uint64_t count : counts.byOutcome) values += count;
@@ -82,14 +94,19 @@ class FileReporter : public batch::FieldReporter {
     streams_.err << summary << std::flush;
   }
 
-  void ClearProgress() {
+  // Pending diagnostics out, the progress line erased first.
+  void Flush() {
+    if (pending_.empty() && !progressShown_) return;
     if (progressShown_) streams_.err << kClearLine;
     progressShown_ = false;
+    streams_.err << pending_ << std::flush;
+    pending_.clear();
   }
 
  private:
   const Streams& streams_;
   std::string name_;
+  std::string pending_;
   std::uint64_t size_;
   Clock::time_point start_;
   Clock::time_point lastProgress_{};
@@ -231,13 +248,13 @@ int RunFiles(const Options& options, const Streams& streams) {
     reporter->Summary(counts);
     return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
   } catch (const FileError& error) {
-    if (reporter) reporter->ClearProgress();
+    if (reporter) reporter->Flush();
     Complain(streams, PrintableText(error.what()));
   } catch (const OutputError& error) {
-    if (reporter) reporter->ClearProgress();
+    if (reporter) reporter->Flush();
     Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
   } catch (const std::system_error& error) {
-    if (reporter) reporter->ClearProgress();
+    if (reporter) reporter->Flush();
     Complain(streams, std::string(messages::kStandardInput) + ": " + error.code().message());
   } catch (const batch::CsvSetupError& error) {
     Complain(streams, PrintableText(shownName) + ": " + error.what());
