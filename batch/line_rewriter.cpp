@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fast_path.h"
@@ -79,6 +80,49 @@ WholeConversion TooLong() {
   return conversion;
 }
 
+// Bytes read: like std::string, but growing leaves the new room unwritten,
+// so a chunk of which a read fills a little costs only what it holds.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  explicit ByteBuffer(std::string_view bytes) { Append(bytes); }
+  ByteBuffer(ByteBuffer&& other) noexcept
+      : bytes_(std::move(other.bytes_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+  char* Data() { return bytes_.get(); }
+  std::size_t Size() const { return size_; }
+  std::size_t Capacity() const { return capacity_; }
+  std::string_view View() const { return {bytes_.get(), size_}; }
+  void Reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy_n(bytes_.get(), size_, bytes.get());
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+  void Resize(std::size_t size) {
+    Reserve(size);
+    size_ = size;
+  }
+  void Append(std::string_view bytes) {
+    Reserve(size_ + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), bytes_.get() + size_);
+    size_ += bytes.size();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // A line that did not convert, by its place in its chunk.
 struct ChunkDiagnostic {
   std::uint32_t lineIndex;
@@ -98,7 +142,7 @@ struct Chunk {
     LongLineEnd,    // its end, ending included (none at the end of input)
   };
   Kind kind = Kind::Lines;
-  std::string input;
+  ByteBuffer input;
   std::string output;
   std::vector<ChunkDiagnostic> diagnostics;
   LineCounts counts;
@@ -147,25 +191,26 @@ struct LineVerdict {
 
 // Converts one line (text and its ending) and writes what comes out of it.
 LineVerdict WriteLine(std::string_view text, std::string_view ending, Format format,
-                      std::string& out) {
+                      std::size_t maxLineBytes, std::string& out) {
   LineVerdict verdict;
-  verdict.tooLong = text.size() > kMaxLineBytes;
+  verdict.tooLong = text.size() > maxLineBytes;
   verdict.conversion = verdict.tooLong ? TooLong() : Convert(text);
   LineWriter writer(format, out);
   if (verdict.Blank() || (verdict.Failed() && format != Format::Json)) {
     writer.Unchanged(text);
     writer.Unchanged(ending);
   } else if (verdict.Failed()) {
-    writer.Json(text.substr(0, verdict.tooLong ? kMaxQuotedBytes : text.size()), verdict.conversion,
-                verdict.Reason(), ending, verdict.tooLong);
+    const bool truncated = verdict.tooLong && text.size() > kMaxQuotedBytes;
+    writer.Json(text.substr(0, truncated ? kMaxQuotedBytes : text.size()), verdict.conversion,
+                verdict.Reason(), ending, truncated);
   } else {
     writer.Converted(verdict.conversion, text, ending);
   }
   return verdict;
 }
 
-void ConvertChunk(Chunk& chunk, Format format) {
-  const std::string_view input = chunk.input;
+void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes) {
+  const std::string_view input = chunk.input.View();
   chunk.output.clear();
   chunk.output.reserve(format == Format::Json ? input.size() * 8 : input.size() + input.size() / 2);
   LineCounts& counts = chunk.counts;
@@ -176,7 +221,8 @@ void ConvertChunk(Chunk& chunk, Format format) {
     const std::size_t end = newline == input.npos ? input.size() : newline + 1;
     const std::string_view line = input.substr(start, end - start);
     const std::string_view text = line.substr(0, line.size() - EndingLength(line));
-    const LineVerdict verdict = WriteLine(text, line.substr(text.size()), format, chunk.output);
+    const LineVerdict verdict =
+        WriteLine(text, line.substr(text.size()), format, maxLineBytes, chunk.output);
     ++counts.lines;
     if (verdict.Blank()) {
       ++counts.blank;
@@ -202,25 +248,26 @@ class Emitter {
       : output_(output), reporter_(reporter), format_(format) {}
 
   void Emit(const Chunk& chunk) {
+    const std::string_view input = chunk.input.View();
     switch (chunk.kind) {
       case Chunk::Kind::Lines:
         EmitLines(chunk);
         break;
       case Chunk::Kind::LongLineStart:
-        StartLongLine(chunk.input);
+        StartLongLine(input);
         break;
       case Chunk::Kind::LongLinePiece:
-        ContinueLongLine(chunk.input);
+        ContinueLongLine(input);
         break;
       case Chunk::Kind::LongLineEnd:
-        ContinueLongLine(chunk.input);
-        EndLongLine(chunk.input);
+        ContinueLongLine(input);
+        EndLongLine(input);
         break;
     }
-    if (chunk.kind != Chunk::Kind::Lines && !chunk.input.empty()) {
-      lastByteWasReturn_ = chunk.input.back() == '\r';
+    if (chunk.kind != Chunk::Kind::Lines && !input.empty()) {
+      lastByteWasReturn_ = input.back() == '\r';
     }
-    totals_.bytes += chunk.kind == Chunk::Kind::Lines ? 0 : chunk.input.size();
+    totals_.bytes += chunk.kind == Chunk::Kind::Lines ? 0 : input.size();
     reporter_.Progress(totals_.bytes, totals_.lines);
   }
 
@@ -231,8 +278,7 @@ class Emitter {
     output_.Write(chunk.output);
     for (const ChunkDiagnostic& d : chunk.diagnostics) {
       const std::string_view text =
-          std::string_view(chunk.input)
-              .substr(d.offset, std::min<std::size_t>(d.length, kMaxQuotedBytes));
+          chunk.input.View().substr(d.offset, std::min<std::size_t>(d.length, kMaxQuotedBytes));
       reporter_.Diagnose({.line = totals_.lines + d.lineIndex + 1,
                           .outcome = d.outcome,
                           .reason = d.tooLong ? kReasonLineTooLong : ReasonOf(d.outcome, d.failure),
@@ -263,11 +309,15 @@ class Emitter {
   }
 
   void EndLongLine(std::string_view piece) {
-    totals_.endsWithoutNewline = !piece.ends_with('\n');
-    if (format_ != Format::Json || totals_.endsWithoutNewline) return;
-    // The ending of the line, whose "\r" may have come in the piece before.
-    const bool crlf = piece.size() >= 2 ? piece[piece.size() - 2] == '\r' : lastByteWasReturn_;
-    output_.Write(crlf ? "\r\n" : "\n");
+    const bool newline = piece.ends_with('\n');
+    totals_.endsWithoutNewline = !newline;
+    if (format_ != Format::Json) return;
+    // The line's ending after its object; its "\r" may have come in the piece before.
+    const std::string_view beforeNewline = newline ? piece.substr(0, piece.size() - 1) : piece;
+    const bool endsInReturn =
+        beforeNewline.empty() ? lastByteWasReturn_ : beforeNewline.back() == '\r';
+    if (endsInReturn) output_.Write("\r");
+    if (newline) output_.Write("\n");
   }
 
   Sink& output_;
@@ -281,7 +331,8 @@ class Emitter {
 // writing them in order.
 class Pipeline {
  public:
-  Pipeline(Emitter& emitter, Format format, unsigned workers) : emitter_(emitter), format_(format) {
+  Pipeline(Emitter& emitter, Format format, std::size_t maxLineBytes, unsigned workers)
+      : emitter_(emitter), format_(format), maxLineBytes_(maxLineBytes) {
     if (workers <= 1) return;
     maxInFlight_ = workers * kChunksInFlightPerWorker;
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
@@ -293,7 +344,7 @@ class Pipeline {
 
   void Submit(std::unique_ptr<Chunk> chunk) {
     if (workers_.empty()) {
-      if (chunk->kind == Chunk::Kind::Lines) ConvertChunk(*chunk, format_);
+      if (chunk->kind == Chunk::Kind::Lines) ConvertChunk(*chunk, format_, maxLineBytes_);
       Emit(*chunk);
       return;
     }
@@ -333,7 +384,7 @@ class Pipeline {
       }
       std::exception_ptr failure;
       try {
-        ConvertChunk(*chunk, format_);
+        ConvertChunk(*chunk, format_, maxLineBytes_);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -387,6 +438,7 @@ class Pipeline {
 
   Emitter& emitter_;
   Format format_;
+  std::size_t maxLineBytes_;
   std::vector<std::thread> workers_;
   std::thread writer_;
   std::size_t maxInFlight_ = 0;
@@ -404,7 +456,7 @@ unsigned WorkersFor(const LineOptions& options) {
   return std::clamp(cores == 0 ? 1u : cores, 1u, kMaxAutoThreads);
 }
 
-std::unique_ptr<Chunk> NewChunk(Chunk::Kind kind, std::string bytes) {
+std::unique_ptr<Chunk> NewChunk(Chunk::Kind kind, ByteBuffer bytes) {
   auto chunk = std::make_unique<Chunk>();
   chunk->kind = kind;
   chunk->input = std::move(bytes);
@@ -415,62 +467,73 @@ std::unique_ptr<Chunk> NewChunk(Chunk::Kind kind, std::string bytes) {
 // long to hold in pieces.
 class ChunkReader {
  public:
-  ChunkReader(Source& input, Pipeline& pipeline, std::size_t chunkBytes)
-      : input_(input), pipeline_(pipeline), chunkBytes_(chunkBytes) {}
+  ChunkReader(Source& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes)
+      : input_(input), pipeline_(pipeline), chunkBytes_(chunkBytes), maxLineBytes_(maxLineBytes) {}
 
   void Run() {
-    std::string carry;  // the start of a line, never longer than chunkBytes_ + kMaxLineBytes
+    // Begins with the start of a line, never longer than chunkBytes_ +
+    // maxLineBytes_, that the chunk before left over.
+    ByteBuffer buffer;
     bool end = false;
     while (!end) {
-      std::string buffer = std::move(carry);
-      carry.clear();
-      std::size_t used = buffer.size();
       std::size_t lastNewline = std::string::npos;
+      // Reads until a line ends: a chunk as soon as there is one, so that a
+      // terminal or a slow pipe sees each line's answer.
       while (lastNewline == std::string::npos) {
-        if (used == buffer.size()) {
-          if (used > kMaxLineBytes) break;  // a line too long: no end in sight
-          buffer.resize(used + chunkBytes_);
+        const std::size_t used = buffer.Size();
+        if (used == buffer.Capacity()) {
+          // A line too long, no end in sight: on in pieces, once its start
+          // holds more than a diagnostic quotes, a "\r" of its ending aside.
+          if (used > maxLineBytes_ && used > kMaxQuotedBytes + 1) break;
+          buffer.Reserve(used + chunkBytes_);
         }
-        const std::size_t count = input_.Read(buffer.data() + used, buffer.size() - used);
+        const std::size_t count = input_.Read(buffer.Data() + used, buffer.Capacity() - used);
         if (count == 0) {
           end = true;
           break;
         }
-        const char* found = static_cast<const char*>(memrchr(buffer.data() + used, '\n', count));
-        used += count;
-        if (found != nullptr) lastNewline = static_cast<std::size_t>(found - buffer.data());
+        buffer.Resize(used + count);
+        const void* found = memrchr(buffer.Data() + used, '\n', count);
+        if (found != nullptr) {
+          lastNewline = static_cast<std::size_t>(static_cast<const char*>(found) - buffer.Data());
+        }
       }
-      buffer.resize(used);
       if (lastNewline != std::string::npos) {
-        carry.assign(buffer, lastNewline + 1);
-        buffer.resize(lastNewline + 1);
+        const std::string_view rest = buffer.View().substr(lastNewline + 1);
+        ByteBuffer next;
+        next.Reserve(rest.size() + chunkBytes_);
+        next.Append(rest);
+        buffer.Resize(lastNewline + 1);
+        pipeline_.Submit(NewChunk(Chunk::Kind::Lines, std::move(buffer)));
+        buffer = std::move(next);
       } else if (!end) {
-        carry = PassLongLine(std::move(buffer), end);
-        continue;
+        buffer = PassLongLine(std::move(buffer), end);
+      } else if (buffer.Size() != 0) {
+        pipeline_.Submit(NewChunk(Chunk::Kind::Lines, std::move(buffer)));
       }
-      if (!buffer.empty()) pipeline_.Submit(NewChunk(Chunk::Kind::Lines, std::move(buffer)));
     }
   }
 
  private:
   // Hands on the line begun in start up to its end; returns what follows it.
-  std::string PassLongLine(std::string start, bool& end) {
+  ByteBuffer PassLongLine(ByteBuffer start, bool& end) {
     pipeline_.Submit(NewChunk(Chunk::Kind::LongLineStart, std::move(start)));
     for (;;) {
       // Pieces as large as a chunk, unless the line ends sooner.
-      std::string piece(chunkBytes_, '\0');
-      std::size_t used = 0;
+      ByteBuffer piece;
+      piece.Reserve(chunkBytes_);
       std::size_t newline = std::string::npos;
-      while (used < piece.size() && newline == std::string::npos) {
-        const std::size_t count = input_.Read(piece.data() + used, piece.size() - used);
+      while (piece.Size() < chunkBytes_ && newline == std::string::npos) {
+        const std::size_t used = piece.Size();
+        const std::size_t count = input_.Read(piece.Data() + used, chunkBytes_ - used);
         if (count == 0) break;
-        const void* found = std::memchr(piece.data() + used, '\n', count);
-        if (found != nullptr)
-          newline = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data());
-        used += count;
+        piece.Resize(used + count);
+        const void* found = std::memchr(piece.Data() + used, '\n', count);
+        if (found != nullptr) {
+          newline = static_cast<std::size_t>(static_cast<const char*>(found) - piece.Data());
+        }
       }
-      piece.resize(used);
-      if (newline == std::string::npos && used < chunkBytes_) {
+      if (newline == std::string::npos && piece.Size() < chunkBytes_) {
         end = true;
         pipeline_.Submit(NewChunk(Chunk::Kind::LongLineEnd, std::move(piece)));
         return {};
@@ -479,8 +542,8 @@ class ChunkReader {
         pipeline_.Submit(NewChunk(Chunk::Kind::LongLinePiece, std::move(piece)));
         continue;
       }
-      std::string rest = piece.substr(newline + 1);
-      piece.resize(newline + 1);
+      ByteBuffer rest(piece.View().substr(newline + 1));
+      piece.Resize(newline + 1);
       pipeline_.Submit(NewChunk(Chunk::Kind::LongLineEnd, std::move(piece)));
       return rest;
     }
@@ -489,6 +552,7 @@ class ChunkReader {
   Source& input_;
   Pipeline& pipeline_;
   std::size_t chunkBytes_;
+  std::size_t maxLineBytes_;
 };
 
 }  // namespace
@@ -506,17 +570,20 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
                         Reporter& reporter) {
   Emitter emitter(output, reporter, options.format);
   {
-    Pipeline pipeline(emitter, options.format, WorkersFor(options));
-    ChunkReader reader(input, pipeline,
-                       options.format == Format::Json ? kJsonChunkBytes : kChunkBytes);
+    Pipeline pipeline(emitter, options.format, options.maxLineBytes, WorkersFor(options));
+    const std::size_t chunkBytes = options.chunkBytes != 0          ? options.chunkBytes
+                                   : options.format == Format::Json ? kJsonChunkBytes
+                                                                    : kChunkBytes;
+    ChunkReader reader(input, pipeline, chunkBytes, options.maxLineBytes);
     reader.Run();
     pipeline.Finish();
   }
   return emitter.Totals();
 }
 
-renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out) {
-  return WriteLine(text, {}, format, out).conversion;
+renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
+                                         std::size_t maxLineBytes) {
+  return WriteLine(text, {}, format, maxLineBytes, out).conversion;
 }
 
 }  // namespace batch

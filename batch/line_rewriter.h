@@ -20,16 +20,19 @@ enum class Format : std::uint8_t {
   Json,      // one JSON object a line
 };
 
+// Longer lines are no number in any notation: they pass through unchanged,
+// without being held in memory, and are reported unreadable.
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
 struct LineOptions {
   Format format = Format::National;
   // Worker threads: 0 chooses from the machine, 1 converts on the calling
   // thread and starts none.
   unsigned threads = 0;
+  // Tests and fuzzing make these small to reach every path with little input.
+  std::size_t maxLineBytes = kMaxLineBytes;
+  std::size_t chunkBytes = 0;  // 0: 1 MiB, for JSON 64 KiB
 };
-
-// Longer lines are no number in any notation: they pass through unchanged,
-// without being held in memory, and are reported unreadable.
-inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 // A diagnostic quotes at most this much of its line.
 inline constexpr std::size_t kMaxQuotedBytes = 80;
 
@@ -87,6 +90,7 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
 // One line's text (without its ending) as it comes out, ending excluded:
 // appended to out. Returns the conversion; outcome Unreadable with failure
 // Empty stands for a blank line, which comes out unchanged.
-renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out);
+renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
+                                         std::size_t maxLineBytes = kMaxLineBytes);
 
 }  // namespace batch

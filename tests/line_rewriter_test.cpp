@@ -302,6 +302,10 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
       "0999 12345", "+421 814 20001", "x",           "",           " ",          "\r",
       "\0"s,        "\xff",           "(0814) 20001"};
   for (int round = 0; round < 20; ++round) {
+    // Tiny bounds in some rounds, so that lines too long and chunk ends are many.
+    const bool tiny = round % 2 == 1;
+    const std::size_t maxLineBytes = tiny ? 1 + random() % 12 : kMaxLineBytes;
+    const std::size_t chunkBytes = tiny ? 1 + random() % 64 : 0;
     std::string input;
     std::string expected;
     const int lines = static_cast<int>(random() % 40000);
@@ -313,12 +317,17 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
       const std::string ending = (random() % 4 == 0 ? "\r\n" : "\n");
       const bool last = i + 1 == lines && random() % 2 == 0;
       input += text + (last ? "" : ending);
-      RewriteLine(text, Format::National, expected);
+      RewriteLine(text, Format::National, expected, maxLineBytes);
       if (!last) expected += ending;
     }
-    const RunResult sequential = Rewrite(input, {.threads = 1});
+    const LineOptions options{.maxLineBytes = maxLineBytes, .chunkBytes = chunkBytes};
+    LineOptions sequentialOptions = options;
+    sequentialOptions.threads = 1;
+    const RunResult sequential = Rewrite(input, sequentialOptions);
     EXPECT_EQ(sequential.output, expected);
-    const RunResult threaded = Rewrite(input, {.threads = 8}, 1 + random() % 5000);
+    LineOptions threadedOptions = options;
+    threadedOptions.threads = 8;
+    const RunResult threaded = Rewrite(input, threadedOptions, 1 + random() % 5000);
     EXPECT_EQ(threaded.output, expected);
     EXPECT_EQ(threaded.reported, sequential.reported);
     EXPECT_EQ(threaded.counts.byOutcome, sequential.counts.byOutcome);
