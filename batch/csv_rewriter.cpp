@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "text_encoding.h"
 #include "value_conversion.h"
@@ -24,13 +33,21 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// The first of two bytes from p on, or end: two memchr, the second over what
-// the first left, beat a loop over the bytes for fields of any length.
+// The first of two bytes from p on, or end; sixteen bytes a step where the
+// processor has SSE2 (fields are short: a call of memchr costs more).
 const char* FindEither(const char* p, const char* end, char first, char second) {
-  const void* a = std::memchr(p, first, end - p);
-  const char* limit = a ? static_cast<const char*>(a) : end;
-  const void* b = std::memchr(p, second, limit - p);
-  return b ? static_cast<const char*>(b) : limit;
+#if defined(__SSE2__)
+  const __m128i firsts = _mm_set1_epi8(first);
+  const __m128i seconds = _mm_set1_epi8(second);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int found = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, firsts), _mm_cmpeq_epi8(bytes, seconds)));
+    if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+  }
+#endif
+  while (p < end && *p != first && *p != second) ++p;
+  return p;
 }
 
 bool IsAllDigits(std::string_view text) {
@@ -242,8 +259,8 @@ class CsvMachine {
  public:
   CsvMachine(Sink& sink, FieldReporter& reports, const CsvOptions& options, char delimiter,
              ColumnChoice column)
-      : sink_(sink),
-        reports_(reports),
+      : sink_(&sink),
+        reports_(&reports),
         format_(options.format),
         delimiter_(delimiter),
         target_(column.index),
@@ -259,17 +276,35 @@ class CsvMachine {
   void Feed(std::string_view data);
   void Finish();
   const CsvResult& Result() const { return result_; }
+  std::uint64_t Line() const { return line_; }
+  const std::string& Label() const { return label_; }
+
+  // Between two records: where a piece of the file may be handed to a copy.
+  bool BetweenRecords() const { return state_ == State::FieldStart && fieldIndex_ == 0; }
+  // A copy that starts at line for the records of a piece, into its own sink.
+  CsvMachine ForPiece(std::uint64_t line, Sink& sink, FieldReporter& reports) const {
+    CsvMachine copy = *this;
+    copy.line_ = line;
+    copy.result_ = {};
+    copy.Redirect(sink, reports);
+    return copy;
+  }
+  void Redirect(Sink& sink, FieldReporter& reports) {
+    sink_ = &sink;
+    reports_ = &reports;
+  }
 
  private:
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
   void Pass(const char* from, const char* to) {
-    if (to > from) sink_.Write({from, static_cast<std::size_t>(to - from)});
+    if (to > from) sink_->Write({from, static_cast<std::size_t>(to - from)});
   }
   void StartCell(const char* at);
   void TakeCellBytes(std::string_view bytes);
   void EndField(const char* at, bool byNewline);
-  void FinishCell(bool byNewline);
+  void FinishCell(std::string_view cell, bool byNewline);
+  void Emit(std::string_view bytes) { replacement_.append(bytes); }
   void RewriteCell(std::string_view raw, bool blankRecord);
   void WriteKeptHeader(std::string_view raw);
   void Report(Outcome outcome, std::string_view reason, std::string_view text,
@@ -284,8 +319,8 @@ class CsvMachine {
     return at > begin ? at[-1] : lastByte_;
   }
 
-  Sink& sink_;
-  FieldReporter& reports_;
+  Sink* sink_;
+  FieldReporter* reports_;
   Format format_;
   char delimiter_;
   std::size_t target_;
@@ -299,8 +334,13 @@ class CsvMachine {
   std::uint64_t line_ = 1;
   std::uint64_t cellLine_ = 1;
   char lastByte_ = '\n';
+  // Bytes from here on are passed through as they are, unless a cell that
+  // changes comes first.
   const char* passFrom_ = nullptr;
+  const char* cellStart_ = nullptr;
   bool inCell_ = false;
+  bool cellInChunk_ = false;  // the number cell started in this piece: no copy of it yet
+  std::string replacement_;   // what the number cell becomes
   bool overflow_ = false;
   std::string cell_;
   std::string overflowHead_;
@@ -355,17 +395,16 @@ void CsvMachine::Feed(std::string_view data) {
         }
         ++p;
         break;
-      case State::Quoted: {
-        const void* quote = std::memchr(p, '"', end - p);
-        const char* stop = quote ? static_cast<const char*>(quote) : end;
-        line_ += std::count(p, stop, '\n');
-        p = stop;
-        if (p < end) {
+      case State::Quoted:
+        p = FindEither(p, end, '"', '\n');
+        if (p == end) break;
+        if (*p == '\n') {
+          ++line_;
+        } else {
           state_ = State::QuoteInQuoted;
-          ++p;
         }
+        ++p;
         break;
-      }
       case State::QuoteInQuoted:
         if (*p == '"') {
           state_ = State::Quoted;
@@ -377,6 +416,11 @@ void CsvMachine::Feed(std::string_view data) {
     }
   }
   if (inCell_) {
+    if (cellInChunk_) {
+      Pass(passFrom_, cellStart_);
+      passFrom_ = cellStart_;
+      cellInChunk_ = false;
+    }
     TakeCellBytes({passFrom_, static_cast<std::size_t>(end - passFrom_)});
   } else {
     Pass(passFrom_, end);
@@ -385,8 +429,8 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
-  Pass(passFrom_, at);
-  passFrom_ = at;
+  cellStart_ = at;
+  cellInChunk_ = true;
   inCell_ = true;
   overflow_ = false;
   cell_.clear();
@@ -406,39 +450,60 @@ void CsvMachine::TakeCellBytes(std::string_view bytes) {
   // belong to the line's end.
   cell_.append(bytes);
   const bool heldCarriageReturn = !cell_.empty() && cell_.back() == '\r';
-  sink_.Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
+  sink_->Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
   cell_.clear();
   if (heldCarriageReturn) cell_.push_back('\r');
 }
 
+// A cell that comes out as it came stays in the bytes passed through; only a
+// changed one is written on its own.
 void CsvMachine::EndField(const char* at, bool byNewline) {
   if (!inCell_) return;
+  replacement_.clear();
+  if (cellInChunk_ && static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes) {
+    const std::string_view cell(cellStart_, static_cast<std::size_t>(at - cellStart_));
+    FinishCell(cell, byNewline);
+    if (replacement_ != cell) {
+      Pass(passFrom_, cellStart_);
+      sink_->Write(replacement_);
+      passFrom_ = at;
+    }
+    return;
+  }
+  if (cellInChunk_) {
+    Pass(passFrom_, cellStart_);
+    passFrom_ = cellStart_;
+    cellInChunk_ = false;
+  }
   TakeCellBytes({passFrom_, static_cast<std::size_t>(at - passFrom_)});
   passFrom_ = at;
-  FinishCell(byNewline);
+  FinishCell(cell_, byNewline);
+  sink_->Write(replacement_);
 }
 
-void CsvMachine::FinishCell(bool byNewline) {
+// Puts into replacement_ what the cell becomes (for a cell too long to hold,
+// what follows the bytes already written).
+void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
   inCell_ = false;
-  std::string_view raw = cell_;
+  std::string_view raw = cell;
   const bool carriageReturn = byNewline && !raw.empty() && raw.back() == '\r';
   if (carriageReturn) raw.remove_suffix(1);
   if (overflow_) {
-    sink_.Write(raw);
+    Emit(raw);
     if (headerRecord_) {
       WriteKeptHeader(overflowHead_);
     } else {
       ++result_.counts[Outcome::Unreadable];
       Report(Outcome::Unreadable, kCellTooLong, overflowHead_, true);
-      if (keepOriginal_) sink_.Write(std::string_view(&delimiter_, 1));
+      if (keepOriginal_) Emit(std::string_view(&delimiter_, 1));
     }
   } else if (headerRecord_) {
-    sink_.Write(raw);
+    Emit(raw);
     WriteKeptHeader(raw);
   } else {
     RewriteCell(raw, fieldIndex_ == 0 && raw.empty());
   }
-  if (carriageReturn) sink_.Write("\r");
+  if (carriageReturn) Emit("\r");
 }
 
 void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
@@ -448,24 +513,23 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
   }
   const CellParts parts = SplitCell(raw);
   if (!parts.readable) {
-    sink_.Write(raw);
+    Emit(raw);
     ++result_.counts[Outcome::Unreadable];
     Report(Outcome::Unreadable, kQuotesInCell, raw);
   } else if (parts.core.empty()) {
-    sink_.Write(raw);
+    Emit(raw);
     ++result_.counts.blank;
   } else {
     const renumbering::WholeConversion conversion = ConvertValue(parts.core);
     ++result_.counts[conversion.outcome];
     if (conversion.outcome == Outcome::Converted) {
       renumbering::NumberText buffer;
-      sink_.Write(parts.lead);
-      sink_.Write(format_ == Format::E164
-                      ? renumbering::FormatE164(conversion.newNumber, buffer)
-                      : renumbering::FormatNational(conversion.newNumber, buffer));
-      sink_.Write(parts.trail);
+      Emit(parts.lead);
+      Emit(format_ == Format::E164 ? renumbering::FormatE164(conversion.newNumber, buffer)
+                                   : renumbering::FormatNational(conversion.newNumber, buffer));
+      Emit(parts.trail);
     } else {
-      sink_.Write(raw);
+      Emit(raw);
       if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
         Report(conversion.outcome,
                conversion.outcome == Outcome::Unknown
@@ -476,8 +540,8 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     }
   }
   if (keepOriginal_) {
-    sink_.Write(std::string_view(&delimiter_, 1));
-    sink_.Write(raw);
+    Emit(std::string_view(&delimiter_, 1));
+    Emit(raw);
   }
 }
 
@@ -485,12 +549,12 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
 // the name needs it.
 void CsvMachine::WriteKeptHeader(std::string_view raw) {
   if (!keepOriginal_) return;
-  sink_.Write(std::string_view(&delimiter_, 1));
+  Emit(std::string_view(&delimiter_, 1));
   const bool quote =
       (!raw.empty() && raw.front() == '"') ||
       keptName_.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) != std::string::npos;
   if (!quote) {
-    sink_.Write(keptName_);
+    Emit(keptName_);
     return;
   }
   std::string quoted = "\"";
@@ -499,29 +563,224 @@ void CsvMachine::WriteKeptHeader(std::string_view raw) {
     if (c == '"') quoted.push_back('"');
   }
   quoted.push_back('"');
-  sink_.Write(quoted);
+  Emit(quoted);
 }
 
 void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
                         bool truncated) {
-  reports_.DiagnoseField({.line = cellLine_,
-                          .outcome = outcome,
-                          .reason = reason,
-                          .text = text.substr(0, kMaxQuotedBytes),
-                          .truncated = truncated || text.size() > kMaxQuotedBytes},
-                         label_);
+  reports_->DiagnoseField({.line = cellLine_,
+                           .outcome = outcome,
+                           .reason = reason,
+                           .text = text.substr(0, kMaxQuotedBytes),
+                           .truncated = truncated || text.size() > kMaxQuotedBytes},
+                          label_);
 }
 
 void CsvMachine::Finish() {
   if (state_ == State::FieldStart && fieldIndex_ == 0) return;  // ended with its line end
+  replacement_.clear();
   if (state_ == State::FieldStart && fieldIndex_ == target_) {
     // "a,b," at the very end: the number cell is there, empty.
-    const char* none = cell_.data();
-    passFrom_ = none;
-    StartCell(none);
+    cellLine_ = line_;
+    overflow_ = false;
+    FinishCell({}, false);
+    sink_->Write(replacement_);
+  } else if (inCell_) {
+    FinishCell(cell_, false);
+    sink_->Write(replacement_);
   }
-  if (inCell_) FinishCell(false);
   ++result_.counts.lines;
+}
+
+// Diagnostics of a piece, held until the pieces before it are out.
+class HeldDiagnostics : public FieldReporter {
+ public:
+  void DiagnoseField(const Diagnostic& diagnostic, std::string_view /*where*/) override {
+    held_.push_back({diagnostic, std::string(diagnostic.text)});
+  }
+  void ReplayTo(FieldReporter& reporter, std::string_view where) const {
+    for (const auto& [diagnostic, text] : held_) {
+      Diagnostic copy = diagnostic;
+      copy.text = text;
+      reporter.DiagnoseField(copy, where);
+    }
+  }
+
+ private:
+  std::vector<std::pair<Diagnostic, std::string>> held_;
+};
+
+// The end of the last line of data that an even number of quotes before it
+// puts outside quotes (data starts between records); 0 if there is none.
+// newlines: how many line ends lie before that end.
+std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
+  const char* const begin = data.data();
+  const char* const end = begin + data.size();
+  bool quoted = false;
+  std::size_t pieceEnd = 0;
+  std::uint64_t seen = 0;
+  newlines = 0;
+  for (const char* p = begin; (p = FindEither(p, end, '"', '\n')) < end; ++p) {
+    if (*p == '"') {
+      quoted = !quoted;
+    } else if (++seen, !quoted) {
+      pieceEnd = static_cast<std::size_t>(p - begin) + 1;
+      newlines = seen;
+    }
+  }
+  return pieceEnd;
+}
+
+// Without a place to cut within this many bytes (a huge quoted cell), the
+// rest of the file is read by one machine.
+constexpr std::size_t kMaxPieceFactor = 8;
+
+// The records after the first, cut into pieces of whole records that copies
+// of the machine rewrite on worker threads, written out in order. Where to
+// cut is guessed from quote parity, which is exact for RFC 4180 files; each
+// piece's machine must then end between records, which proves the cut right.
+// Where it does not (a stray quote in an unquoted field), the pieces after
+// it are read again by that machine, and so is the rest of the file.
+class PieceRewriter {
+ public:
+  PieceRewriter(const CsvMachine& prototype, Sink& sink, FieldReporter& reporter, unsigned threads,
+                std::size_t pieceBytes)
+      : prototype_(prototype),
+        sink_(sink),
+        reporter_(reporter),
+        threads_(threads),
+        pieceBytes_(pieceBytes),
+        nextLine_(prototype.Line()) {}
+
+  // Rewrites pending and the rest of source; returns the counts.
+  LineCounts Run(std::string pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
+
+ private:
+  struct Piece {
+    std::string bytes;
+    bool last = false;
+    std::optional<CsvMachine> machine;
+    StringSink out;
+    HeldDiagnostics diagnostics;
+    std::future<void> done;
+  };
+
+  void Launch(std::string bytes, bool last, std::uint64_t newlines);
+  // Writes out the first piece; false when it did not end between records.
+  bool CompleteFront();
+  void FallBack(std::string& pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
+
+  const CsvMachine& prototype_;
+  Sink& sink_;
+  FieldReporter& reporter_;
+  unsigned threads_;
+  std::size_t pieceBytes_;
+  std::uint64_t nextLine_;
+  std::deque<std::unique_ptr<Piece>> inFlight_;
+  std::optional<CsvMachine> fallback_;
+  LineCounts counts_;
+};
+
+void PieceRewriter::Launch(std::string bytes, bool last, std::uint64_t newlines) {
+  auto piece = std::make_unique<Piece>();
+  piece->bytes = std::move(bytes);
+  piece->last = last;
+  piece->machine.emplace(prototype_.ForPiece(nextLine_, piece->out, piece->diagnostics));
+  nextLine_ += newlines;
+  Piece* const work = piece.get();
+  piece->done = std::async(std::launch::async, [work] {
+    work->machine->Feed(work->bytes);
+    if (work->last) work->machine->Finish();
+  });
+  inFlight_.push_back(std::move(piece));
+}
+
+bool PieceRewriter::CompleteFront() {
+  Piece& piece = *inFlight_.front();
+  piece.done.get();
+  sink_.Write(piece.out.Bytes());
+  piece.diagnostics.ReplayTo(reporter_, prototype_.Label());
+  if (!piece.last && !piece.machine->BetweenRecords()) {
+    fallback_.emplace(std::move(*piece.machine));
+    fallback_->Redirect(sink_, reporter_);
+    inFlight_.pop_front();
+    return false;
+  }
+  counts_ += piece.machine->Result().counts;
+  inFlight_.pop_front();
+  return true;
+}
+
+void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
+                             std::uint64_t& bytesDone) {
+  // The pieces cut after the wrong place, in order, then the rest.
+  for (auto& piece : inFlight_) {
+    piece->done.get();
+    fallback_->Feed(piece->bytes);
+  }
+  inFlight_.clear();
+  fallback_->Feed(pending);
+  std::vector<char> chunk(kChunkBytes);
+  while (!atEnd) {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    if (got == 0) break;
+    bytesDone += got;
+    fallback_->Feed({chunk.data(), got});
+    reporter_.Progress(bytesDone, counts_.lines + fallback_->Result().counts.lines);
+  }
+  fallback_->Finish();
+  counts_ += fallback_->Result().counts;
+}
+
+LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
+                              std::uint64_t& bytesDone) {
+  std::vector<char> chunk(kChunkBytes);
+  std::size_t wanted = pieceBytes_;
+  for (;;) {
+    while (!atEnd && pending.size() < wanted) {
+      const std::size_t got = source.Read(chunk.data(), chunk.size());
+      if (got == 0) atEnd = true;
+      bytesDone += got;
+      pending.append(chunk.data(), got);
+    }
+    reporter_.Progress(bytesDone, counts_.lines);
+    if (atEnd) {
+      Launch(std::move(pending), true, 0);
+      pending.clear();
+      break;
+    }
+    std::uint64_t newlines = 0;
+    const std::size_t pieceEnd = FindPieceEnd(pending, newlines);
+    if (pieceEnd == 0) {
+      if (pending.size() < kMaxPieceFactor * pieceBytes_) {
+        wanted = pending.size() + pieceBytes_;
+        continue;
+      }
+      // Nowhere to cut: the pieces so far, then one machine for the rest.
+      while (!inFlight_.empty()) {
+        if (!CompleteFront()) break;
+      }
+      if (!fallback_) fallback_.emplace(prototype_.ForPiece(nextLine_, sink_, reporter_));
+      FallBack(pending, atEnd, source, bytesDone);
+      return counts_;
+    }
+    wanted = pieceBytes_;
+    Launch(pending.substr(0, pieceEnd), false, newlines);
+    pending.erase(0, pieceEnd);
+    while (inFlight_.size() >= threads_) {
+      if (!CompleteFront()) {
+        FallBack(pending, atEnd, source, bytesDone);
+        return counts_;
+      }
+    }
+  }
+  while (!inFlight_.empty()) {
+    if (!CompleteFront()) {
+      FallBack(pending, true, source, bytesDone);
+      return counts_;
+    }
+  }
+  return counts_;
 }
 
 }  // namespace
@@ -575,7 +834,23 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
 
   CsvMachine machine(sink, reporter, options, delimiter, column);
   sink.Write(std::string_view(start).substr(0, bom));
-  machine.Feed(body);
+  const unsigned threads = options.threads != 0
+                               ? options.threads
+                               : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads > 1) {
+    machine.Feed(body.substr(0, first.bytes));
+    if (machine.BetweenRecords()) {
+      PieceRewriter pieces(machine, sink, reporter, threads, options.pieceBytes);
+      CsvResult result = machine.Result();
+      result.counts += pieces.Run(std::string(body.substr(first.bytes)), atEnd, source, bytesDone);
+      result.delimiter = delimiter;
+      result.counts.bytes = bytesDone;
+      return result;
+    }
+    machine.Feed(body.substr(first.bytes));
+  } else {
+    machine.Feed(body);
+  }
   while (!atEnd) {
     const std::size_t got = read();
     if (got == 0) break;

@@ -22,6 +22,11 @@ struct CsvOptions {
   // as it was before.
   std::optional<std::string> keepOriginal;
   Format format = Format::National;  // National or E164
+  // Worker threads: 0 chooses from the machine, 1 reads on the calling
+  // thread alone. The records after the header go to them in pieces of
+  // about pieceBytes.
+  unsigned threads = 0;
+  std::size_t pieceBytes = 1 << 20;
 };
 
 // The options do not fit the file (no such column, ...): nothing was written.

@@ -28,7 +28,7 @@ struct Rewritten {
 // state is lost where a read ends.
 constexpr std::size_t kPieceSizes[] = {std::string_view::npos, 1, 2, 7};
 
-Rewritten Rewrite(std::string_view in, const CsvOptions& options, std::size_t piece) {
+Rewritten RewriteOnce(std::string_view in, const CsvOptions& options, std::size_t piece) {
   StringSource source(in, piece);
   StringSink sink;
   Collected reporter;
@@ -37,6 +37,24 @@ Rewritten Rewrite(std::string_view in, const CsvOptions& options, std::size_t pi
   run.out = sink.Bytes();
   run.diagnostics = reporter.lines;
   return run;
+}
+
+// On the calling thread alone, and in pieces on worker threads, cut at every
+// line or every few lines: the same bytes, counts and diagnostics in order.
+Rewritten Rewrite(std::string_view in, CsvOptions options, std::size_t piece) {
+  options.threads = 1;
+  const Rewritten alone = RewriteOnce(in, options, piece);
+  for (const auto& [threads, pieceBytes] : {std::pair{3u, std::size_t{1}}, {2u, 64}}) {
+    options.threads = threads;
+    options.pieceBytes = pieceBytes;
+    const Rewritten inPieces = RewriteOnce(in, options, piece);
+    EXPECT_EQ(inPieces.out, alone.out) << threads << " threads, pieces of " << pieceBytes;
+    EXPECT_EQ(inPieces.diagnostics, alone.diagnostics) << threads << " threads";
+    EXPECT_EQ(inPieces.result.counts.byOutcome, alone.result.counts.byOutcome);
+    EXPECT_EQ(inPieces.result.counts.blank, alone.result.counts.blank);
+    EXPECT_EQ(inPieces.result.counts.lines, alone.result.counts.lines);
+  }
+  return alone;
 }
 
 CsvOptions Column(std::string column) {

@@ -93,9 +93,10 @@ TEST(PrevodTest, DoubleDashLetsALocalNumberStartWithAMinus) {
 TEST(PrevodTest, UsageErrorsGoToStandardErrorWithStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
       // No operand and one operand are the stream and the whole number now.
-      {"0814", "1", "2"}, {"--jsn", "0814", "1"}, {"0814", "-x"}, {"--e164", "0814", "1"},
-      {"--input", "f", "0814", "1"}, {"--e164", "--json", "0814 1"}, {"--table", "0814"},
-      {"--table", "--e164"}, {"--input"}, {"--input", "f", "-"},
+      {"0814", "1", "2"},      {"--jsn", "0814", "1"},        {"0814", "-x"},
+      {"--e164", "0814", "1"}, {"--input", "f", "0814", "1"}, {"--e164", "--json", "0814 1"},
+      {"--table", "0814"},     {"--table", "--e164"},         {"--input"},
+      {"--input", "f", "-"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
