@@ -1,5 +1,6 @@
 // Any bytes through the CSV rewriter: the same output whatever the size of
-// the reads, no line lost, and byte for byte the input when nothing converted.
+// the reads and the pieces of the worker threads, no line lost, and byte for
+// byte the input when nothing converted.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,10 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (input.choice & 16) options.delimiter = ';';
   options.format = (input.choice & 32) ? batch::Format::E164 : batch::Format::National;
 
+  // One machine on whole reads, against worker threads on pieces of a few
+  // bytes read in short reads.
+  options.threads = 1;
   const Run whole = Rewrite(input.file, options, std::string_view::npos);
+  options.threads = 3;
+  options.pieceBytes = 1 + (input.choice >> 6) * 5;
   const Run pieces = Rewrite(input.file, options, 1 + (input.choice >> 6) * 3);
   fuzzing::Require(whole.refused == pieces.refused);
   fuzzing::Require(whole.out == pieces.out);
+  fuzzing::Require(whole.result.counts.byOutcome == pieces.result.counts.byOutcome);
+  fuzzing::Require(whole.result.counts.lines == pieces.result.counts.lines);
   if (whole.refused) return 0;
   if (options.keepOriginal) return 0;  // the kept cells may hold newlines of their own
   fuzzing::Require(std::count(whole.out.begin(), whole.out.end(), '\n') ==
