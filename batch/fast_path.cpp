@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace batch {
 
@@ -16,11 +17,14 @@ constexpr std::size_t kMinPrefix = 2;
 constexpr std::size_t kMaxPrefix = 4;
 constexpr std::array<std::size_t, kMaxPrefix + 1> kOffset = {0, 0, 0, 10, 110};
 constexpr std::size_t kEntries = 1110;
+constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
 
 struct PrefixEntry {
   Outcome outcome = Outcome::Unknown;
-  bool lengthens = false;  // some LocalNumberRule names this prefix
   std::string_view newPrefix;
+  // The LocalNumberRules of this prefix, in the table's order.
+  std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> rules{};
+  std::size_t ruleCount = 0;
 };
 
 std::size_t DigitsValue(std::string_view digits) {
@@ -33,37 +37,77 @@ std::size_t IndexOf(std::string_view prefix) {
   return kOffset[prefix.size()] + DigitsValue(prefix);
 }
 
-const std::array<PrefixEntry, kEntries>& Entries() {
-  static const auto entries = [] {
-    std::array<PrefixEntry, kEntries> table{};
-    const auto put = [&table](std::string_view prefix, Outcome outcome,
-                              std::string_view newPrefix) {
-      if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
-      PrefixEntry& entry = table[IndexOf(prefix)];
-      // ClassifyPrefix's order: old before new before mobile.
-      if (entry.outcome != Outcome::Unknown) return;
-      entry.outcome = outcome;
-      entry.newPrefix = newPrefix;
-      entry.lengthens = std::any_of(
-          renumbering::LocalNumberRules.begin(), renumbering::LocalNumberRules.end(),
-          [prefix](const renumbering::LocalNumberRule& rule) { return rule.OldPrefix == prefix; });
-    };
-    for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
-      put(row.OldPrefix, Outcome::Converted, row.NewPrefix);
+std::array<PrefixEntry, kEntries> MakeEntries() {
+  std::array<PrefixEntry, kEntries> table{};
+  const auto put = [&table](std::string_view prefix, Outcome outcome, std::string_view newPrefix) {
+    if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
+    PrefixEntry& entry = table[IndexOf(prefix)];
+    // ClassifyPrefix's order: old before new before mobile.
+    if (entry.outcome != Outcome::Unknown) return;
+    entry.outcome = outcome;
+    entry.newPrefix = newPrefix;
+    for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
+      if (rule.OldPrefix == prefix) entry.rules[entry.ruleCount++] = &rule;
     }
-    for (const std::string_view prefix : renumbering::NewPrefixes) {
-      put(prefix, Outcome::AlreadyNew, prefix);
-    }
-    for (const std::string_view prefix : renumbering::MobilePrefixes) {
-      put(prefix, Outcome::Mobile, prefix);
-    }
-    return table;
-  }();
-  return entries;
+  };
+  for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
+    put(row.OldPrefix, Outcome::Converted, row.NewPrefix);
+  }
+  for (const std::string_view prefix : renumbering::NewPrefixes) {
+    put(prefix, Outcome::AlreadyNew, prefix);
+  }
+  for (const std::string_view prefix : renumbering::MobilePrefixes) {
+    put(prefix, Outcome::Mobile, prefix);
+  }
+  return table;
 }
 
-bool AllDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+const std::array<PrefixEntry, kEntries> kEntriesTable = MakeEntries();
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A text of the form, split, with its entry and the lead digits of its rule.
+struct FastNumber {
+  const PrefixEntry* entry = nullptr;
+  std::string_view prefix;
+  std::string_view local;
+  std::string_view leadDigits;
+};
+
+// "0PP LLLLL": a national prefix ("00" starts an international form), one
+// blank, a local number that does not begin with 0, ten digits at most.
+bool ParseFast(std::string_view text, FastNumber& number) {
+  const std::size_t size = text.size();
+  if (size < 4 || size - 1 > renumbering::kMaxNationalDigits) return false;
+  const char* p = text.data();
+  if (p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return false;
+  // The prefix's index (kOffset[length] + value) as its digits are read.
+  std::size_t blank = 2;
+  std::size_t value = static_cast<std::size_t>(p[1] - '0');
+  while (blank < kMaxPrefix && IsDigit(p[blank])) {
+    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
+    ++blank;
+  }
+  if (blank + 1 >= size || p[blank] != ' ' || p[blank + 1] == '0') return false;
+  std::uint64_t local = 0;
+  for (std::size_t i = blank + 1; i < size; ++i) {
+    if (!IsDigit(p[i])) return false;
+    local = local * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  }
+  number.prefix = text.substr(0, blank);
+  number.local = text.substr(blank + 1);
+  number.entry = &kEntriesTable[kOffset[blank] + value];
+  number.leadDigits = {};
+  for (std::size_t i = 0; i < number.entry->ruleCount; ++i) {
+    const renumbering::LocalNumberRule& rule = *number.entry->rules[i];
+    if (rule.Above < local && local < rule.Below) {
+      number.leadDigits = rule.LeadDigits;
+      break;
+    }
+  }
+  return true;
 }
 
 void Put(renumbering::NationalNumber& number, std::string_view text) {
@@ -71,40 +115,46 @@ void Put(renumbering::NationalNumber& number, std::string_view text) {
   number.length = static_cast<std::uint8_t>(number.length + text.size());
 }
 
+char* Copy(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 }  // namespace
 
 bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conversion) {
-  // "0PP LLLLL": a national prefix ("00" starts an international form), one
-  // blank, a local number that does not begin with 0, ten digits at most.
-  const std::size_t blank = text.find(' ');
-  if (blank < kMinPrefix || blank > kMaxPrefix ||
-      text.size() - 1 > renumbering::kMaxNationalDigits) {
-    return false;
-  }
-  const std::string_view prefix = text.substr(0, blank);
-  const std::string_view local = text.substr(blank + 1);
-  if (prefix[0] != '0' || prefix[1] == '0' || local.empty() || local[0] == '0' ||
-      !AllDigits(prefix) || !AllDigits(local)) {
-    return false;
-  }
-  const PrefixEntry& entry = Entries()[IndexOf(prefix)];
+  FastNumber fast;
+  if (!ParseFast(text, fast)) return false;
   conversion = {};
-  conversion.outcome = entry.outcome;
-  Put(conversion.oldNumber, prefix);
-  conversion.oldNumber.prefixLength = static_cast<std::uint8_t>(prefix.size());
-  Put(conversion.oldNumber, local);
-  if (entry.outcome == Outcome::Unknown) return true;
-
+  conversion.outcome = fast.entry->outcome;
+  Put(conversion.oldNumber, fast.prefix);
+  conversion.oldNumber.prefixLength = static_cast<std::uint8_t>(fast.prefix.size());
+  Put(conversion.oldNumber, fast.local);
+  if (conversion.outcome == Outcome::Unknown) return true;
   renumbering::NationalNumber& number = conversion.newNumber;
-  Put(number, entry.newPrefix);
+  Put(number, fast.entry->newPrefix);
   number.prefixLength = number.length;
-  if (entry.lengthens) {
-    const renumbering::LocalNumberRule* rule =
-        renumbering::FindLocalNumberRule(prefix, DigitsValue(local));
-    if (rule != nullptr) Put(number, rule->LeadDigits);
-  }
-  Put(number, local);
+  Put(number, fast.leadDigits);
+  Put(number, fast.local);
   return true;
+}
+
+FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
+  FastNumber fast;
+  if (!ParseFast(text, fast)) return {};
+  const Outcome outcome = fast.entry->outcome;
+  if (outcome == Outcome::Unknown) return {.decided = true, .outcome = outcome, .length = 0};
+  char* end = out;
+  if (e164) {
+    end = Copy(end, "+421");
+    end = Copy(end, fast.entry->newPrefix.substr(1));
+  } else {
+    end = Copy(end, fast.entry->newPrefix);
+    *end++ = ' ';
+  }
+  end = Copy(end, fast.leadDigits);
+  end = Copy(end, fast.local);
+  return {.decided = true, .outcome = outcome, .length = static_cast<std::size_t>(end - out)};
 }
 
 }  // namespace batch

@@ -2,6 +2,7 @@
 // decided without the full reader: a table of every prefix by its digits.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "whole_number.h"
@@ -12,5 +13,19 @@ namespace batch {
 // renumbering::ConvertWholeNumber gives and returns true; for any other text
 // returns false and leaves conversion alone.
 bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conversion);
+
+// Room TryFastRewrite needs at out: "+421", a new number and nothing more.
+inline constexpr std::size_t kMaxFastOutput = 4 + renumbering::kMaxNewNationalDigits;
+
+struct FastRewrite {
+  bool decided = false;  // the text has the form; outcome and length hold
+  renumbering::Outcome outcome = renumbering::Outcome::Unknown;
+  std::size_t length = 0;  // bytes written, none for Unknown
+};
+
+// The same, writing the new number's national (or E.164) form straight to
+// out: what FormatNational (FormatE164) gives for ConvertWholeNumber's
+// newNumber.
+FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out);
 
 }  // namespace batch

@@ -28,7 +28,7 @@ using renumbering::WholeConversion;
 constexpr std::size_t kChunkBytes = 1 << 20;
 // JSON grows a line about thirty times: smaller chunks keep memory bounded.
 constexpr std::size_t kJsonChunkBytes = 64 << 10;
-constexpr unsigned kMaxAutoThreads = 8;
+constexpr unsigned kMaxAutoThreads = 16;
 // Chunks read ahead of the one being written, per worker.
 constexpr std::size_t kChunksInFlightPerWorker = 2;
 
@@ -111,8 +111,13 @@ class ByteBuffer {
     Reserve(size);
     size_ = size;
   }
+  void Clear() { size_ = 0; }
+  // Room for extra more bytes, growing by doubling.
+  void EnsureRoom(std::size_t extra) {
+    if (size_ + extra > capacity_) Reserve(std::max(size_ + extra, capacity_ * 2));
+  }
   void Append(std::string_view bytes) {
-    Reserve(size_ + bytes.size());
+    EnsureRoom(bytes.size());
     std::copy(bytes.begin(), bytes.end(), bytes_.get() + size_);
     size_ += bytes.size();
   }
@@ -143,7 +148,7 @@ struct Chunk {
   };
   Kind kind = Kind::Lines;
   ByteBuffer input;
-  std::string output;
+  ByteBuffer output;
   std::vector<ChunkDiagnostic> diagnostics;
   LineCounts counts;
   bool done = false;
@@ -211,8 +216,14 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
 
 void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes) {
   const std::string_view input = chunk.input.View();
-  chunk.output.clear();
-  chunk.output.reserve(format == Format::Json ? input.size() * 8 : input.size() + input.size() / 2);
+  ByteBuffer& output = chunk.output;
+  // Converted lines grow by at most the lead digits and "+421": twice the
+  // input is room for every line of five bytes or more; Append grows it for
+  // the rest.
+  output.EnsureRoom(format == Format::Json ? input.size() * 8 : input.size() * 2 + 64);
+  const bool fast = format != Format::Json;
+  const bool e164 = format == Format::E164;
+  std::string slow;
   LineCounts& counts = chunk.counts;
   std::size_t start = 0;
   std::uint32_t lineIndex = 0;
@@ -221,9 +232,24 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes) {
     const std::size_t end = newline == input.npos ? input.size() : newline + 1;
     const std::string_view line = input.substr(start, end - start);
     const std::string_view text = line.substr(0, line.size() - EndingLength(line));
-    const LineVerdict verdict =
-        WriteLine(text, line.substr(text.size()), format, maxLineBytes, chunk.output);
+    const std::string_view ending = line.substr(text.size());
     ++counts.lines;
+    counts.endsWithoutNewline = newline == input.npos;
+    if (fast && text.size() <= maxLineBytes) {
+      output.EnsureRoom(kMaxFastOutput + ending.size());
+      const FastRewrite rewrite = TryFastRewrite(text, e164, output.Data() + output.Size());
+      if (rewrite.decided && rewrite.outcome != Outcome::Unknown) {
+        output.Resize(output.Size() + rewrite.length);
+        output.Append(ending);
+        ++counts[rewrite.outcome];
+        ++lineIndex;
+        start = end;
+        continue;
+      }
+    }
+    slow.clear();
+    const LineVerdict verdict = WriteLine(text, ending, format, maxLineBytes, slow);
+    output.Append(slow);
     if (verdict.Blank()) {
       ++counts.blank;
     } else {
@@ -234,7 +260,6 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes) {
           {lineIndex, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size()),
            verdict.conversion.outcome, verdict.conversion.failure, verdict.tooLong});
     }
-    counts.endsWithoutNewline = newline == input.npos;
     ++lineIndex;
     start = end;
   }
@@ -275,7 +300,7 @@ class Emitter {
 
  private:
   void EmitLines(const Chunk& chunk) {
-    output_.Write(chunk.output);
+    output_.Write(chunk.output.View());
     for (const ChunkDiagnostic& d : chunk.diagnostics) {
       const std::string_view text =
           chunk.input.View().substr(d.offset, std::min<std::size_t>(d.length, kMaxQuotedBytes));
@@ -346,6 +371,7 @@ class Pipeline {
     if (workers_.empty()) {
       if (chunk->kind == Chunk::Kind::Lines) ConvertChunk(*chunk, format_, maxLineBytes_);
       Emit(*chunk);
+      Recycle(std::move(chunk));
       return;
     }
     std::unique_lock lock(mutex_);
@@ -356,6 +382,27 @@ class Pipeline {
     inFlight_.push_back(std::move(chunk));
     if (!raw->done) todo_.push_back(raw);
     changed_.notify_all();
+  }
+
+  // A chunk to fill, of one written before when there is one: its buffers
+  // are allocated and their pages touched already.
+  std::unique_ptr<Chunk> NewChunk(Chunk::Kind kind) {
+    std::unique_ptr<Chunk> chunk;
+    {
+      std::lock_guard lock(freeMutex_);
+      if (!free_.empty()) {
+        chunk = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    if (!chunk) chunk = std::make_unique<Chunk>();
+    chunk->kind = kind;
+    chunk->input.Clear();
+    chunk->output.Clear();
+    chunk->diagnostics.clear();
+    chunk->counts = {};
+    chunk->done = false;
+    return chunk;
   }
 
   // Waits for every chunk to be written.
@@ -371,6 +418,11 @@ class Pipeline {
 
  private:
   void Emit(const Chunk& chunk) { emitter_.Emit(chunk); }
+
+  void Recycle(std::unique_ptr<Chunk> chunk) {
+    std::lock_guard lock(freeMutex_);
+    if (free_.size() < maxInFlight_ + 2) free_.push_back(std::move(chunk));
+  }
 
   void Work() {
     for (;;) {
@@ -414,9 +466,12 @@ class Pipeline {
         changed_.notify_all();
         return;
       }
-      std::lock_guard lock(mutex_);
-      inFlight_.pop_front();
-      changed_.notify_all();
+      {
+        std::lock_guard lock(mutex_);
+        inFlight_.pop_front();
+        changed_.notify_all();
+      }
+      Recycle(std::move(chunk));
     }
   }
 
@@ -444,23 +499,21 @@ class Pipeline {
   std::size_t maxInFlight_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::mutex freeMutex_;
+  std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
   std::deque<Chunk*> todo_;
   std::exception_ptr failure_;
   bool stopping_ = false;
 };
 
+// One core is left to reading and writing; on two cores both convert, as the
+// reader and the writer mostly wait.
 unsigned WorkersFor(const LineOptions& options) {
   if (options.threads != 0) return options.threads;
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores == 0 ? 1u : cores, 1u, kMaxAutoThreads);
-}
-
-std::unique_ptr<Chunk> NewChunk(Chunk::Kind kind, ByteBuffer bytes) {
-  auto chunk = std::make_unique<Chunk>();
-  chunk->kind = kind;
-  chunk->input = std::move(bytes);
-  return chunk;
+  if (cores <= 1) return 1;
+  return std::clamp(cores - 1, 2u, kMaxAutoThreads);
 }
 
 // Reads input into chunks that end at a line's end, and hands over a line too
@@ -473,19 +526,20 @@ class ChunkReader {
   void Run() {
     // Begins with the start of a line, never longer than chunkBytes_ +
     // maxLineBytes_, that the chunk before left over.
-    ByteBuffer buffer;
+    std::unique_ptr<Chunk> chunk = pipeline_.NewChunk(Chunk::Kind::Lines);
     bool end = false;
     while (!end) {
+      ByteBuffer& buffer = chunk->input;
       std::size_t lastNewline = std::string::npos;
       // Reads until a line ends: a chunk as soon as there is one, so that a
       // terminal or a slow pipe sees each line's answer.
       while (lastNewline == std::string::npos) {
         const std::size_t used = buffer.Size();
-        if (used == buffer.Capacity()) {
+        if (used == buffer.Capacity() || buffer.Capacity() - used < chunkBytes_ / 2) {
           // A line too long, no end in sight: on in pieces, once its start
           // holds more than a diagnostic quotes, a "\r" of its ending aside.
           if (used > maxLineBytes_ && used > kMaxQuotedBytes + 1) break;
-          buffer.Reserve(used + chunkBytes_);
+          buffer.EnsureRoom(chunkBytes_);
         }
         const std::size_t count = input_.Read(buffer.Data() + used, buffer.Capacity() - used);
         if (count == 0) {
@@ -499,52 +553,56 @@ class ChunkReader {
         }
       }
       if (lastNewline != std::string::npos) {
-        const std::string_view rest = buffer.View().substr(lastNewline + 1);
-        ByteBuffer next;
-        next.Reserve(rest.size() + chunkBytes_);
-        next.Append(rest);
+        std::unique_ptr<Chunk> next = pipeline_.NewChunk(Chunk::Kind::Lines);
+        next->input.Append(buffer.View().substr(lastNewline + 1));
         buffer.Resize(lastNewline + 1);
-        pipeline_.Submit(NewChunk(Chunk::Kind::Lines, std::move(buffer)));
-        buffer = std::move(next);
+        pipeline_.Submit(std::move(chunk));
+        chunk = std::move(next);
       } else if (!end) {
-        buffer = PassLongLine(std::move(buffer), end);
+        chunk->kind = Chunk::Kind::LongLineStart;
+        chunk = PassLongLine(std::move(chunk), end);
       } else if (buffer.Size() != 0) {
-        pipeline_.Submit(NewChunk(Chunk::Kind::Lines, std::move(buffer)));
+        pipeline_.Submit(std::move(chunk));
       }
     }
   }
 
  private:
-  // Hands on the line begun in start up to its end; returns what follows it.
-  ByteBuffer PassLongLine(ByteBuffer start, bool& end) {
-    pipeline_.Submit(NewChunk(Chunk::Kind::LongLineStart, std::move(start)));
+  // Hands on the line begun in start up to its end; returns a chunk with what
+  // follows it.
+  std::unique_ptr<Chunk> PassLongLine(std::unique_ptr<Chunk> start, bool& end) {
+    pipeline_.Submit(std::move(start));
     for (;;) {
       // Pieces as large as a chunk, unless the line ends sooner.
-      ByteBuffer piece;
-      piece.Reserve(chunkBytes_);
+      std::unique_ptr<Chunk> piece = pipeline_.NewChunk(Chunk::Kind::LongLinePiece);
+      ByteBuffer& bytes = piece->input;
+      bytes.Reserve(chunkBytes_);
       std::size_t newline = std::string::npos;
-      while (piece.Size() < chunkBytes_ && newline == std::string::npos) {
-        const std::size_t used = piece.Size();
-        const std::size_t count = input_.Read(piece.Data() + used, chunkBytes_ - used);
+      while (bytes.Size() < chunkBytes_ && newline == std::string::npos) {
+        const std::size_t used = bytes.Size();
+        const std::size_t count = input_.Read(bytes.Data() + used, chunkBytes_ - used);
         if (count == 0) break;
-        piece.Resize(used + count);
-        const void* found = std::memchr(piece.Data() + used, '\n', count);
+        bytes.Resize(used + count);
+        const void* found = std::memchr(bytes.Data() + used, '\n', count);
         if (found != nullptr) {
-          newline = static_cast<std::size_t>(static_cast<const char*>(found) - piece.Data());
+          newline = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.Data());
         }
       }
-      if (newline == std::string::npos && piece.Size() < chunkBytes_) {
+      if (newline == std::string::npos && bytes.Size() < chunkBytes_) {
         end = true;
-        pipeline_.Submit(NewChunk(Chunk::Kind::LongLineEnd, std::move(piece)));
-        return {};
+        piece->kind = Chunk::Kind::LongLineEnd;
+        pipeline_.Submit(std::move(piece));
+        return pipeline_.NewChunk(Chunk::Kind::Lines);
       }
       if (newline == std::string::npos) {
-        pipeline_.Submit(NewChunk(Chunk::Kind::LongLinePiece, std::move(piece)));
+        pipeline_.Submit(std::move(piece));
         continue;
       }
-      ByteBuffer rest(piece.View().substr(newline + 1));
-      piece.Resize(newline + 1);
-      pipeline_.Submit(NewChunk(Chunk::Kind::LongLineEnd, std::move(piece)));
+      std::unique_ptr<Chunk> rest = pipeline_.NewChunk(Chunk::Kind::Lines);
+      rest->input.Append(bytes.View().substr(newline + 1));
+      bytes.Resize(newline + 1);
+      piece->kind = Chunk::Kind::LongLineEnd;
+      pipeline_.Submit(std::move(piece));
       return rest;
     }
   }

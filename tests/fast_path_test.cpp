@@ -22,8 +22,23 @@ bool Same(const WholeConversion& a, const WholeConversion& b) {
 bool Agrees(const std::string& text) {
   WholeConversion fast;
   const bool decided = TryFastConversion(text, fast);
+  const WholeConversion full = renumbering::ConvertWholeNumber(text);
   if (decided) {
-    EXPECT_TRUE(Same(fast, renumbering::ConvertWholeNumber(text))) << '"' << text << '"';
+    EXPECT_TRUE(Same(fast, full)) << '"' << text << '"';
+  }
+  // The writer straight to bytes decides the same texts and writes their forms.
+  for (const bool e164 : {false, true}) {
+    char out[kMaxFastOutput];
+    const FastRewrite rewrite = TryFastRewrite(text, e164, out);
+    EXPECT_EQ(rewrite.decided, decided) << '"' << text << '"';
+    if (!rewrite.decided) continue;
+    EXPECT_EQ(rewrite.outcome, full.outcome) << '"' << text << '"';
+    renumbering::NumberText buffer;
+    const std::string_view expected = full.outcome == renumbering::Outcome::Unknown
+                                          ? std::string_view()
+                                      : e164 ? renumbering::FormatE164(full.newNumber, buffer)
+                                             : renumbering::FormatNational(full.newNumber, buffer);
+    EXPECT_EQ(std::string_view(out, rewrite.length), expected) << '"' << text << '"';
   }
   return decided;
 }
