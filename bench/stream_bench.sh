@@ -5,16 +5,22 @@
 # conversion as an awk script under mawk and gawk, and prevod, all writing to
 # /dev/null. Prints MB/s, lines/s and the ratios to cat and to mawk, checks
 # that prevod and awk give byte-identical output, and gives prevod's peak
-# memory for the file and for ten times it through a pipe.
+# memory for the file and for ten times it through a pipe. In the same rounds,
+# prevod --csv on a CSV of about 1 GB made from the same numbers (a quoted
+# name, the number, an address; CRLF), with its MB/s beside the stream's and
+# its peak memory.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
+#                         [--csv-mb N]
 #
 # Defaults: 10000000 lines, 5 rounds, build/default/cli/prevod, a directory
-# under /tmp. Public tools only: bash, awk, /usr/bin/time, cmp.
+# under /tmp, a CSV of 1000 MB (0: none). Public tools only: bash, awk,
+# /usr/bin/time, cmp.
 set -euo pipefail
 
 lines=10000000
 rounds=5
+csv_mb=1000
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 prevod="$here/../build/default/cli/prevod"
 dir=""
@@ -24,7 +30,8 @@ while [[ $# -gt 0 ]]; do
     --rounds) rounds=$2; shift 2 ;;
     --prevod) prevod=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
-    -h | --help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --csv-mb) csv_mb=$2; shift 2 ;;
+    -h | --help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "stream_bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -109,7 +116,31 @@ mawk "$convert" "$input" >"$dir/awk.out"
 cmp "$dir/awk.out" "$dir/prevod.out"
 gawk "$convert" "$input" | cmp - "$dir/awk.out"
 echo "   identical ($(tail -n 1 "$dir/prevod.err"))"
-rm -f "$dir/awk.out" "$dir/prevod.out"
+rm -f "$dir/awk.out"
+
+# The CSV: the numbers as the third column, the file repeated until it holds
+# csv_mb MB; its converted column must be the stream's output as many times.
+csv=""
+if [[ $csv_mb -gt 0 ]]; then
+  csv="$dir/kontakty.csv"
+  echo "== making a CSV of at least $csv_mb MB from the same numbers"
+  printf '\xc4\x8c\xc3\xadslo;Meno;Telef\xc3\xb3n;Adresa\r\n' >"$csv"
+  passes=0
+  while [[ $(stat -c %s "$csv") -lt $((csv_mb * 1000000)) ]]; do
+    mawk -v pass="$passes" -v lines="$lines" '{ n = pass * lines + NR
+      printf "%d;\"Nov\303\241k %d, J\303\241n\";%s;Hlavn\303\241 %d, Nitra\r\n", n, n, $0, n % 1000 }' \
+      "$input" >>"$csv"
+    passes=$((passes + 1))
+  done
+  csv_bytes=$(stat -c %s "$csv")
+  echo "   $csv_bytes bytes, $((passes * lines)) records"
+  # prevod exits 1 for the unknown prefixes; cmp decides.
+  (set +o pipefail
+    "$prevod" --csv "$csv" --column Telefón 2>"$dir/csv.err" | tail -n +2 | cut -d';' -f3 |
+      tr -d '\r' | cmp - <(for ((i = 0; i < passes; i++)); do cat "$dir/prevod.out"; done))
+  echo "   its number column converts exactly as the stream ($(tail -n 1 "$dir/csv.err"))"
+fi
+rm -f "$dir/prevod.out"
 
 # One timed run: wall seconds (from the clock, finer than time's) and peak RSS.
 declare -A best worst rss
@@ -139,7 +170,8 @@ for ((round = 1; round <= rounds; round++)); do
   run mawk mawk "$convert"
   run gawk gawk "$convert"
   run prevod "$prevod"
-  echo "   round $round: cat ${best[cat]}s mawk ${best[mawk]}s gawk ${best[gawk]}s prevod ${best[prevod]}s (best so far)"
+  [[ -z $csv ]] || run csv "$prevod" --csv "$csv" --column Telefón
+  echo "   round $round: cat ${best[cat]}s mawk ${best[mawk]}s gawk ${best[gawk]}s prevod ${best[prevod]}s${csv:+ csv ${best[csv]}s} (best so far)"
 done
 
 echo
@@ -152,6 +184,18 @@ for tool in "${tools[@]}"; do
       lines / s, cat / s, mawk / s, w, rss
   }'
 done
+
+if [[ -n $csv ]]; then
+  echo
+  echo "== prevod --csv, best of $rounds rounds: $csv_bytes bytes"
+  awk -v s="${best[csv]}" -v w="${worst[csv]}" -v bytes="$csv_bytes" -v stream="${best[prevod]}" \
+      -v streamBytes="$bytes" -v rss="${rss[csv]}" 'BEGIN {
+    mbs = bytes / s / 1e6
+    streamMbs = streamBytes / stream / 1e6
+    printf "   %.3f s (worst %.3f s), %.0f MB/s; the stream %.0f MB/s: %.2fx of it; peak RSS %d KB\n",
+      s, w, mbs, streamMbs, mbs / streamMbs, rss
+  }'
+fi
 
 echo
 echo "== prevod's peak memory"
