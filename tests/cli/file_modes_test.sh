@@ -56,9 +56,10 @@ check "no backup: none made" test ! -e "$dir/sheet.csv.orig" -a ! -e "$dir/link.
 # Nothing to convert: byte-identical on standard output and in a new file.
 "$prevod" --csv "$fixtures/nothing_to_convert.csv" --column Phone 2>/dev/null >"$work/same.csv"
 check "round trip: standard output" same "$work/same.csv" "$fixtures/nothing_to_convert.csv"
-"$prevod" --csv - --column Phone -o "$work/new.csv" <"$fixtures/nothing_to_convert.csv" 2>/dev/null
+(umask 027; exec "$prevod" --csv - --column Phone -o "$work/new.csv") \
+  <"$fixtures/nothing_to_convert.csv" 2>/dev/null
 check "round trip: -o from standard input" same "$work/new.csv" "$fixtures/nothing_to_convert.csv"
-check "-o: a new file's mode follows the umask" test "$(umask 022; stat -c %a "$work/new.csv")" = 644
+check "-o: a new file's mode follows the umask" test "$(stat -c %a "$work/new.csv")" = 640
 echo keep >"$work/exists.csv"
 "$prevod" --csv "$fixtures/nothing_to_convert.csv" --column Phone -o "$work/exists.csv" 2>"$work/err"
 check "-o: an existing file is refused" test $? -eq 2
