@@ -33,6 +33,9 @@ void GuardTemporary(const std::string& path) {
   if (path.size() > PATH_MAX) return;
   std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;  // nohup and the like: still ignored
     struct sigaction action {};
     action.sa_handler = RemoveTemporaryAndDie;
     sigemptyset(&action.sa_mask);
