@@ -100,6 +100,13 @@ check "read-only folder: exit 2" test $? -eq 2
 check "read-only folder: named with the reason" grep -q "locked: Permission denied" "$work/err"
 check "read-only folder: original untouched" same "$dir/sheet.csv" "$fixtures/spreadsheet_1250.csv"
 chmod 755 "$dir"
+"$prevod" --csv "$dir/sheet.csv" --column Fax --in-place 2>"$work/err"
+check "no such column: exit 2" test $? -eq 2
+check "no such column: named" grep -q "sheet.csv: no column named \"Fax\" in the header" "$work/err"
+check "no such column: nothing written, nothing left" test "$(ls -A "$dir")" = sheet.csv
+check "no such column: original untouched" same "$dir/sheet.csv" "$fixtures/spreadsheet_1250.csv"
+"$prevod" --csv "$dir/sheet.csv" --column Fax -o "$dir/out.csv" 2>/dev/null
+check "no such column: no -o file" test "$(ls -A "$dir")" = sheet.csv
 "$prevod" --csv "$work/missing.csv" --column 2 2>"$work/err"
 check "missing input: exit 2" test $? -eq 2
 check "missing input: named" grep -q "missing.csv: No such file or directory" "$work/err"
