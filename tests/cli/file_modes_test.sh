@@ -88,17 +88,20 @@ check "file size limit: no temporary file, no backup" test "$(ls -A "$dir")" = b
 dir=$work/locked && mkdir "$dir"
 cp "$fixtures/spreadsheet_1250.csv" "$dir/sheet.csv"
 chmod 755 "$work" && chmod 555 "$dir" && chmod 644 "$dir/sheet.csv"
-as_user=()
+as_user=("$prevod")
 if [[ $(id -u) -eq 0 ]]; then
   cp "$prevod" "$work/prevod" && chmod 755 "$work/prevod"
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups "$work/prevod")
-else
-  as_user=("$prevod")
+  "${as_user[@]}" --help >/dev/null 2>&1 || as_user=()
 fi
-"${as_user[@]}" --csv "$dir/sheet.csv" --column 2 --in-place 2>"$work/err"
-check "read-only folder: exit 2" test $? -eq 2
-check "read-only folder: named with the reason" grep -q "locked: Permission denied" "$work/err"
-check "read-only folder: original untouched" same "$dir/sheet.csv" "$fixtures/spreadsheet_1250.csv"
+if [[ ${#as_user[@]} -gt 0 ]]; then
+  "${as_user[@]}" --csv "$dir/sheet.csv" --column 2 --in-place 2>"$work/err"
+  check "read-only folder: exit 2" test $? -eq 2
+  check "read-only folder: named with the reason" grep -q "locked: Permission denied" "$work/err"
+  check "read-only folder: original untouched" same "$dir/sheet.csv" "$fixtures/spreadsheet_1250.csv"
+else
+  echo "read-only folder: skipped (root, and setpriv cannot drop to nobody here)" >&2
+fi
 chmod 755 "$dir"
 "$prevod" --csv "$dir/sheet.csv" --column Fax --in-place 2>"$work/err"
 check "no such column: exit 2" test $? -eq 2
