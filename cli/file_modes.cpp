@@ -61,7 +61,7 @@ class FileReporter : public batch::FieldReporter {
   }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
-    Flush();
+    if (!pending_.empty()) Flush();  // else the progress line stays until redrawn
     if (!streams_.errIsTerminal) return;
     const Clock::time_point now = Clock::now();
     if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return;
