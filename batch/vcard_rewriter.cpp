@@ -143,9 +143,13 @@ class VcardMachine {
 
   // A whole physical line, its ending included (none for a last line).
   void Line(std::string_view line);
-  // The start of a line longer than kMaxPropertyBytes; its other pieces follow.
-  void LongLineStart(std::string_view piece);
-  void LongLinePiece(std::string_view piece) { sink_.Write(piece); }
+  // The start of a line longer than kMaxPropertyBytes; its other pieces
+  // follow. lineEnds: the piece holds the line's end.
+  void LongLineStart(std::string_view piece, bool lineEnds);
+  void LongLinePiece(std::string_view piece, bool lineEnds) {
+    sink_.Write(piece);
+    EndOfLongPiece(piece, lineEnds);
+  }
   void Finish() { FinishHeld(); }
   VcardResult& Result() { return result_; }
 
@@ -154,6 +158,14 @@ class VcardMachine {
     return softBreak_ || (!line.empty() && IsBlank(line.front()));
   }
   void StartProperty(std::string_view line);
+  // A quoted-printable line that ends with "=" goes on in the next line.
+  // The line's last bytes are kept across pieces: "=", "\r" and "\n" may come
+  // in three.
+  void EndOfLongPiece(std::string_view piece, bool lineEnds) {
+    longLineTail_.append(piece.substr(piece.size() - std::min<std::size_t>(piece.size(), 3)));
+    longLineTail_.erase(0, longLineTail_.size() - std::min<std::size_t>(longLineTail_.size(), 3));
+    if (lineEnds) softBreak_ = quotedPrintable_ && WithoutLineEnd(longLineTail_).ends_with('=');
+  }
   void FinishHeld();
   void PassHeld(std::string_view reason);
   void Convert(const HeldProperty& property);
@@ -171,6 +183,7 @@ class VcardMachine {
   // next line continues it whatever it starts with.
   bool quotedPrintable_ = false;
   bool softBreak_ = false;
+  std::string longLineTail_;
   HeldProperty held_;
   VcardResult result_;
 };
@@ -213,9 +226,10 @@ void VcardMachine::StartProperty(std::string_view line) {
   held_.name.assign(name);
 }
 
-void VcardMachine::LongLineStart(std::string_view piece) {
+void VcardMachine::LongLineStart(std::string_view piece, bool lineEnds) {
   ++line_;
   ++result_.counts.lines;
+  longLineTail_.clear();
   if (IsContinuation(piece)) {
     if (holding_) {
       held_.softBreaks.push_back(softBreak_);
@@ -225,13 +239,14 @@ void VcardMachine::LongLineStart(std::string_view piece) {
     } else {
       sink_.Write(piece);
     }
-    softBreak_ = false;
+    EndOfLongPiece(piece, lineEnds);
     return;
   }
   FinishHeld();
   const std::string_view name = PropertyName(piece);
-  quotedPrintable_ = false;
-  softBreak_ = false;
+  const std::size_t colon = FindValueColon(piece);
+  quotedPrintable_ = ContainsIgnoringCase(piece.substr(0, colon), "QUOTED-PRINTABLE");
+  EndOfLongPiece(piece, lineEnds);
   if (IsTel(name)) {
     held_.line = line_;
     held_.name.assign(name);
@@ -381,11 +396,11 @@ VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options
       data.remove_prefix(take);
       const bool lineEnds = newline != std::string_view::npos;
       if (longLine) {
-        machine.LongLinePiece(piece);
+        machine.LongLinePiece(piece, lineEnds);
         longLine = !lineEnds;
       } else if (line.size() + piece.size() > kMaxPropertyBytes) {
         line.append(piece);
-        machine.LongLineStart(line);
+        machine.LongLineStart(line, lineEnds);
         line.clear();
         longLine = !lineEnds;
       } else {

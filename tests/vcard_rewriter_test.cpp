@@ -54,6 +54,10 @@ TEST(VcardRewriterTest, CardsWithNothingToConvertComeOutByteIdentical) {
       "TEL;VALUE=uri:sip:0814@example.org\r\nEND:VCARD\r\n\r\nBEGIN:VCARD\r\nEND:VCARD\r\n",
       "",
       "no card at all\n\n\n",
+      // A long quoted-printable line whose soft break is followed by a line
+      // that starts like a TEL property.
+      "NOTE;QUOTED-PRINTABLE:" + std::string(3 * kMaxPropertyBytes, 'a') +
+          "=\r\nTEL:0814 20001\r\n",
   };
   for (const std::string& in : cases) {
     for (const std::size_t piece : kPieceSizes) {
