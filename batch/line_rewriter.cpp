@@ -597,8 +597,9 @@ class ChunkReader {
         const std::size_t used = buffer.Size();
         if (used == buffer.Capacity() || buffer.Capacity() - used < chunkBytes_ / 2) {
           // A line too long, no end in sight: on in pieces, once its start
-          // holds more than a diagnostic quotes, a "\r" of its ending aside.
-          if (used > maxLineBytes_ && used > kMaxQuotedBytes + 1) break;
+          // holds more than the bound and than a diagnostic quotes, a "\r"
+          // of its ending aside.
+          if (used > std::max(maxLineBytes_, kMaxQuotedBytes) + 1) break;
           buffer.Reserve(used + chunkBytes_);
         }
         const std::size_t count = input_.Read(buffer.Data() + used, buffer.Capacity() - used);
