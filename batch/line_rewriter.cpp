@@ -25,7 +25,7 @@ using renumbering::WholeConversion;
 
 // Input is cut into chunks of whole lines of about this size; a worker
 // converts one chunk at a time.
-constexpr std::size_t kChunkBytes = 1 << 20;
+constexpr std::size_t kChunkBytes = 128 << 10;
 // JSON grows a line about thirty times: smaller chunks keep memory bounded.
 constexpr std::size_t kJsonChunkBytes = 64 << 10;
 constexpr unsigned kMaxAutoThreads = 16;
@@ -149,7 +149,9 @@ struct Chunk {
   Kind kind = Kind::Lines;
   ByteBuffer input;
   ByteBuffer output;
+  std::uint64_t firstLine = 0;  // lines before it, when the reporter formats on workers
   std::vector<ChunkDiagnostic> diagnostics;
+  std::string formatted;  // the diagnostics as the reporter's text, in its place
   LineCounts counts;
   bool done = false;
 };
@@ -214,7 +216,9 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
   return verdict;
 }
 
-void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes) {
+// formatter: the reporter, if it formats diagnostics on the workers.
+void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
+                  const Reporter* formatter) {
   const std::string_view input = chunk.input.View();
   ByteBuffer& output = chunk.output;
   // Converted lines grow by at most the lead digits and "+421": twice the
@@ -255,7 +259,14 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes) {
     } else {
       ++counts[verdict.conversion.outcome];
     }
-    if (verdict.Failed()) {
+    if (verdict.Failed() && formatter != nullptr) {
+      formatter->Format({.line = chunk.firstLine + lineIndex + 1,
+                         .outcome = verdict.conversion.outcome,
+                         .reason = verdict.Reason(),
+                         .text = text.substr(0, kMaxQuotedBytes),
+                         .truncated = text.size() > kMaxQuotedBytes},
+                        chunk.formatted);
+    } else if (verdict.Failed()) {
       chunk.diagnostics.push_back(
           {lineIndex, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size()),
            verdict.conversion.outcome, verdict.conversion.failure, verdict.tooLong});
@@ -301,6 +312,7 @@ class Emitter {
  private:
   void EmitLines(const Chunk& chunk) {
     output_.Write(chunk.output.View());
+    if (!chunk.formatted.empty()) reporter_.WriteFormatted(chunk.formatted);
     for (const ChunkDiagnostic& d : chunk.diagnostics) {
       const std::string_view text =
           chunk.input.View().substr(d.offset, std::min<std::size_t>(d.length, kMaxQuotedBytes));
@@ -356,8 +368,9 @@ class Emitter {
 // writing them in order.
 class Pipeline {
  public:
-  Pipeline(Emitter& emitter, Format format, std::size_t maxLineBytes, unsigned workers)
-      : emitter_(emitter), format_(format), maxLineBytes_(maxLineBytes) {
+  Pipeline(Emitter& emitter, Format format, std::size_t maxLineBytes, const Reporter* formatter,
+           unsigned workers)
+      : emitter_(emitter), format_(format), maxLineBytes_(maxLineBytes), formatter_(formatter) {
     if (workers <= 1) return;
     maxInFlight_ = workers * kChunksInFlightPerWorker;
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
@@ -369,19 +382,25 @@ class Pipeline {
 
   void Submit(std::unique_ptr<Chunk> chunk) {
     if (workers_.empty()) {
-      if (chunk->kind == Chunk::Kind::Lines) ConvertChunk(*chunk, format_, maxLineBytes_);
+      if (chunk->kind == Chunk::Kind::Lines) {
+        ConvertChunk(*chunk, format_, maxLineBytes_, formatter_);
+      }
       Emit(*chunk);
       Recycle(std::move(chunk));
       return;
     }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return inFlight_.size() < maxInFlight_ || failure_; });
+    roomFree_.wait(lock, [this] { return inFlight_.size() < maxInFlight_ || failure_; });
     RethrowFailure();
-    if (chunk->kind != Chunk::Kind::Lines) chunk->done = true;
     Chunk* raw = chunk.get();
     inFlight_.push_back(std::move(chunk));
-    if (!raw->done) todo_.push_back(raw);
-    changed_.notify_all();
+    if (raw->kind == Chunk::Kind::Lines) {
+      todo_.push_back(raw);
+      workReady_.notify_one();
+    } else {
+      raw->done = true;  // nothing to convert
+      if (inFlight_.front().get() == raw) frontDone_.notify_one();
+    }
   }
 
   // A chunk to fill, of one written before when there is one: its buffers
@@ -400,6 +419,8 @@ class Pipeline {
     chunk->input.Clear();
     chunk->output.Clear();
     chunk->diagnostics.clear();
+    chunk->formatted.clear();
+    chunk->firstLine = 0;
     chunk->counts = {};
     chunk->done = false;
     return chunk;
@@ -410,7 +431,7 @@ class Pipeline {
     if (workers_.empty()) return;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return inFlight_.empty() || failure_; });
+      roomFree_.wait(lock, [this] { return inFlight_.empty() || failure_; });
     }
     Stop();
     RethrowFailure();
@@ -429,22 +450,33 @@ class Pipeline {
       Chunk* chunk = nullptr;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !todo_.empty() || stopping_; });
+        workReady_.wait(lock, [this] { return !todo_.empty() || stopping_; });
         if (stopping_) return;
         chunk = todo_.front();
         todo_.pop_front();
       }
       std::exception_ptr failure;
       try {
-        ConvertChunk(*chunk, format_, maxLineBytes_);
+        ConvertChunk(*chunk, format_, maxLineBytes_, formatter_);
       } catch (...) {
         failure = std::current_exception();
       }
       std::lock_guard lock(mutex_);
       chunk->done = true;
-      if (failure && !failure_) failure_ = failure;
-      changed_.notify_all();
+      if (failure && !failure_) {
+        failure_ = failure;
+        NotifyAll();
+      } else if (inFlight_.front().get() == chunk) {
+        frontDone_.notify_one();
+      }
     }
+  }
+
+  // Under mutex_: stopping or a failure concerns every thread.
+  void NotifyAll() {
+    roomFree_.notify_all();
+    workReady_.notify_all();
+    frontDone_.notify_all();
   }
 
   void Write() {
@@ -452,7 +484,7 @@ class Pipeline {
       std::unique_ptr<Chunk> chunk;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] {
+        frontDone_.wait(lock, [this] {
           return (!inFlight_.empty() && inFlight_.front()->done) || stopping_ || failure_;
         });
         if (stopping_ || failure_) return;
@@ -463,13 +495,13 @@ class Pipeline {
       } catch (...) {
         std::lock_guard lock(mutex_);
         failure_ = std::current_exception();
-        changed_.notify_all();
+        NotifyAll();
         return;
       }
       {
         std::lock_guard lock(mutex_);
         inFlight_.pop_front();
-        changed_.notify_all();
+        roomFree_.notify_one();
       }
       Recycle(std::move(chunk));
     }
@@ -479,7 +511,7 @@ class Pipeline {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      changed_.notify_all();
+      NotifyAll();
     }
     for (std::thread& worker : workers_) {
       if (worker.joinable()) worker.join();
@@ -494,11 +526,14 @@ class Pipeline {
   Emitter& emitter_;
   Format format_;
   std::size_t maxLineBytes_;
+  const Reporter* formatter_;
   std::vector<std::thread> workers_;
   std::thread writer_;
   std::size_t maxInFlight_ = 0;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable roomFree_;   // the reader's: a chunk written
+  std::condition_variable workReady_;  // the workers': a chunk to convert
+  std::condition_variable frontDone_;  // the writer's: the next chunk converted
   std::mutex freeMutex_;
   std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
@@ -516,12 +551,37 @@ unsigned WorkersFor(const LineOptions& options) {
   return std::clamp(cores - 1, 2u, kMaxAutoThreads);
 }
 
+// "\n" in bytes, eight at a time: a byte is "\n" when it is zero after the
+// XOR, found exactly (no borrow between bytes) by the high bit of
+// ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call without -mpopcnt.
+std::uint64_t CountNewlines(std::string_view bytes) {
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const std::uint64_t x = word ^ kNewlines;
+    const std::uint64_t nonZero = ((x & kLow7) + kLow7) | x;
+    // One bit a byte, summed into the top byte by the multiplication.
+    count += (((~nonZero & ~kLow7) >> 7) * 0x0101010101010101ull) >> 56;
+  }
+  for (; i < bytes.size(); ++i) count += bytes[i] == '\n' ? 1 : 0;
+  return count;
+}
+
 // Reads input into chunks that end at a line's end, and hands over a line too
 // long to hold in pieces.
 class ChunkReader {
  public:
-  ChunkReader(Source& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes)
-      : input_(input), pipeline_(pipeline), chunkBytes_(chunkBytes), maxLineBytes_(maxLineBytes) {}
+  ChunkReader(Source& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes,
+              bool countLines)
+      : input_(input),
+        pipeline_(pipeline),
+        chunkBytes_(chunkBytes),
+        maxLineBytes_(maxLineBytes),
+        countLines_(countLines) {}
 
   void Run() {
     // Begins with the start of a line, never longer than chunkBytes_ +
@@ -537,9 +597,10 @@ class ChunkReader {
         const std::size_t used = buffer.Size();
         if (used == buffer.Capacity() || buffer.Capacity() - used < chunkBytes_ / 2) {
           // A line too long, no end in sight: on in pieces, once its start
-          // holds more than a diagnostic quotes, a "\r" of its ending aside.
-          if (used > maxLineBytes_ && used > kMaxQuotedBytes + 1) break;
-          buffer.EnsureRoom(chunkBytes_);
+          // holds more than the bound and than a diagnostic quotes, a "\r"
+          // of its ending aside.
+          if (used > std::max(maxLineBytes_, kMaxQuotedBytes) + 1) break;
+          buffer.Reserve(used + chunkBytes_);
         }
         const std::size_t count = input_.Read(buffer.Data() + used, buffer.Capacity() - used);
         if (count == 0) {
@@ -556,13 +617,13 @@ class ChunkReader {
         std::unique_ptr<Chunk> next = pipeline_.NewChunk(Chunk::Kind::Lines);
         next->input.Append(buffer.View().substr(lastNewline + 1));
         buffer.Resize(lastNewline + 1);
-        pipeline_.Submit(std::move(chunk));
+        Submit(std::move(chunk));
         chunk = std::move(next);
       } else if (!end) {
         chunk->kind = Chunk::Kind::LongLineStart;
         chunk = PassLongLine(std::move(chunk), end);
       } else if (buffer.Size() != 0) {
-        pipeline_.Submit(std::move(chunk));
+        Submit(std::move(chunk));
       }
     }
   }
@@ -571,7 +632,7 @@ class ChunkReader {
   // Hands on the line begun in start up to its end; returns a chunk with what
   // follows it.
   std::unique_ptr<Chunk> PassLongLine(std::unique_ptr<Chunk> start, bool& end) {
-    pipeline_.Submit(std::move(start));
+    Submit(std::move(start));
     for (;;) {
       // Pieces as large as a chunk, unless the line ends sooner.
       std::unique_ptr<Chunk> piece = pipeline_.NewChunk(Chunk::Kind::LongLinePiece);
@@ -591,26 +652,38 @@ class ChunkReader {
       if (newline == std::string::npos && bytes.Size() < chunkBytes_) {
         end = true;
         piece->kind = Chunk::Kind::LongLineEnd;
-        pipeline_.Submit(std::move(piece));
+        Submit(std::move(piece));
         return pipeline_.NewChunk(Chunk::Kind::Lines);
       }
       if (newline == std::string::npos) {
-        pipeline_.Submit(std::move(piece));
+        Submit(std::move(piece));
         continue;
       }
       std::unique_ptr<Chunk> rest = pipeline_.NewChunk(Chunk::Kind::Lines);
       rest->input.Append(bytes.View().substr(newline + 1));
       bytes.Resize(newline + 1);
       piece->kind = Chunk::Kind::LongLineEnd;
-      pipeline_.Submit(std::move(piece));
+      Submit(std::move(piece));
       return rest;
     }
+  }
+
+  // Lines chunks get the number of lines before them.
+  void Submit(std::unique_ptr<Chunk> chunk) {
+    if (countLines_) {
+      chunk->firstLine = lines_;
+      if (chunk->kind == Chunk::Kind::Lines) lines_ += CountNewlines(chunk->input.View());
+      if (chunk->kind == Chunk::Kind::LongLineEnd) ++lines_;
+    }
+    pipeline_.Submit(std::move(chunk));
   }
 
   Source& input_;
   Pipeline& pipeline_;
   std::size_t chunkBytes_;
   std::size_t maxLineBytes_;
+  bool countLines_;
+  std::uint64_t lines_ = 0;
 };
 
 }  // namespace
@@ -628,11 +701,13 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
                         Reporter& reporter) {
   Emitter emitter(output, reporter, options.format);
   {
-    Pipeline pipeline(emitter, options.format, options.maxLineBytes, WorkersFor(options));
+    const Reporter* formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
+    Pipeline pipeline(emitter, options.format, options.maxLineBytes, formatter,
+                      WorkersFor(options));
     const std::size_t chunkBytes = options.chunkBytes != 0          ? options.chunkBytes
                                    : options.format == Format::Json ? kJsonChunkBytes
                                                                     : kChunkBytes;
-    ChunkReader reader(input, pipeline, chunkBytes, options.maxLineBytes);
+    ChunkReader reader(input, pipeline, chunkBytes, options.maxLineBytes, formatter != nullptr);
     reader.Run();
     pipeline.Finish();
   }

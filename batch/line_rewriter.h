@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "stream.h"
@@ -31,7 +32,7 @@ struct LineOptions {
   unsigned threads = 0;
   // Tests and fuzzing make these small to reach every path with little input.
   std::size_t maxLineBytes = kMaxLineBytes;
-  std::size_t chunkBytes = 0;  // 0: 1 MiB, for JSON 64 KiB
+  std::size_t chunkBytes = 0;  // 0: 128 KiB, for JSON 64 KiB
 };
 // A diagnostic quotes at most this much of its line.
 inline constexpr std::size_t kMaxQuotedBytes = 80;
@@ -57,6 +58,15 @@ class Reporter {
   virtual void Diagnose(const Diagnostic& diagnostic) = 0;
   // Bytes and lines of input done so far, now and then.
   virtual void Progress(std::uint64_t /*bytesDone*/, std::uint64_t /*linesDone*/) {}
+
+  // A reporter that turns diagnostics into text may have that done on the
+  // worker threads, where there are many diagnostics: Format is then called
+  // from several threads at once and in any order, and the texts of a run of
+  // lines reach WriteFormatted in line order in place of Diagnose (which
+  // still gets the lines too long to hold).
+  virtual bool FormatsOnWorkers() const { return false; }
+  virtual void Format(const Diagnostic& /*diagnostic*/, std::string& /*out*/) const {}
+  virtual void WriteFormatted(std::string_view /*text*/) {}
 };
 
 struct LineCounts {

@@ -55,19 +55,29 @@ bool IsControl(std::string_view sequence) {
 
 }  // namespace
 
-std::string PrintableText(std::string_view text) {
-  std::string printable;
-  printable.reserve(text.size());
+void AppendPrintableText(std::string& out, std::string_view text) {
   while (!text.empty()) {
+    // Printable ASCII, by far the most of it, a run at a time.
+    std::size_t plain = 0;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    out.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     const std::size_t length = Utf8SequenceLength(text);
     const std::string_view sequence = text.substr(0, length == 0 ? 1 : length);
     if (length == 0 || IsControl(sequence)) {
-      printable.append(kReplacementCharacter);
+      out.append(kReplacementCharacter);
     } else {
-      printable.append(sequence);
+      out.append(sequence);
     }
     text.remove_prefix(sequence.size());
   }
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string printable;
+  printable.reserve(text.size());
+  AppendPrintableText(printable, text);
   return printable;
 }
 

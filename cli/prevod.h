@@ -40,5 +40,7 @@ std::string FormatText(const renumbering::ConversionResult& result);
 // A text made safe for a terminal: every byte sequence that is not UTF-8 and
 // every control character becomes U+FFFD.
 std::string PrintableText(std::string_view text);
+// The same, appended to out.
+void AppendPrintableText(std::string& out, std::string_view text);
 
 }  // namespace prevod

@@ -1,5 +1,6 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -33,16 +34,27 @@ class StreamReporter : public batch::Reporter {
   void StartInput(std::string_view name) { name_ = PrintableText(name); }
 
   void Diagnose(const batch::Diagnostic& d) override {
-    pending_ += "prevod: ";
-    pending_ += name_;
-    pending_ += ':';
-    pending_ += std::to_string(d.line);
-    pending_ += ": ";
-    pending_ += d.reason;
-    pending_ += ": \"";
-    pending_ += PrintableText(d.text);
-    if (d.truncated) pending_ += messages::kTruncated;
-    pending_ += "\"\n";
+    Format(d, pending_);
+    if (pending_.size() >= kDiagnosticsBuffer) Flush();
+  }
+
+  // "prevod: NAME:LINE: REASON: "TEXT"", on whichever thread.
+  bool FormatsOnWorkers() const override { return true; }
+  void Format(const batch::Diagnostic& d, std::string& out) const override {
+    out += "prevod: ";
+    out += name_;
+    out += ':';
+    char number[24];
+    out.append(number, std::to_chars(number, number + sizeof number, d.line).ptr);
+    out += ": ";
+    out += d.reason;
+    out += ": \"";
+    AppendPrintableText(out, d.text);
+    if (d.truncated) out += messages::kTruncated;
+    out += "\"\n";
+  }
+  void WriteFormatted(std::string_view text) override {
+    pending_ += text;
     if (pending_.size() >= kDiagnosticsBuffer) Flush();
   }
 
