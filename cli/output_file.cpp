@@ -182,6 +182,7 @@ std::unique_ptr<OutputFile> OutputFile::NewFile(const std::string& path, bool re
     if (!replace) throw FileError(path + ": " + std::string(file_texts::kFileExists));
     file->kind_ = Kind::Replace;
     file->target_ = ResolvedPath(path);
+    file->original_ = existing;  // the replaced file's permissions, as cp keeps them
   } else {
     file->kind_ = Kind::New;
     file->target_ = path;
@@ -274,7 +275,7 @@ void OutputFile::Commit() {
     committed_ = true;
     return;
   }
-  const mode_t mode = kind_ == Kind::InPlace ? (original_.st_mode & 07777) : NewFileMode();
+  const mode_t mode = kind_ == Kind::New ? NewFileMode() : (original_.st_mode & 07777);
   if (fchmod(fd_, mode) != 0) ThrowFileError(shownName_, errno);
   if (kind_ == Kind::InPlace && fchown(fd_, original_.st_uid, original_.st_gid) != 0 &&
       errno != EPERM) {

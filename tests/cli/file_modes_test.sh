@@ -60,13 +60,14 @@ check "round trip: standard output" same "$work/same.csv" "$fixtures/nothing_to_
   <"$fixtures/nothing_to_convert.csv" 2>/dev/null
 check "round trip: -o from standard input" same "$work/new.csv" "$fixtures/nothing_to_convert.csv"
 check "-o: a new file's mode follows the umask" test "$(stat -c %a "$work/new.csv")" = 640
-echo keep >"$work/exists.csv"
+echo keep >"$work/exists.csv" && chmod 604 "$work/exists.csv"
 "$prevod" --csv "$fixtures/nothing_to_convert.csv" --column Phone -o "$work/exists.csv" 2>"$work/err"
 check "-o: an existing file is refused" test $? -eq 2
 check "-o: ... and left alone" test "$(cat "$work/exists.csv")" = keep
 check "-o: ... and named" grep -q "exists.csv: the file exists (--force replaces it)" "$work/err"
 "$prevod" --csv "$fixtures/spreadsheet_1250.csv" --column 2 -o "$work/exists.csv" --force 2>/dev/null
 check "-o --force replaces it" same "$work/exists.csv" "$fixtures/spreadsheet_1250_new.csv"
+check "-o --force: with the replaced file's mode" test "$(stat -c %a "$work/exists.csv")" = 604
 check "-o: no temporary file left" no_temporary_files "$work"
 
 # A full disk: /dev/full for -o; for --in-place a file size limit, which
