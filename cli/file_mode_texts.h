@@ -10,7 +10,8 @@ inline constexpr std::string_view kCsvHelp =
 inline constexpr std::string_view kVcardHelp =
     "Convert the TEL numbers of a vCard file (2.1, 3.0, 4.0)";
 inline constexpr std::string_view kColumnHelp =
-    "CSV: the number column, by its header name or its number from 1";
+    "CSV: the number column, by its header name or its number from 1 (digits alone are a "
+    "number)";
 inline constexpr std::string_view kDelimiterHelp =
     "CSV: the delimiter: ',', ';' or tab ('\\t' or 'tab'); found in the header line when not given";
 inline constexpr std::string_view kNoHeaderHelp = "CSV: the first line is a record like the others";
