@@ -115,7 +115,9 @@ void Put(renumbering::NationalNumber& number, std::string_view text) {
   number.length = static_cast<std::uint8_t>(number.length + text.size());
 }
 
+// memcpy, which an empty view (no lead digits) must not reach with its null data.
 char* Copy(char* out, std::string_view text) {
+  if (text.empty()) return out;
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
