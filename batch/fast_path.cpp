@@ -115,7 +115,9 @@ void Put(renumbering::NationalNumber& number, std::string_view text) {
   number.length = static_cast<std::uint8_t>(number.length + text.size());
 }
 
+// memcpy, which an empty view (no lead digits) must not reach with its null data.
 char* Copy(char* out, std::string_view text) {
+  if (text.empty()) return out;
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
@@ -155,6 +157,20 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   end = Copy(end, fast.leadDigits);
   end = Copy(end, fast.local);
   return {.decided = true, .outcome = outcome, .length = static_cast<std::size_t>(end - out)};
+}
+
+FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
+  const std::size_t reach = std::min(bytes.size(), kMaxFastLine + 2);
+  std::size_t newline = 0;
+  while (newline < reach && bytes[newline] != '\n') ++newline;
+  if (newline == reach) return {};
+  const std::size_t textLength = newline > 0 && bytes[newline - 1] == '\r' ? newline - 1 : newline;
+  const FastRewrite rewrite = TryFastRewrite(bytes.substr(0, textLength), e164, out);
+  if (!rewrite.decided || rewrite.outcome == Outcome::Unknown) return {};
+  char* end = Copy(out + rewrite.length, bytes.substr(textLength, newline + 1 - textLength));
+  return {.consumed = newline + 1,
+          .written = static_cast<std::size_t>(end - out),
+          .outcome = rewrite.outcome};
 }
 
 }  // namespace batch

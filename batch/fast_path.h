@@ -28,4 +28,19 @@ struct FastRewrite {
 // newNumber.
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out);
 
+// The longest line TryFastLine takes, its ending aside: "0PPP LLLLLL".
+inline constexpr std::size_t kMaxFastLine = renumbering::kMaxNationalDigits + 1;
+
+struct FastLine {
+  std::size_t consumed = 0;  // the line's bytes, its ending included; 0: not decided
+  std::size_t written = 0;
+  renumbering::Outcome outcome = renumbering::Outcome::Unknown;
+};
+
+// A whole line at the start of bytes, ending in "\n" or "\r\n", that
+// TryFastRewrite converts (not Unknown): writes its answer and the line's
+// ending to out (room for kMaxFastOutput + 2). Spares the caller the search
+// for the line's end.
+FastLine TryFastLine(std::string_view bytes, bool e164, char* out);
+
 }  // namespace batch

@@ -231,7 +231,21 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
   LineCounts& counts = chunk.counts;
   std::size_t start = 0;
   std::uint32_t lineIndex = 0;
+  const bool fastLines = fast && maxLineBytes >= kMaxFastLine;
   while (start < input.size()) {
+    if (fastLines) {
+      output.EnsureRoom(kMaxFastOutput + 2);
+      const FastLine line = TryFastLine(input.substr(start), e164, output.Data() + output.Size());
+      if (line.consumed != 0) {
+        output.Resize(output.Size() + line.written);
+        ++counts.lines;
+        ++counts[line.outcome];
+        counts.endsWithoutNewline = false;
+        ++lineIndex;
+        start += line.consumed;
+        continue;
+      }
+    }
     const std::size_t newline = input.find('\n', start);
     const std::size_t end = newline == input.npos ? input.size() : newline + 1;
     const std::string_view line = input.substr(start, end - start);
