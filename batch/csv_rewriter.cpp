@@ -592,13 +592,25 @@ void CsvMachine::Finish() {
   ++result_.counts.lines;
 }
 
-// Diagnostics of a piece, held until the pieces before it are out.
+// Diagnostics of a piece, held until the pieces before it are out: as text
+// where the reporter formats on the workers, else as copies.
 class HeldDiagnostics : public FieldReporter {
  public:
-  void DiagnoseField(const Diagnostic& diagnostic, std::string_view /*where*/) override {
-    held_.push_back({diagnostic, std::string(diagnostic.text)});
+  explicit HeldDiagnostics(const FieldReporter& reporter)
+      : reporter_(reporter), formatted_(reporter.FormatsOnWorkers()) {}
+
+  void DiagnoseField(const Diagnostic& diagnostic, std::string_view where) override {
+    if (formatted_) {
+      reporter_.FormatField(diagnostic, where, text_);
+    } else {
+      held_.push_back({diagnostic, std::string(diagnostic.text)});
+    }
   }
   void ReplayTo(FieldReporter& reporter, std::string_view where) const {
+    if (formatted_) {
+      if (!text_.empty()) reporter.WriteFormatted(text_);
+      return;
+    }
     for (const auto& [diagnostic, text] : held_) {
       Diagnostic copy = diagnostic;
       copy.text = text;
@@ -607,28 +619,72 @@ class HeldDiagnostics : public FieldReporter {
   }
 
  private:
+  const FieldReporter& reporter_;
+  bool formatted_;
+  std::string text_;
   std::vector<std::pair<Diagnostic, std::string>> held_;
 };
 
+// Quotes and line ends in [p, end): sixteen bytes a step where the
+// processor has SSE2.
+struct QuotesAndNewlines {
+  std::uint64_t quotes = 0;
+  std::uint64_t newlines = 0;
+};
+
+QuotesAndNewlines Count(const char* p, const char* end) {
+  QuotesAndNewlines counts;
+#if defined(__SSE2__)
+  // Byte-wide tallies, summed up every 255 steps before they can wrap.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  const auto sum = [&zero](__m128i tallies) {
+    const __m128i sums = _mm_sad_epu8(tallies, zero);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  };
+  while (end - p >= 16) {
+    const char* const stop = p + std::min<std::ptrdiff_t>((end - p) / 16, 255) * 16;
+    __m128i quotes = zero;
+    __m128i newlines = zero;
+    for (; p < stop; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      quotes = _mm_sub_epi8(quotes, _mm_cmpeq_epi8(bytes, quote));
+      newlines = _mm_sub_epi8(newlines, _mm_cmpeq_epi8(bytes, newline));
+    }
+    counts.quotes += sum(quotes);
+    counts.newlines += sum(newlines);
+  }
+#endif
+  for (; p < end; ++p) {
+    counts.quotes += *p == '"';
+    counts.newlines += *p == '\n';
+  }
+  return counts;
+}
+
 // The end of the last line of data that an even number of quotes before it
 // puts outside quotes (data starts between records); 0 if there is none.
-// newlines: how many line ends lie before that end.
+// newlines: how many line ends lie before that end. The quotes are counted
+// once; going back a line takes off the quotes of that line alone.
 std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
   const char* const begin = data.data();
-  const char* const end = begin + data.size();
-  bool quoted = false;
-  std::size_t pieceEnd = 0;
-  std::uint64_t seen = 0;
-  newlines = 0;
-  for (const char* p = begin; (p = FindEither(p, end, '"', '\n')) < end; ++p) {
-    if (*p == '"') {
-      quoted = !quoted;
-    } else if (++seen, !quoted) {
-      pieceEnd = static_cast<std::size_t>(p - begin) + 1;
-      newlines = seen;
-    }
+  std::size_t cut = data.size();
+  while (cut > 0 && begin[cut - 1] != '\n') --cut;
+  if (cut == 0) return 0;
+  QuotesAndNewlines counts = Count(begin, begin + cut);
+  while (counts.quotes % 2 != 0) {
+    // The line end at cut - 1 lies inside quotes: the one before it.
+    std::size_t previous = cut - 1;
+    while (previous > 0 && begin[previous - 1] != '\n') --previous;
+    if (previous == 0) return 0;
+    counts.quotes -= Count(begin + previous, begin + cut).quotes;
+    --counts.newlines;
+    cut = previous;
   }
-  return pieceEnd;
+  newlines = counts.newlines;
+  return cut;
 }
 
 // Without a place to cut within this many bytes (a huge quoted cell), the
@@ -660,6 +716,7 @@ class PieceRewriter {
     std::string bytes;
     bool last = false;
     std::optional<CsvMachine> machine;
+    explicit Piece(const FieldReporter& reporter) : diagnostics(reporter) {}
     StringSink out;
     HeldDiagnostics diagnostics;
     std::future<void> done;
@@ -682,7 +739,7 @@ class PieceRewriter {
 };
 
 void PieceRewriter::Launch(std::string bytes, bool last, std::uint64_t newlines) {
-  auto piece = std::make_unique<Piece>();
+  auto piece = std::make_unique<Piece>(reporter_);
   piece->bytes = std::move(bytes);
   piece->last = last;
   piece->machine.emplace(prototype_.ForPiece(nextLine_, piece->out, piece->diagnostics));
@@ -734,14 +791,16 @@ void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
 
 LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
                               std::uint64_t& bytesDone) {
-  std::vector<char> chunk(kChunkBytes);
   std::size_t wanted = pieceBytes_;
   for (;;) {
+    // Read straight into the piece: its bytes are copied only by the reads.
     while (!atEnd && pending.size() < wanted) {
-      const std::size_t got = source.Read(chunk.data(), chunk.size());
+      const std::size_t had = pending.size();
+      pending.resize(std::max(wanted, had + kChunkBytes));
+      const std::size_t got = source.Read(pending.data() + had, pending.size() - had);
+      pending.resize(had + got);
       if (got == 0) atEnd = true;
       bytesDone += got;
-      pending.append(chunk.data(), got);
     }
     reporter_.Progress(bytesDone, counts_.lines);
     if (atEnd) {
@@ -765,8 +824,10 @@ LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
       return counts_;
     }
     wanted = pieceBytes_;
-    Launch(pending.substr(0, pieceEnd), false, newlines);
-    pending.erase(0, pieceEnd);
+    std::string rest = pending.substr(pieceEnd);
+    pending.resize(pieceEnd);
+    Launch(std::move(pending), false, newlines);
+    pending = std::move(rest);
     while (inFlight_.size() >= threads_) {
       if (!CompleteFront()) {
         FallBack(pending, atEnd, source, bytesDone);

@@ -45,18 +45,29 @@ class FileReporter : public batch::FieldReporter {
       : streams_(streams), name_(PrintableText(name)), size_(size), start_(Clock::now()) {}
 
   void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
-    pending_ += "prevod: ";
-    pending_ += name_;
-    pending_ += ':';
-    pending_ += std::to_string(d.line);
-    pending_ += ": ";
-    pending_ += PrintableText(where);
-    pending_ += ": ";
-    pending_ += d.reason;
-    pending_ += ": \"";
-    pending_ += PrintableText(d.text);
-    if (d.truncated) pending_ += messages::kTruncated;
-    pending_ += "\"\n";
+    FormatField(d, where, pending_);
+    if (pending_.size() >= kDiagnosticsBuffer) Flush();
+  }
+
+  // "prevod: FILE:LINE: COLUMN: REASON: "TEXT"", on the CSV's workers too.
+  bool FormatsOnWorkers() const override { return true; }
+  void FormatField(const batch::Diagnostic& d, std::string_view where,
+                   std::string& out) const override {
+    out += "prevod: ";
+    out += name_;
+    out += ':';
+    out += std::to_string(d.line);
+    out += ": ";
+    AppendPrintableText(out, where);
+    out += ": ";
+    out += d.reason;
+    out += ": \"";
+    AppendPrintableText(out, d.text);
+    if (d.truncated) out += messages::kTruncated;
+    out += "\"\n";
+  }
+  void WriteFormatted(std::string_view text) override {
+    pending_ += text;
     if (pending_.size() >= kDiagnosticsBuffer) Flush();
   }
 

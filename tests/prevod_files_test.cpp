@@ -81,6 +81,34 @@ TEST(PrevodFileModesTest, ACsvThatDoesNotFitTheOptionsIsNamed) {
   EXPECT_EQ(result.err, "prevod: (standard input): no column named \"Phone\" in the header\n");
 }
 
+TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
+  // Pieces of 1 MiB on worker threads: their diagnostics, formatted there,
+  // still come out one a record in the order of the lines.
+  std::string csv = "Meno;Tel\n";
+  std::string expected = csv;
+  for (int row = 0; row < 120000; ++row) {
+    const std::string name = "\"Meno " + std::to_string(row) + ";\n druh\u00fd riadok\"";
+    csv += name + ";0999 " + std::to_string(10000 + row) + "\n";
+    csv += name + ";0814 20001\n";
+  }
+  const Result result = RunWith({"--csv", "-", "--column", "Tel"}, csv);
+  EXPECT_EQ(result.status, kExitSomeNotConverted);
+  EXPECT_GT(csv.size(), std::size_t{4} << 20);
+  std::istringstream lines(result.err);
+  std::string line;
+  int row = 0;
+  while (std::getline(lines, line) && row < 120000) {
+    EXPECT_EQ(line, "prevod: (standard input):" + std::to_string(3 + 4 * row) +
+                        ": Tel: unknown prefix: \"0999 " + std::to_string(10000 + row) + "\"");
+    if (HasFailure()) break;
+    ++row;
+  }
+  EXPECT_EQ(row, 120000);
+  EXPECT_EQ(line,
+            "prevod: (standard input): 240000 numbers: 120000 converted, 0 already-new, 0 mobile, "
+            "120000 unknown, 0 unreadable, 0 empty");
+}
+
 TEST(PrevodFileModesTest, HelpDescribesTheFileModes) {
   const Result result = RunWith({"--help"});
   for (const char* text : {"--csv", "--vcard", "--column", "--keep-original", "--in-place",
