@@ -102,7 +102,8 @@ class ByteBuffer {
   std::string_view View() const { return {bytes_.get(), size_}; }
   void Reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    // kFastLineSlack more than asked: TryFastLine copies in blocks.
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kFastLineSlack);
     std::copy_n(bytes_.get(), size_, bytes.get());
     bytes_ = std::move(bytes);
     capacity_ = capacity;
@@ -234,7 +235,7 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
   const bool fastLines = fast && maxLineBytes >= kMaxFastLine;
   while (start < input.size()) {
     if (fastLines) {
-      output.EnsureRoom(kMaxFastOutput + 2);
+      output.EnsureRoom(kMaxFastOutput + 2 + kFastLineSlack);
       const FastLine line = TryFastLine(input.substr(start), e164, output.Data() + output.Size());
       if (line.consumed != 0) {
         output.Resize(output.Size() + line.written);
