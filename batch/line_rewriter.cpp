@@ -1,5 +1,7 @@
 #include "line_rewriter.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -559,9 +561,17 @@ class Pipeline {
 
 // One core is left to reading and writing; on two cores both convert, as the
 // reader and the writer mostly wait.
+// The cores this process may run on (taskset, a container's CPU set), not
+// merely those of the machine.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 unsigned WorkersFor(const LineOptions& options) {
   if (options.threads != 0) return options.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   if (cores <= 1) return 1;
   return std::clamp(cores - 1, 2u, kMaxAutoThreads);
 }
