@@ -22,6 +22,12 @@ constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
 struct PrefixEntry {
   Outcome outcome = Outcome::Unknown;
   std::string_view newPrefix;
+  // The new prefix for TryFastLine's block copies: national ("037 ") and
+  // E.164 ("+42137"), padded.
+  std::array<char, 8> national{};
+  std::uint8_t nationalLength = 0;
+  std::array<char, 8> e164{};
+  std::uint8_t e164Length = 0;
   // The LocalNumberRules of this prefix, in the table's order.
   std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> rules{};
   std::size_t ruleCount = 0;
@@ -46,6 +52,13 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     if (entry.outcome != Outcome::Unknown) return;
     entry.outcome = outcome;
     entry.newPrefix = newPrefix;
+    std::copy(newPrefix.begin(), newPrefix.end(), entry.national.begin());
+    entry.national[newPrefix.size()] = ' ';
+    entry.nationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
+    const std::string_view country = "+421";
+    std::copy(country.begin(), country.end(), entry.e164.begin());
+    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.e164.begin() + country.size());
+    entry.e164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
     for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
       if (rule.OldPrefix == prefix) entry.rules[entry.ruleCount++] = &rule;
     }
@@ -160,17 +173,51 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
 }
 
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
-  const std::size_t reach = std::min(bytes.size(), kMaxFastLine + 2);
-  std::size_t newline = 0;
-  while (newline < reach && bytes[newline] != '\n') ++newline;
-  if (newline == reach) return {};
-  const std::size_t textLength = newline > 0 && bytes[newline - 1] == '\r' ? newline - 1 : newline;
-  const FastRewrite rewrite = TryFastRewrite(bytes.substr(0, textLength), e164, out);
-  if (!rewrite.decided || rewrite.outcome == Outcome::Unknown) return {};
-  char* end = Copy(out + rewrite.length, bytes.substr(textLength, newline + 1 - textLength));
+  // ParseFast's form in one pass, up to the line's end.
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size < 5 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return {};
+  std::size_t value = static_cast<std::size_t>(p[1] - '0');
+  std::size_t blank = 2;
+  while (blank < kMaxPrefix && IsDigit(p[blank])) {
+    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
+    ++blank;
+  }
+  if (p[blank] != ' ' || blank + 1 >= size || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
+    return {};
+  }
+  const std::size_t limit = std::min(size, kMaxFastLine + 1);
+  std::uint64_t local = 0;
+  std::size_t textEnd = blank + 1;
+  while (textEnd < limit && IsDigit(p[textEnd])) {
+    local = local * 10 + static_cast<std::uint64_t>(p[textEnd] - '0');
+    ++textEnd;
+  }
+  std::size_t newline = textEnd;
+  if (newline < size && p[newline] == '\r') ++newline;
+  if (textEnd > kMaxFastLine || newline >= size || p[newline] != '\n') return {};
+
+  const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
+  if (entry.outcome == Outcome::Unknown) return {};
+  std::string_view leadDigits;
+  for (std::size_t i = 0; i < entry.ruleCount; ++i) {
+    if (entry.rules[i]->Above < local && local < entry.rules[i]->Below) {
+      leadDigits = entry.rules[i]->LeadDigits;
+      break;
+    }
+  }
+  // Blocks of fixed size, each cut short by where the next begins: one move
+  // each instead of a call to memcpy.
+  char* end = out;
+  std::memcpy(end, e164 ? entry.e164.data() : entry.national.data(), 8);
+  end += e164 ? entry.e164Length : entry.nationalLength;
+  for (const char digit : leadDigits) *end++ = digit;
+  // The local number and the ending: at most 9 + 2 bytes, within the slack.
+  std::memcpy(end, p + blank + 1, kFastLineSlack);
+  end += newline + 1 - (blank + 1);
   return {.consumed = newline + 1,
           .written = static_cast<std::size_t>(end - out),
-          .outcome = rewrite.outcome};
+          .outcome = entry.outcome};
 }
 
 }  // namespace batch

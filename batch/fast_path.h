@@ -37,10 +37,14 @@ struct FastLine {
   renumbering::Outcome outcome = renumbering::Outcome::Unknown;
 };
 
+// TryFastLine reads and writes whole blocks of this size: up to so many bytes
+// after the end of bytes must be readable, and after its output writable.
+inline constexpr std::size_t kFastLineSlack = 16;
+
 // A whole line at the start of bytes, ending in "\n" or "\r\n", that
 // TryFastRewrite converts (not Unknown): writes its answer and the line's
-// ending to out (room for kMaxFastOutput + 2). Spares the caller the search
-// for the line's end.
+// ending to out (room for kMaxFastOutput + 2 + kFastLineSlack). Spares the
+// caller the search for the line's end.
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out);
 
 }  // namespace batch

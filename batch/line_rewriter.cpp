@@ -1,5 +1,7 @@
 #include "line_rewriter.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -102,7 +104,8 @@ class ByteBuffer {
   std::string_view View() const { return {bytes_.get(), size_}; }
   void Reserve(std::size_t capacity) {
     if (capacity <= capacity_) return;
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    // kFastLineSlack more than asked: TryFastLine copies in blocks.
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kFastLineSlack);
     std::copy_n(bytes_.get(), size_, bytes.get());
     bytes_ = std::move(bytes);
     capacity_ = capacity;
@@ -234,7 +237,7 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
   const bool fastLines = fast && maxLineBytes >= kMaxFastLine;
   while (start < input.size()) {
     if (fastLines) {
-      output.EnsureRoom(kMaxFastOutput + 2);
+      output.EnsureRoom(kMaxFastOutput + 2 + kFastLineSlack);
       const FastLine line = TryFastLine(input.substr(start), e164, output.Data() + output.Size());
       if (line.consumed != 0) {
         output.Resize(output.Size() + line.written);
@@ -558,9 +561,17 @@ class Pipeline {
 
 // One core is left to reading and writing; on two cores both convert, as the
 // reader and the writer mostly wait.
+// The cores this process may run on (taskset, a container's CPU set), not
+// merely those of the machine.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
 unsigned WorkersFor(const LineOptions& options) {
   if (options.threads != 0) return options.threads;
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   if (cores <= 1) return 1;
   return std::clamp(cores - 1, 2u, kMaxAutoThreads);
 }

@@ -201,6 +201,10 @@ echo
 echo "== prevod's peak memory"
 /usr/bin/time -o "$dir/time" -f %M "$prevod" <"$input" >/dev/null 2>&1 || true
 echo "   $lines lines from a file: $(tail -n 1 "$dir/time") KB"
+inputs=()
+for _ in 1 2 3 4 5 6 7 8 9 10; do inputs+=(--input "$input"); done
+/usr/bin/time -o "$dir/time" -f %M "$prevod" "${inputs[@]}" >/dev/null 2>&1 || true
+echo "   $((lines * 10)) lines from ten files: $(tail -n 1 "$dir/time") KB"
 times10() { for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$input"; done; }
 times10 | /usr/bin/time -o "$dir/time" -f %M "$prevod" >/dev/null 2>"$dir/prevod.err" || true
 echo "   $((lines * 10)) lines through a pipe: $(tail -n 1 "$dir/time") KB ($(tail -n 1 "$dir/prevod.err"))"

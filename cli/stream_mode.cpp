@@ -54,6 +54,11 @@ class StreamReporter : public batch::Reporter {
     out += "\"\n";
   }
   void WriteFormatted(std::string_view text) override {
+    if (text.size() >= kDiagnosticsBuffer) {
+      Flush();
+      streams_.err.write(text.data(), static_cast<std::streamsize>(text.size()));
+      return;
+    }
     pending_ += text;
     if (pending_.size() >= kDiagnosticsBuffer) Flush();
   }

@@ -40,6 +40,21 @@ bool Agrees(const std::string& text) {
                                              : renumbering::FormatNational(full.newNumber, buffer);
     EXPECT_EQ(std::string_view(out, rewrite.length), expected) << '"' << text << '"';
   }
+  // A whole line: decided where the text is and converts, ending kept.
+  for (const std::string ending : {"\n", "\r\n"}) {
+    // Readable slack after the line, as chunks have it.
+    const std::string line = text + ending + "0814 20001\n" + std::string(kFastLineSlack, 'x');
+    char out[kMaxFastOutput + 2 + kFastLineSlack];
+    char alone[kMaxFastOutput];
+    const FastLine fastLine = TryFastLine(line, false, out);
+    const FastRewrite rewrite = TryFastRewrite(text, false, alone);
+    const bool converts = rewrite.decided && rewrite.outcome != renumbering::Outcome::Unknown &&
+                          text.find_first_of("\r\n") == std::string::npos;
+    EXPECT_EQ(fastLine.consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
+    if (fastLine.consumed == 0) continue;
+    EXPECT_EQ(fastLine.outcome, rewrite.outcome);
+    EXPECT_EQ(std::string_view(out, fastLine.written), std::string(alone, rewrite.length) + ending);
+  }
   return decided;
 }
 
