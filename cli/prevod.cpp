@@ -5,6 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "fd_stream.h"
+#include "file_modes.h"
+#include "messages.h"
+#include "modes.h"
+
 namespace prevod {
 
 namespace {
@@ -12,16 +17,7 @@ namespace {
 // Labels of the text layout; the other three lines carry their own.
 constexpr std::string_view kNewPrefixLabel = "Nová predvoľba: ";
 constexpr std::string_view kNewLocalNumberLabel = "Nové číslo: ";
-constexpr std::string_view kUsage =
-    "Usage: prevod [--json] [--] PREFIX LOCAL\n"
-    "Run 'prevod --help' for more information.\n";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-constexpr std::string_view kDescription =
-    "Converts a Slovak fixed-line number from the numbering in force until 1 July 2001 "
-    "to the numbering in force from that day.\n"
-    "Exit status: 0 for an old, a new or a mobile prefix; 1 for an unknown prefix "
-    "(the texts are printed all the same); 2 for a usage error.";
 
 // Length of the well-formed UTF-8 sequence at the start of text, 0 if there is none.
 std::size_t Utf8SequenceLength(std::string_view text) {
@@ -59,19 +55,29 @@ bool IsControl(std::string_view sequence) {
 
 }  // namespace
 
-std::string PrintableText(std::string_view text) {
-  std::string printable;
-  printable.reserve(text.size());
+void AppendPrintableText(std::string& out, std::string_view text) {
   while (!text.empty()) {
+    // Printable ASCII, by far the most of it, a run at a time.
+    std::size_t plain = 0;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    out.append(text.substr(0, plain));
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     const std::size_t length = Utf8SequenceLength(text);
     const std::string_view sequence = text.substr(0, length == 0 ? 1 : length);
     if (length == 0 || IsControl(sequence)) {
-      printable.append(kReplacementCharacter);
+      out.append(kReplacementCharacter);
     } else {
-      printable.append(sequence);
+      out.append(sequence);
     }
     text.remove_prefix(sequence.size());
   }
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string printable;
+  printable.reserve(text.size());
+  AppendPrintableText(printable, text);
   return printable;
 }
 
@@ -100,32 +106,55 @@ std::string FormatText(const renumbering::ConversionResult& result) {
   return text;
 }
 
-int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{std::string(kDescription), "prevod"};
-  bool json = false;
-  std::string prefix;
-  std::string localNumber;
-  app.add_flag("--json", json, "Print one JSON object with the five texts");
-  app.add_option("PREFIX", prefix, "Old area prefix with its leading zero, e.g. 0814")
-      ->required();
-  app.add_option("LOCAL", localNumber, "Old local number, e.g. 20001")->required();
-  app.footer("Put -- before a text that starts with '-' (a negative number needs none).");
+void Complain(const Streams& streams, std::string_view message) {
+  streams.err << "prevod: " << message << "\n";
+}
 
+int Run(int argc, const char* const* argv, const Streams& streams) {
+  CLI::App app{std::string(messages::kDescription), "prevod"};
+  Options options;
+  app.add_flag("--json", options.json,
+               "One JSON object a line; with PREFIX LOCAL the five texts, with --table the table");
+  app.add_flag("--e164", options.e164, "Write new numbers as +421376320001");
+  app.add_flag("--table", options.table, "Print the renumbering table as CSV (--json: JSON)");
+  app.add_option("--input", options.inputs,
+                 "Read numbers from FILE (repeatable; - is standard input)")
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("OPERAND", options.operands,
+                 "NUMBER, or PREFIX LOCAL (e.g. 0814 20001), or - for standard input");
+  app.footer(std::string(messages::kFooter));
+  AddFileModeOptions(app, options.files);
+
+  const auto usageError = [&streams](std::string_view message) {
+    streams.err << "prevod: " << message << "\n" << messages::kUsage;
+    return kExitUsage;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    out << app.help();
+    streams.out.Write(app.help());
     return kExitKnownPrefix;
   } catch (const CLI::ParseError& error) {
-    err << "prevod: " << error.what() << "\n" << kUsage;
-    return kExitUsage;
+    return usageError(error.what());
   }
+  if (options.operands.size() > 2) return usageError(messages::kTooManyOperands);
+  if (options.json && options.e164) return usageError(messages::kE164AndJson);
+  for (const Mode& mode : kModes) {
+    if (!mode.takes(options)) continue;
+    if (const std::string error = mode.usageError(options); !error.empty()) {
+      return usageError(error);
+    }
+    return mode.run(options, streams);
+  }
+  return usageError(messages::kTooManyOperands);
+}
 
-  const renumbering::ConversionResult result = renumbering::ConvertNumber(prefix, localNumber);
-  out << (json ? FormatJson(result) + "\n" : FormatText(result));
-  return renumbering::ClassifyPrefix(prefix) == renumbering::PrefixClass::Unknown
-             ? kExitUnknownPrefix
-             : kExitKnownPrefix;
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  FdSource in(0);
+  OstreamSink sink(out);
+  return Run(argc, argv, Streams{.in = in, .out = sink, .err = err});
 }
 
 }  // namespace prevod

@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "prevod.h"
 #include "renumbering.h"
@@ -44,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The prefix shown is the new one of an old prefix, else the one typed, else none.
   const auto kind = renumbering::ClassifyPrefix(prefix);
   Require(kind == renumbering::PrefixClass::Unknown ? result.NewPrefix.empty()
-                                                     : !result.NewPrefix.empty());
+                                                    : !result.NewPrefix.empty());
 
   // prevod's JSON always parses, its texts are UTF-8, and a local number that
   // was UTF-8 comes back exactly.

@@ -28,7 +28,8 @@ enum class ReadFailure : std::uint8_t {
   NoLocalNumber,       // a prefix and nothing after it
   ForeignCountryCode,  // "+420 ...", "00420 ..."
   TooManyDigits,       // more than kMaxNationalDigits in the national form
-  Malformed,           // separators or brackets where no notation puts them
+  Malformed,           // separators or brackets where no notation puts them, a local
+                       // number that begins with 0, "+421 0814 ..."
 };
 
 // What became of one whole number.
@@ -54,7 +55,9 @@ struct NationalNumber {
   friend bool operator==(const NationalNumber&, const NationalNumber&) = default;
 };
 
-// A text read as a number. With failure None, number holds the split: where
+// A text read as a number. Blanks at either end are ignored; "+421" and
+// "00421" (optionally followed by "(0)") stand for the leading zero of the
+// national form. With failure None, number holds the split: where
 // the writer separated the prefix (a blank, "/", "-" or brackets) that split,
 // otherwise the longest prefix of the plan (old, new or mobile) at the start
 // of the digits. Digits with no separation and no known prefix at their start

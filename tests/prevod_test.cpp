@@ -1,11 +1,11 @@
+#include "prevod.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "prevod.h"
 
 namespace prevod {
 namespace {
@@ -29,10 +29,11 @@ TEST(PrevodTest, JsonGivesTheFiveTextsOfTheStartValues) {
   const Outcome outcome = RunWith({"--json", "--", "0814", "0925"});
   EXPECT_EQ(outcome.status, kExitKnownPrefix);
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.out,
-            R"({"OldUtoLine":"Staré UTO: 0814 - Zlaté Moravce","NewUtoLine":"Nové UTO: 037 - Nitra",)"
-            R"("NewPrefix":"037","NewLocalNumber":"0925","InfoLine":"Miestne volania: Nitra, Zlaté Moravce"})"
-            "\n");
+  EXPECT_EQ(
+      outcome.out,
+      R"({"OldUtoLine":"Staré UTO: 0814 - Zlaté Moravce","NewUtoLine":"Nové UTO: 037 - Nitra",)"
+      R"("NewPrefix":"037","NewLocalNumber":"0925","InfoLine":"Miestne volania: Nitra, Zlaté Moravce"})"
+      "\n");
 }
 
 TEST(PrevodTest, TextLayoutHasOneLinePerText) {
@@ -55,11 +56,14 @@ TEST(PrevodTest, ExitStatusFollowsThePrefixClass) {
   const Case cases[] = {
       {{"--json", "07", "1234567"}, kExitKnownPrefix, "Miestne volania: len v ramci Bratislavy"},
       {{"--json", "048", "1"}, kExitKnownPrefix, "Zadané číslo je už prečíslované"},
-      {{"--json", "0905", "1"}, kExitKnownPrefix,
+      {{"--json", "0905", "1"},
+       kExitKnownPrefix,
        "Predvolby mobilnych operatorov sa samozrejme nemenia"},
-      {{"--json", "9999", "1"}, kExitUnknownPrefix,
+      {{"--json", "9999", "1"},
+       kExitUnknownPrefix,
        "Takato predvolba v SR neexistuje, vložte prosim spravnu predvolbu"},
-      {{"--json", "", ""}, kExitUnknownPrefix,
+      {{"--json", "", ""},
+       kExitUnknownPrefix,
        "Takato predvolba v SR neexistuje, vložte prosim spravnu predvolbu"},
       {{"0814", "1", "--json"}, kExitKnownPrefix, "Miestne volania: Nitra, Zlaté Moravce"},
   };
@@ -88,7 +92,11 @@ TEST(PrevodTest, DoubleDashLetsALocalNumberStartWithAMinus) {
 
 TEST(PrevodTest, UsageErrorsGoToStandardErrorWithStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"0814"}, {"0814", "1", "2"}, {"--jsn", "0814", "1"}, {"0814", "-x"},
+      // No operand and one operand are the stream and the whole number now.
+      {"0814", "1", "2"},      {"--jsn", "0814", "1"},        {"0814", "-x"},
+      {"--e164", "0814", "1"}, {"--input", "f", "0814", "1"}, {"--e164", "--json", "0814 1"},
+      {"--table", "0814"},     {"--table", "--e164"},         {"--input"},
+      {"--input", "f", "-"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -117,7 +125,10 @@ TEST(PrevodTest, JsonEscapesWhatTheLocalNumberBrings) {
       {"a\"b", R"("a\"b")"},
       {"a\\b", R"("a\\b")"},
       {"\n\t\x01\x1f", R"("\n\t\u0001\u001f")"},
-      {"\xFF" "1", "\"\xEF\xBF\xBD" "1\""},
+      {"\xFF"
+       "1",
+       "\"\xEF\xBF\xBD"
+       "1\""},
       {"\xC3\xA1", "\"\xC3\xA1\""},
   };
   for (const Case& c : cases) {
@@ -139,10 +150,12 @@ TEST(PrintableTextTest, ReplacesControlsAndBrokenUtf8) {
       {"Šaľa – ok", "Šaľa – ok"},
       {"\x1b[2J", r + "[2J"},
       {"a\rb\x7f", "a" + r + "b" + r},
-      {"\xC2\x9B" "1", r + "1"},     // C1 control CSI
-      {"\xC3", r},                   // truncated sequence
-      {"\xC0\xAF", r + r},           // overlong
-      {"\xED\xA0\x80", r + r + r},   // surrogate
+      {"\xC2\x9B"
+       "1",
+       r + "1"},                    // C1 control CSI
+      {"\xC3", r},                  // truncated sequence
+      {"\xC0\xAF", r + r},          // overlong
+      {"\xED\xA0\x80", r + r + r},  // surrogate
       {"\xF4\x90\x80\x80", r + r + r + r},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {std::string("a\0b", 3), "a" + r + "b"},

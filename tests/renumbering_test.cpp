@@ -1,11 +1,11 @@
+#include "renumbering.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "renumbering.h"
 
 namespace renumbering {
 namespace {
@@ -15,9 +15,8 @@ using namespace std::string_literals;
 constexpr std::string_view kUnknown = texts::UnknownPrefix;
 
 bool IsAsciiDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // --- The tables hold together -------------------------------------------------
@@ -70,9 +69,9 @@ TEST(RenumberingTableTest, OldNewAndMobilePrefixesAreDisjoint) {
 // known difference, so the comparison is made against the group's last row.
 TEST(RenumberingTableTest, RowsOfOneNewPrefixAgree) {
   for (const RenumberingRow& row : RenumberingTable) {
-    const RenumberingRow& last = *std::find_if(
-        RenumberingTable.rbegin(), RenumberingTable.rend(),
-        [&](const RenumberingRow& r) { return r.NewPrefix == row.NewPrefix; });
+    const RenumberingRow& last =
+        *std::find_if(RenumberingTable.rbegin(), RenumberingTable.rend(),
+                      [&](const RenumberingRow& r) { return r.NewPrefix == row.NewPrefix; });
     SCOPED_TRACE(std::string(row.OldPrefix));
     EXPECT_EQ(row.LocalCalls, last.LocalCalls);
     if (row.OldPrefix != "0709") {
@@ -133,18 +132,32 @@ TEST(LookupTest, PrefixClassesAreWholeTextExactMatches) {
     PrefixClass expected;
   };
   const Case cases[] = {
-      {"07", PrefixClass::Old},       {"0709", PrefixClass::Old},
-      {"0814", PrefixClass::Old},     {"0931", PrefixClass::Old},
-      {"02", PrefixClass::New},       {"048", PrefixClass::New},
-      {"036", PrefixClass::New},      {"0905", PrefixClass::Mobile},
-      {"0903", PrefixClass::Mobile},  {"0904", PrefixClass::Mobile},
-      {"0907", PrefixClass::Mobile},  {"0906", PrefixClass::Unknown},
-      {"", PrefixClass::Unknown},     {"7", PrefixClass::Unknown},
-      {"814", PrefixClass::Unknown},  {" 0814", PrefixClass::Unknown},
-      {"0814 ", PrefixClass::Unknown}, {"08140", PrefixClass::Unknown},
-      {"070", PrefixClass::Unknown},  {"0", PrefixClass::Unknown},
-      {"2", PrefixClass::Unknown},    {"\xEF\xBC\x90\x37", PrefixClass::Unknown},  // fullwidth 0
-      {"07\0"s, PrefixClass::Unknown}, {"0\0" "7"s, PrefixClass::Unknown},
+      {"07", PrefixClass::Old},
+      {"0709", PrefixClass::Old},
+      {"0814", PrefixClass::Old},
+      {"0931", PrefixClass::Old},
+      {"02", PrefixClass::New},
+      {"048", PrefixClass::New},
+      {"036", PrefixClass::New},
+      {"0905", PrefixClass::Mobile},
+      {"0903", PrefixClass::Mobile},
+      {"0904", PrefixClass::Mobile},
+      {"0907", PrefixClass::Mobile},
+      {"0906", PrefixClass::Unknown},
+      {"", PrefixClass::Unknown},
+      {"7", PrefixClass::Unknown},
+      {"814", PrefixClass::Unknown},
+      {" 0814", PrefixClass::Unknown},
+      {"0814 ", PrefixClass::Unknown},
+      {"08140", PrefixClass::Unknown},
+      {"070", PrefixClass::Unknown},
+      {"0", PrefixClass::Unknown},
+      {"2", PrefixClass::Unknown},
+      {"\xEF\xBC\x90\x37", PrefixClass::Unknown},  // fullwidth 0
+      {"07\0"s, PrefixClass::Unknown},
+      {"0\0"
+       "7"s,
+       PrefixClass::Unknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("prefix \"" + c.prefix + "\"");
@@ -164,12 +177,12 @@ TEST(LookupTest, LocalNumberRuleBandsExcludeBothEnds) {
     int expectedRule;  // index into LocalNumberRules, -1 for none
   };
   const Case cases[] = {
-      {"0814", 20000, -1},  {"0814", 20001, 0},  {"0814", 39998, 0},   {"0814", 39999, -1},
-      {"0814", 400000, -1}, {"0814", 400001, 1}, {"0814", 499998, 1},  {"0814", 499999, -1},
-      {"0814", 0, -1},      {"0814", 300000, -1}, {"087", 20001, -1},  {"087", 30000, -1},
-      {"087", 30001, 2},    {"087", 39998, 2},   {"087", 39999, -1},   {"087", 400000, -1},
-      {"087", 400001, 3},   {"087", 499998, 3},  {"087", 499999, -1},  {"088", 20001, -1},
-      {"088", 400001, -1},  {"037", 30001, -1},  {"0870", 30001, -1},  {" 087", 30001, -1},
+      {"0814", 20000, -1},      {"0814", 20001, 0},   {"0814", 39998, 0},  {"0814", 39999, -1},
+      {"0814", 400000, -1},     {"0814", 400001, 1},  {"0814", 499998, 1}, {"0814", 499999, -1},
+      {"0814", 0, -1},          {"0814", 300000, -1}, {"087", 20001, -1},  {"087", 30000, -1},
+      {"087", 30001, 2},        {"087", 39998, 2},    {"087", 39999, -1},  {"087", 400000, -1},
+      {"087", 400001, 3},       {"087", 499998, 3},   {"087", 499999, -1}, {"088", 20001, -1},
+      {"088", 400001, -1},      {"037", 30001, -1},   {"0870", 30001, -1}, {" 087", 30001, -1},
       {"0814", UINT64_MAX, -1},
   };
   for (const Case& c : cases) {
@@ -197,8 +210,8 @@ TEST(ReadLocalNumberTest, DigitsWithSpacesReadAsDecimalEverythingElseAsNoNumber)
       {"0", 0},
       {"0000000", 0},
       {"18446744073709551615", UINT64_MAX},
-      {"18446744073709551616", UINT64_MAX},                   // saturates
-      {"999999999999999999999999999999", UINT64_MAX},         // 30 digits
+      {"18446744073709551616", UINT64_MAX},            // saturates
+      {"999999999999999999999999999999", UINT64_MAX},  // 30 digits
       {std::string(100000, '9'), UINT64_MAX},
       {"", std::nullopt},
       {"   ", std::nullopt},
@@ -211,7 +224,9 @@ TEST(ReadLocalNumberTest, DigitsWithSpacesReadAsDecimalEverythingElseAsNoNumber)
       {"20001\n", std::nullopt},
       {"\xD9\xA2", std::nullopt},  // Arabic-Indic two
       {"\xFF\xFE", std::nullopt},
-      {"200\0"s "01", std::nullopt},
+      {"200\0"s
+       "01",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("text \"" + c.text.substr(0, 40) + "\"");
@@ -291,24 +306,43 @@ TEST(ConvertNumberTest, LocalNumbersAreLengthenedInsideTheBandsOnly) {
     std::string expected;
   };
   const Case cases[] = {
-      {"0814", "0925", "0925"},        {"0814", "20000", "20000"},
-      {"0814", "20001", "6320001"},    {"0814", "39998", "6339998"},
-      {"0814", "39999", "39999"},      {"0814", "400000", "400000"},
-      {"0814", "400001", "6400001"},   {"0814", "499998", "6499998"},
-      {"0814", "499999", "499999"},    {"087", "20001", "20001"},
-      {"087", "30000", "30000"},       {"087", "30001", "7330001"},
-      {"087", "39998", "7339998"},     {"087", "400001", "7400001"},
-      {"087", "499999", "499999"},     {"088", "20001", "20001"},
-      {"088", "400001", "400001"},     {"048", "30001", "30001"},
-      {"0905", "400001", "400001"},    {"", "20001", "20001"},
+      {"0814", "0925", "0925"},
+      {"0814", "20000", "20000"},
+      {"0814", "20001", "6320001"},
+      {"0814", "39998", "6339998"},
+      {"0814", "39999", "39999"},
+      {"0814", "400000", "400000"},
+      {"0814", "400001", "6400001"},
+      {"0814", "499998", "6499998"},
+      {"0814", "499999", "499999"},
+      {"087", "20001", "20001"},
+      {"087", "30000", "30000"},
+      {"087", "30001", "7330001"},
+      {"087", "39998", "7339998"},
+      {"087", "400001", "7400001"},
+      {"087", "499999", "499999"},
+      {"088", "20001", "20001"},
+      {"088", "400001", "400001"},
+      {"048", "30001", "30001"},
+      {"0905", "400001", "400001"},
+      {"", "20001", "20001"},
       // The lead digits go in front of the text as typed: zeros and blanks stay.
-      {"0814", "020001", "63020001"},  {"0814", "0400001", "60400001"},
-      {"087", "0030001", "730030001"}, {"0814", " 20001", "63 20001"},
+      {"0814", "020001", "63020001"},
+      {"0814", "0400001", "60400001"},
+      {"087", "0030001", "730030001"},
+      {"0814", " 20001", "63 20001"},
       {"0814", "20 001", "6320 001"},
       // No number: the text comes back unchanged.
-      {"0814", "", ""},                {"0814", "   ", "   "},
-      {"0814", "-20001", "-20001"},    {"0814", "20001.5", "20001.5"},
-      {"087", "3000l", "3000l"},       {"0814", "\xFF" "20001", "\xFF" "20001"},
+      {"0814", "", ""},
+      {"0814", "   ", "   "},
+      {"0814", "-20001", "-20001"},
+      {"0814", "20001.5", "20001.5"},
+      {"087", "3000l", "3000l"},
+      {"0814",
+       "\xFF"
+       "20001",
+       "\xFF"
+       "20001"},
       {"0814", "999999999999999999999999999999", "999999999999999999999999999999"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,928 @@
+#include "csv_rewriter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "text_encoding.h"
+#include "value_conversion.h"
+
+namespace batch {
+
+namespace {
+
+using renumbering::Outcome;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kChunkBytes = 1 << 16;
+constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
+constexpr std::string_view kQuotesInCell = "quotes inside the cell";
+constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The first of two bytes from p on, or end; sixteen bytes a step where the
+// processor has SSE2 (fields are short: a call of memchr costs more).
+const char* FindEither(const char* p, const char* end, char first, char second) {
+#if defined(__SSE2__)
+  const __m128i firsts = _mm_set1_epi8(first);
+  const __m128i seconds = _mm_set1_epi8(second);
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int found = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, firsts), _mm_cmpeq_epi8(bytes, seconds)));
+    if (found != 0) return p + __builtin_ctz(static_cast<unsigned>(found));
+  }
+#endif
+  while (p < end && *p != first && *p != second) ++p;
+  return p;
+}
+
+bool IsAllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The delimiter seen most often outside quotes in the first line (to its
+// first newline byte); comma when there is none. Ties go to the earlier of
+// comma, semicolon, tab.
+char DetectDelimiter(std::string_view data) {
+  std::array<std::size_t, kDelimiterCandidates.size()> counts{};
+  bool quoted = false;
+  for (const char c : data) {
+    if (c == '\n') break;
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    for (std::size_t i = 0; i < kDelimiterCandidates.size(); ++i) {
+      if (c == kDelimiterCandidates[i]) ++counts[i];
+    }
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  return *most == 0 ? ',' : kDelimiterCandidates[most - counts.begin()];
+}
+
+// The fields of the first record, unquoted, read by the same rules as the
+// rewriter: a quote opens a quoted field only at the field's start, text
+// after the closing quote belongs to the field.
+struct FirstRecord {
+  std::vector<std::string> fields;
+  std::size_t bytes = 0;  // through its line end
+  bool complete = false;
+};
+
+FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
+  FirstRecord record;
+  std::string field;
+  std::size_t i = 0;
+  bool fieldStart = true;
+  while (i < data.size()) {
+    const char c = data[i];
+    if (fieldStart && c == '"') {
+      fieldStart = false;
+      for (++i;; ++i) {
+        if (i >= data.size()) {
+          if (!atEnd) return record;  // an open quote: more to read
+          // Open to the end of the file: the field holds the rest.
+          record.fields.push_back(std::move(field));
+          record.bytes = data.size();
+          record.complete = true;
+          return record;
+        }
+        if (data[i] != '"') {
+          field.push_back(data[i]);
+        } else if (i + 1 < data.size() && data[i + 1] == '"') {
+          field.push_back('"');
+          ++i;
+        } else if (i + 1 >= data.size() && !atEnd) {
+          return record;
+        } else {
+          break;
+        }
+      }
+      ++i;
+      continue;
+    }
+    fieldStart = false;
+    if (c == delimiter) {
+      record.fields.push_back(std::move(field));
+      field.clear();
+      fieldStart = true;
+    } else if (c == '\n') {
+      if (!field.empty() && field.back() == '\r') field.pop_back();
+      record.fields.push_back(std::move(field));
+      record.bytes = i + 1;
+      record.complete = true;
+      return record;
+    } else {
+      field.push_back(c);
+    }
+    ++i;
+  }
+  if (atEnd) {
+    record.fields.push_back(std::move(field));
+    record.bytes = data.size();
+    record.complete = true;
+  }
+  return record;
+}
+
+std::string Utf8ToWindows1250(std::string_view text) {
+  // Decode UTF-8 code points and find each in the code page; '?' where none.
+  std::string out;
+  const std::string highHalf = [] {
+    std::string bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
+    return Windows1250ToUtf8(bytes);
+  }();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view sequence = text.substr(i, length);
+    i += length;
+    if (length == 1) {
+      out.push_back(static_cast<char>(lead));
+      continue;
+    }
+    char found = '?';
+    std::size_t offset = 0;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const std::size_t size = static_cast<unsigned char>(highHalf[offset]) < 0xE0 ? 2 : 3;
+      if (highHalf.substr(offset, size) == sequence) found = static_cast<char>(b);
+      offset += size;
+    }
+    out.push_back(found);
+  }
+  return out;
+}
+
+// Where the number column is, and its name as reports give it.
+struct ColumnChoice {
+  std::size_t index = 0;
+  std::string label;
+  bool windows1250 = false;  // the header is not UTF-8 and matched in Windows-1250
+};
+
+ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
+                          std::string_view firstBytes) {
+  ColumnChoice choice;
+  const bool headerIsUtf8 = IsValidUtf8(firstBytes);
+  if (IsAllDigits(options.column)) {
+    const std::size_t number =
+        options.column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(options.column));
+    if (number == 0) throw CsvSetupError("column " + options.column + ": columns count from 1");
+    if (options.header && number > first.fields.size()) {
+      throw CsvSetupError("column " + options.column + ": the header has only " +
+                          std::to_string(first.fields.size()) + " columns");
+    }
+    choice.index = number - 1;
+    choice.label = "column " + options.column;
+    choice.windows1250 = !headerIsUtf8;
+    return choice;
+  }
+  if (!options.header) {
+    throw CsvSetupError("--column " + options.column +
+                        ": a column is named only with a header; give its number");
+  }
+  std::vector<std::string> names;
+  for (const std::string& field : first.fields) {
+    names.push_back(headerIsUtf8 ? field : Windows1250ToUtf8(field));
+  }
+  const auto matching = [&](auto&& same) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (same(names[i])) found.push_back(i);
+    }
+    return found;
+  };
+  std::vector<std::size_t> found =
+      matching([&](const std::string& name) { return name == options.column; });
+  if (found.empty()) {
+    found = matching(
+        [&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(options.column); });
+  }
+  if (found.empty())
+    throw CsvSetupError("no column named \"" + options.column + "\" in the header");
+  if (found.size() > 1) {
+    throw CsvSetupError("more than one column named \"" + options.column + "\"; give its number");
+  }
+  choice.index = found.front();
+  choice.label = options.column;
+  choice.windows1250 = !headerIsUtf8;
+  return choice;
+}
+
+// The number cell split into the bytes kept around the number.
+struct CellParts {
+  bool readable = false;
+  std::string_view lead, core, trail;
+};
+
+CellParts SplitCell(std::string_view raw) {
+  CellParts parts;
+  std::string_view inner = raw;
+  std::size_t quote = 0;
+  if (!raw.empty() && raw.front() == '"') {
+    if (raw.size() < 2 || raw.back() != '"') return parts;
+    inner = raw.substr(1, raw.size() - 2);
+    if (inner.find('"') != std::string_view::npos) return parts;
+    quote = 1;
+  }
+  const std::string_view core = TrimBlanks(inner);
+  const std::size_t coreStart = core.empty() ? inner.size() : core.data() - inner.data();
+  parts.readable = true;
+  parts.lead = raw.substr(0, quote + coreStart);
+  parts.core = core;
+  parts.trail = raw.substr(quote + coreStart + core.size());
+  return parts;
+}
+
+class CsvMachine {
+ public:
+  CsvMachine(Sink& sink, FieldReporter& reports, const CsvOptions& options, char delimiter,
+             ColumnChoice column)
+      : sink_(&sink),
+        reports_(&reports),
+        format_(options.format),
+        delimiter_(delimiter),
+        target_(column.index),
+        label_(std::move(column.label)),
+        headerRecord_(options.header) {
+    if (options.keepOriginal) {
+      keepOriginal_ = true;
+      keptName_ =
+          column.windows1250 ? Utf8ToWindows1250(*options.keepOriginal) : *options.keepOriginal;
+    }
+  }
+
+  void Feed(std::string_view data);
+  void Finish();
+  const CsvResult& Result() const { return result_; }
+  std::uint64_t Line() const { return line_; }
+  const std::string& Label() const { return label_; }
+
+  // Between two records: where a piece of the file may be handed to a copy.
+  bool BetweenRecords() const { return state_ == State::FieldStart && fieldIndex_ == 0; }
+  // A copy that starts at line for the records of a piece, into its own sink.
+  CsvMachine ForPiece(std::uint64_t line, Sink& sink, FieldReporter& reports) const {
+    CsvMachine copy = *this;
+    copy.line_ = line;
+    copy.result_ = {};
+    copy.Redirect(sink, reports);
+    return copy;
+  }
+  void Redirect(Sink& sink, FieldReporter& reports) {
+    sink_ = &sink;
+    reports_ = &reports;
+  }
+
+ private:
+  enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+  void Pass(const char* from, const char* to) {
+    if (to > from) sink_->Write({from, static_cast<std::size_t>(to - from)});
+  }
+  void StartCell(const char* at);
+  void TakeCellBytes(std::string_view bytes);
+  void EndField(const char* at, bool byNewline);
+  void FinishCell(std::string_view cell, bool byNewline);
+  void Emit(std::string_view bytes) { replacement_.append(bytes); }
+  void RewriteCell(std::string_view raw, bool blankRecord);
+  void WriteKeptHeader(std::string_view raw);
+  void Report(Outcome outcome, std::string_view reason, std::string_view text,
+              bool truncated = false);
+  void EndRecord() {
+    fieldIndex_ = 0;
+    state_ = State::FieldStart;
+    ++result_.counts.lines;
+    headerRecord_ = false;
+  }
+  char PreviousByte(const char* at, const char* begin) const {
+    return at > begin ? at[-1] : lastByte_;
+  }
+
+  Sink* sink_;
+  FieldReporter* reports_;
+  Format format_;
+  char delimiter_;
+  std::size_t target_;
+  std::string label_;
+  bool headerRecord_;
+  bool keepOriginal_ = false;
+  std::string keptName_;
+
+  State state_ = State::FieldStart;
+  std::size_t fieldIndex_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t cellLine_ = 1;
+  char lastByte_ = '\n';
+  // Bytes from here on are passed through as they are, unless a cell that
+  // changes comes first.
+  const char* passFrom_ = nullptr;
+  const char* cellStart_ = nullptr;
+  bool inCell_ = false;
+  bool cellInChunk_ = false;  // the number cell started in this piece: no copy of it yet
+  std::string replacement_;   // what the number cell becomes
+  bool overflow_ = false;
+  std::string cell_;
+  std::string overflowHead_;
+  CsvResult result_;
+};
+
+void CsvMachine::Feed(std::string_view data) {
+  const char* const begin = data.data();
+  const char* const end = begin + data.size();
+  const char* p = begin;
+  passFrom_ = begin;
+  while (p < end) {
+    switch (state_) {
+      case State::FieldStart:
+        if (fieldIndex_ == target_) StartCell(p);
+        if (*p == '"') {
+          state_ = State::Quoted;
+          ++p;
+        } else {
+          state_ = State::Unquoted;
+        }
+        break;
+      case State::Unquoted:
+        if (fieldIndex_ > target_) {
+          // Past the number column only the record's end matters, and a quoted
+          // field that may hide one.
+          for (;;) {
+            p = FindEither(p, end, '\n', '"');
+            if (p == end || *p == '\n' || PreviousByte(p, begin) == delimiter_) break;
+            ++p;  // a quote inside an unquoted field is text
+          }
+          if (p == end) break;
+          if (*p == '"') {
+            state_ = State::Quoted;
+          } else {
+            ++line_;
+            EndRecord();
+          }
+          ++p;
+          break;
+        }
+        p = FindEither(p, end, delimiter_, '\n');
+        if (p == end) break;
+        if (*p == '\n') {
+          EndField(p, true);
+          ++line_;
+          EndRecord();
+        } else {
+          EndField(p, false);
+          ++fieldIndex_;
+          state_ = State::FieldStart;
+        }
+        ++p;
+        break;
+      case State::Quoted:
+        p = FindEither(p, end, '"', '\n');
+        if (p == end) break;
+        if (*p == '\n') {
+          ++line_;
+        } else {
+          state_ = State::QuoteInQuoted;
+        }
+        ++p;
+        break;
+      case State::QuoteInQuoted:
+        if (*p == '"') {
+          state_ = State::Quoted;
+          ++p;
+        } else {
+          state_ = State::Unquoted;  // up to the delimiter, text after the quote is the field's
+        }
+        break;
+    }
+  }
+  if (inCell_) {
+    if (cellInChunk_) {
+      Pass(passFrom_, cellStart_);
+      passFrom_ = cellStart_;
+      cellInChunk_ = false;
+    }
+    TakeCellBytes({passFrom_, static_cast<std::size_t>(end - passFrom_)});
+  } else {
+    Pass(passFrom_, end);
+  }
+  if (!data.empty()) lastByte_ = data.back();
+}
+
+void CsvMachine::StartCell(const char* at) {
+  cellStart_ = at;
+  cellInChunk_ = true;
+  inCell_ = true;
+  overflow_ = false;
+  cell_.clear();
+  cellLine_ = line_;
+}
+
+void CsvMachine::TakeCellBytes(std::string_view bytes) {
+  if (!overflow_ && cell_.size() + bytes.size() <= kMaxNumberCellBytes) {
+    cell_.append(bytes);
+    return;
+  }
+  if (!overflow_) {
+    overflow_ = true;
+    overflowHead_ = cell_.substr(0, kMaxQuotedBytes);
+  }
+  // Too long for a number: written as it comes, all but a last CR that may
+  // belong to the line's end.
+  cell_.append(bytes);
+  const bool heldCarriageReturn = !cell_.empty() && cell_.back() == '\r';
+  sink_->Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
+  cell_.clear();
+  if (heldCarriageReturn) cell_.push_back('\r');
+}
+
+// A cell that comes out as it came stays in the bytes passed through; only a
+// changed one is written on its own.
+void CsvMachine::EndField(const char* at, bool byNewline) {
+  if (!inCell_) return;
+  replacement_.clear();
+  if (cellInChunk_ && static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes) {
+    const std::string_view cell(cellStart_, static_cast<std::size_t>(at - cellStart_));
+    FinishCell(cell, byNewline);
+    if (replacement_ != cell) {
+      Pass(passFrom_, cellStart_);
+      sink_->Write(replacement_);
+      passFrom_ = at;
+    }
+    return;
+  }
+  if (cellInChunk_) {
+    Pass(passFrom_, cellStart_);
+    passFrom_ = cellStart_;
+    cellInChunk_ = false;
+  }
+  TakeCellBytes({passFrom_, static_cast<std::size_t>(at - passFrom_)});
+  passFrom_ = at;
+  FinishCell(cell_, byNewline);
+  sink_->Write(replacement_);
+}
+
+// Puts into replacement_ what the cell becomes (for a cell too long to hold,
+// what follows the bytes already written).
+void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
+  inCell_ = false;
+  std::string_view raw = cell;
+  const bool carriageReturn = byNewline && !raw.empty() && raw.back() == '\r';
+  if (carriageReturn) raw.remove_suffix(1);
+  if (overflow_) {
+    Emit(raw);
+    if (headerRecord_) {
+      WriteKeptHeader(overflowHead_);
+    } else {
+      ++result_.counts[Outcome::Unreadable];
+      Report(Outcome::Unreadable, kCellTooLong, overflowHead_, true);
+      if (keepOriginal_) Emit(std::string_view(&delimiter_, 1));
+    }
+  } else if (headerRecord_) {
+    Emit(raw);
+    WriteKeptHeader(raw);
+  } else {
+    RewriteCell(raw, fieldIndex_ == 0 && raw.empty());
+  }
+  if (carriageReturn) Emit("\r");
+}
+
+void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
+  if (blankRecord) {  // an empty line: no cell to convert or to add
+    ++result_.counts.blank;
+    return;
+  }
+  const CellParts parts = SplitCell(raw);
+  if (!parts.readable) {
+    Emit(raw);
+    ++result_.counts[Outcome::Unreadable];
+    Report(Outcome::Unreadable, kQuotesInCell, raw);
+  } else if (parts.core.empty()) {
+    Emit(raw);
+    ++result_.counts.blank;
+  } else {
+    const renumbering::WholeConversion conversion = ConvertValue(parts.core);
+    ++result_.counts[conversion.outcome];
+    if (conversion.outcome == Outcome::Converted) {
+      renumbering::NumberText buffer;
+      Emit(parts.lead);
+      Emit(format_ == Format::E164 ? renumbering::FormatE164(conversion.newNumber, buffer)
+                                   : renumbering::FormatNational(conversion.newNumber, buffer));
+      Emit(parts.trail);
+    } else {
+      Emit(raw);
+      if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
+        Report(conversion.outcome,
+               conversion.outcome == Outcome::Unknown
+                   ? kReasonUnknownPrefix
+                   : renumbering::FailureReason(conversion.failure),
+               parts.core);
+      }
+    }
+  }
+  if (keepOriginal_) {
+    Emit(std::string_view(&delimiter_, 1));
+    Emit(raw);
+  }
+}
+
+// The added column's name, quoted like the number column's name, or where
+// the name needs it.
+void CsvMachine::WriteKeptHeader(std::string_view raw) {
+  if (!keepOriginal_) return;
+  Emit(std::string_view(&delimiter_, 1));
+  const bool quote =
+      (!raw.empty() && raw.front() == '"') ||
+      keptName_.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) != std::string::npos;
+  if (!quote) {
+    Emit(keptName_);
+    return;
+  }
+  std::string quoted = "\"";
+  for (const char c : keptName_) {
+    quoted.push_back(c);
+    if (c == '"') quoted.push_back('"');
+  }
+  quoted.push_back('"');
+  Emit(quoted);
+}
+
+void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
+                        bool truncated) {
+  reports_->DiagnoseField({.line = cellLine_,
+                           .outcome = outcome,
+                           .reason = reason,
+                           .text = text.substr(0, kMaxQuotedBytes),
+                           .truncated = truncated || text.size() > kMaxQuotedBytes},
+                          label_);
+}
+
+void CsvMachine::Finish() {
+  if (state_ == State::FieldStart && fieldIndex_ == 0) return;  // ended with its line end
+  replacement_.clear();
+  if (state_ == State::FieldStart && fieldIndex_ == target_) {
+    // "a,b," at the very end: the number cell is there, empty.
+    cellLine_ = line_;
+    overflow_ = false;
+    FinishCell({}, false);
+    sink_->Write(replacement_);
+  } else if (inCell_) {
+    FinishCell(cell_, false);
+    sink_->Write(replacement_);
+  }
+  ++result_.counts.lines;
+}
+
+// Diagnostics of a piece, held until the pieces before it are out: as text
+// where the reporter formats on the workers, else as copies.
+class HeldDiagnostics : public FieldReporter {
+ public:
+  explicit HeldDiagnostics(const FieldReporter& reporter)
+      : reporter_(reporter), formatted_(reporter.FormatsOnWorkers()) {}
+
+  void DiagnoseField(const Diagnostic& diagnostic, std::string_view where) override {
+    if (formatted_) {
+      reporter_.FormatField(diagnostic, where, text_);
+    } else {
+      held_.push_back({diagnostic, std::string(diagnostic.text)});
+    }
+  }
+  void ReplayTo(FieldReporter& reporter, std::string_view where) const {
+    if (formatted_) {
+      if (!text_.empty()) reporter.WriteFormatted(text_);
+      return;
+    }
+    for (const auto& [diagnostic, text] : held_) {
+      Diagnostic copy = diagnostic;
+      copy.text = text;
+      reporter.DiagnoseField(copy, where);
+    }
+  }
+
+ private:
+  const FieldReporter& reporter_;
+  bool formatted_;
+  std::string text_;
+  std::vector<std::pair<Diagnostic, std::string>> held_;
+};
+
+// Quotes and line ends in [p, end): sixteen bytes a step where the
+// processor has SSE2.
+struct QuotesAndNewlines {
+  std::uint64_t quotes = 0;
+  std::uint64_t newlines = 0;
+};
+
+QuotesAndNewlines Count(const char* p, const char* end) {
+  QuotesAndNewlines counts;
+#if defined(__SSE2__)
+  // Byte-wide tallies, summed up every 255 steps before they can wrap.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  const auto sum = [&zero](__m128i tallies) {
+    const __m128i sums = _mm_sad_epu8(tallies, zero);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  };
+  while (end - p >= 16) {
+    const char* const stop = p + std::min<std::ptrdiff_t>((end - p) / 16, 255) * 16;
+    __m128i quotes = zero;
+    __m128i newlines = zero;
+    for (; p < stop; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      quotes = _mm_sub_epi8(quotes, _mm_cmpeq_epi8(bytes, quote));
+      newlines = _mm_sub_epi8(newlines, _mm_cmpeq_epi8(bytes, newline));
+    }
+    counts.quotes += sum(quotes);
+    counts.newlines += sum(newlines);
+  }
+#endif
+  for (; p < end; ++p) {
+    counts.quotes += *p == '"';
+    counts.newlines += *p == '\n';
+  }
+  return counts;
+}
+
+// The end of the last line of data that an even number of quotes before it
+// puts outside quotes (data starts between records); 0 if there is none.
+// newlines: how many line ends lie before that end. The quotes are counted
+// once; going back a line takes off the quotes of that line alone.
+std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
+  const char* const begin = data.data();
+  std::size_t cut = data.size();
+  while (cut > 0 && begin[cut - 1] != '\n') --cut;
+  if (cut == 0) return 0;
+  QuotesAndNewlines counts = Count(begin, begin + cut);
+  while (counts.quotes % 2 != 0) {
+    // The line end at cut - 1 lies inside quotes: the one before it.
+    std::size_t previous = cut - 1;
+    while (previous > 0 && begin[previous - 1] != '\n') --previous;
+    if (previous == 0) return 0;
+    counts.quotes -= Count(begin + previous, begin + cut).quotes;
+    --counts.newlines;
+    cut = previous;
+  }
+  newlines = counts.newlines;
+  return cut;
+}
+
+// Without a place to cut within this many bytes (a huge quoted cell), the
+// rest of the file is read by one machine.
+constexpr std::size_t kMaxPieceFactor = 8;
+
+// The records after the first, cut into pieces of whole records that copies
+// of the machine rewrite on worker threads, written out in order. Where to
+// cut is guessed from quote parity, which is exact for RFC 4180 files; each
+// piece's machine must then end between records, which proves the cut right.
+// Where it does not (a stray quote in an unquoted field), the pieces after
+// it are read again by that machine, and so is the rest of the file.
+class PieceRewriter {
+ public:
+  PieceRewriter(const CsvMachine& prototype, Sink& sink, FieldReporter& reporter, unsigned threads,
+                std::size_t pieceBytes)
+      : prototype_(prototype),
+        sink_(sink),
+        reporter_(reporter),
+        threads_(threads),
+        pieceBytes_(pieceBytes),
+        nextLine_(prototype.Line()) {}
+
+  // Rewrites pending and the rest of source; returns the counts.
+  LineCounts Run(std::string pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
+
+ private:
+  struct Piece {
+    std::string bytes;
+    bool last = false;
+    std::optional<CsvMachine> machine;
+    explicit Piece(const FieldReporter& reporter) : diagnostics(reporter) {}
+    StringSink out;
+    HeldDiagnostics diagnostics;
+    std::future<void> done;
+  };
+
+  void Launch(std::string bytes, bool last, std::uint64_t newlines);
+  // Writes out the first piece; false when it did not end between records.
+  bool CompleteFront();
+  void FallBack(std::string& pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
+
+  const CsvMachine& prototype_;
+  Sink& sink_;
+  FieldReporter& reporter_;
+  unsigned threads_;
+  std::size_t pieceBytes_;
+  std::uint64_t nextLine_;
+  std::deque<std::unique_ptr<Piece>> inFlight_;
+  std::optional<CsvMachine> fallback_;
+  LineCounts counts_;
+};
+
+void PieceRewriter::Launch(std::string bytes, bool last, std::uint64_t newlines) {
+  auto piece = std::make_unique<Piece>(reporter_);
+  piece->bytes = std::move(bytes);
+  piece->last = last;
+  piece->machine.emplace(prototype_.ForPiece(nextLine_, piece->out, piece->diagnostics));
+  nextLine_ += newlines;
+  Piece* const work = piece.get();
+  piece->done = std::async(std::launch::async, [work] {
+    work->machine->Feed(work->bytes);
+    if (work->last) work->machine->Finish();
+  });
+  inFlight_.push_back(std::move(piece));
+}
+
+bool PieceRewriter::CompleteFront() {
+  Piece& piece = *inFlight_.front();
+  piece.done.get();
+  sink_.Write(piece.out.Bytes());
+  piece.diagnostics.ReplayTo(reporter_, prototype_.Label());
+  if (!piece.last && !piece.machine->BetweenRecords()) {
+    fallback_.emplace(std::move(*piece.machine));
+    fallback_->Redirect(sink_, reporter_);
+    inFlight_.pop_front();
+    return false;
+  }
+  counts_ += piece.machine->Result().counts;
+  inFlight_.pop_front();
+  return true;
+}
+
+void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
+                             std::uint64_t& bytesDone) {
+  // The pieces cut after the wrong place, in order, then the rest.
+  for (auto& piece : inFlight_) {
+    piece->done.get();
+    fallback_->Feed(piece->bytes);
+  }
+  inFlight_.clear();
+  fallback_->Feed(pending);
+  std::vector<char> chunk(kChunkBytes);
+  while (!atEnd) {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    if (got == 0) break;
+    bytesDone += got;
+    fallback_->Feed({chunk.data(), got});
+    reporter_.Progress(bytesDone, counts_.lines + fallback_->Result().counts.lines);
+  }
+  fallback_->Finish();
+  counts_ += fallback_->Result().counts;
+}
+
+LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
+                              std::uint64_t& bytesDone) {
+  std::size_t wanted = pieceBytes_;
+  for (;;) {
+    // Read straight into the piece: its bytes are copied only by the reads.
+    while (!atEnd && pending.size() < wanted) {
+      const std::size_t had = pending.size();
+      pending.resize(std::max(wanted, had + kChunkBytes));
+      const std::size_t got = source.Read(pending.data() + had, pending.size() - had);
+      pending.resize(had + got);
+      if (got == 0) atEnd = true;
+      bytesDone += got;
+    }
+    reporter_.Progress(bytesDone, counts_.lines);
+    if (atEnd) {
+      Launch(std::move(pending), true, 0);
+      pending.clear();
+      break;
+    }
+    std::uint64_t newlines = 0;
+    const std::size_t pieceEnd = FindPieceEnd(pending, newlines);
+    if (pieceEnd == 0) {
+      if (pending.size() < kMaxPieceFactor * pieceBytes_) {
+        wanted = pending.size() + pieceBytes_;
+        continue;
+      }
+      // Nowhere to cut: the pieces so far, then one machine for the rest.
+      while (!inFlight_.empty()) {
+        if (!CompleteFront()) break;
+      }
+      if (!fallback_) fallback_.emplace(prototype_.ForPiece(nextLine_, sink_, reporter_));
+      FallBack(pending, atEnd, source, bytesDone);
+      return counts_;
+    }
+    wanted = pieceBytes_;
+    std::string rest = pending.substr(pieceEnd);
+    pending.resize(pieceEnd);
+    Launch(std::move(pending), false, newlines);
+    pending = std::move(rest);
+    while (inFlight_.size() >= threads_) {
+      if (!CompleteFront()) {
+        FallBack(pending, atEnd, source, bytesDone);
+        return counts_;
+      }
+    }
+  }
+  while (!inFlight_.empty()) {
+    if (!CompleteFront()) {
+      FallBack(pending, true, source, bytesDone);
+      return counts_;
+    }
+  }
+  return counts_;
+}
+
+}  // namespace
+
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
+                     FieldReporter& reporter) {
+  std::vector<char> chunk(kChunkBytes);
+  std::string start;
+  bool atEnd = false;
+  std::uint64_t bytesDone = 0;
+  const auto read = [&] {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    bytesDone += got;
+    return got;
+  };
+  const auto readMore = [&] {
+    const std::size_t got = read();
+    if (got == 0) atEnd = true;
+    start.append(chunk.data(), got);
+  };
+
+  // The first record, whole: the delimiter and the column are found in it.
+  FirstRecord first;
+  char delimiter = ',';
+  std::size_t bom = 0;
+  // The delimiter comes from the first line alone, so that it does not
+  // depend on how much a read brought.
+  while (start.find('\n') == std::string::npos && !atEnd && start.size() <= kMaxHeaderBytes) {
+    readMore();
+  }
+  bom = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  delimiter = options.delimiter.value_or(DetectDelimiter(std::string_view(start).substr(bom)));
+  for (;;) {
+    const std::string_view body = std::string_view(start).substr(bom);
+    first = ReadFirstRecord(body, delimiter, atEnd);
+    if (first.complete) break;
+    if (start.size() > kMaxHeaderBytes) {
+      throw CsvSetupError("the first line is longer than 1 MiB");
+    }
+    readMore();
+  }
+  const std::string_view body = std::string_view(start).substr(bom);
+  if (body.empty()) {  // nothing but a byte-order mark, or nothing at all
+    sink.Write(start);
+    CsvResult result;
+    result.delimiter = delimiter;
+    result.counts.bytes = start.size();
+    return result;
+  }
+  const ColumnChoice column = ChooseColumn(options, first, body.substr(0, first.bytes));
+
+  CsvMachine machine(sink, reporter, options, delimiter, column);
+  sink.Write(std::string_view(start).substr(0, bom));
+  const unsigned threads = options.threads != 0
+                               ? options.threads
+                               : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads > 1) {
+    machine.Feed(body.substr(0, first.bytes));
+    if (machine.BetweenRecords()) {
+      PieceRewriter pieces(machine, sink, reporter, threads, options.pieceBytes);
+      CsvResult result = machine.Result();
+      result.counts += pieces.Run(std::string(body.substr(first.bytes)), atEnd, source, bytesDone);
+      result.delimiter = delimiter;
+      result.counts.bytes = bytesDone;
+      return result;
+    }
+    machine.Feed(body.substr(first.bytes));
+  } else {
+    machine.Feed(body);
+  }
+  while (!atEnd) {
+    const std::size_t got = read();
+    if (got == 0) break;
+    machine.Feed({chunk.data(), got});
+    reporter.Progress(bytesDone, machine.Result().counts.lines);
+  }
+  machine.Finish();
+  CsvResult result = machine.Result();
+  result.delimiter = delimiter;
+  result.counts.bytes = bytesDone;
+  return result;
+}
+
+}  // namespace batch

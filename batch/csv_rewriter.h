@@ -1,0 +1,55 @@
+// Rewrites the numbers of one column of a CSV file (RFC 4180) and keeps every
+// other byte: quoting, line endings, a byte-order mark, the encoding.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "field_reporter.h"
+#include "stream.h"
+
+namespace batch {
+
+struct CsvOptions {
+  // A header name, or a 1-based column number when it is all digits.
+  std::string column;
+  // Comma, semicolon or tab; unset: the one found most often in the first line.
+  std::optional<char> delimiter;
+  bool header = true;
+  // Name of a column added right after the converted one, holding each cell
+  // as it was before.
+  std::optional<std::string> keepOriginal;
+  Format format = Format::National;  // National or E164
+  // Worker threads: 0 chooses from the machine, 1 reads on the calling
+  // thread alone. The records after the header go to them in pieces of
+  // about pieceBytes.
+  unsigned threads = 0;
+  std::size_t pieceBytes = 1 << 20;
+};
+
+// The options do not fit the file (no such column, ...): nothing was written.
+class CsvSetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Counts of the number column's cells by outcome (lines: records, header
+// included; blank: empty cells and empty lines).
+struct CsvResult {
+  LineCounts counts;
+  char delimiter = ',';
+};
+
+// Cells of the number column longer than this pass through unread.
+inline constexpr std::size_t kMaxNumberCellBytes = 4096;
+// The header (or first record) is read whole to find the delimiter and the column.
+inline constexpr std::size_t kMaxHeaderBytes = 1 << 20;
+
+// Throws CsvSetupError before writing anything, or what source, sink and
+// reporter throw.
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
+                     FieldReporter& reporter);
+
+}  // namespace batch

@@ -1,0 +1,223 @@
+#include "fast_path.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace batch {
+
+namespace {
+
+using renumbering::Outcome;
+
+// Prefixes of two to four digits with their leading zero, by the value of
+// their digits: the table's index is kOffset[length] + value.
+constexpr std::size_t kMinPrefix = 2;
+constexpr std::size_t kMaxPrefix = 4;
+constexpr std::array<std::size_t, kMaxPrefix + 1> kOffset = {0, 0, 0, 10, 110};
+constexpr std::size_t kEntries = 1110;
+constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
+
+struct PrefixEntry {
+  Outcome outcome = Outcome::Unknown;
+  std::string_view newPrefix;
+  // The new prefix for TryFastLine's block copies: national ("037 ") and
+  // E.164 ("+42137"), padded.
+  std::array<char, 8> national{};
+  std::uint8_t nationalLength = 0;
+  std::array<char, 8> e164{};
+  std::uint8_t e164Length = 0;
+  // The LocalNumberRules of this prefix, in the table's order.
+  std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> rules{};
+  std::size_t ruleCount = 0;
+};
+
+std::size_t DigitsValue(std::string_view digits) {
+  std::size_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::size_t>(c - '0');
+  return value;
+}
+
+std::size_t IndexOf(std::string_view prefix) {
+  return kOffset[prefix.size()] + DigitsValue(prefix);
+}
+
+std::array<PrefixEntry, kEntries> MakeEntries() {
+  std::array<PrefixEntry, kEntries> table{};
+  const auto put = [&table](std::string_view prefix, Outcome outcome, std::string_view newPrefix) {
+    if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
+    PrefixEntry& entry = table[IndexOf(prefix)];
+    // ClassifyPrefix's order: old before new before mobile.
+    if (entry.outcome != Outcome::Unknown) return;
+    entry.outcome = outcome;
+    entry.newPrefix = newPrefix;
+    std::copy(newPrefix.begin(), newPrefix.end(), entry.national.begin());
+    entry.national[newPrefix.size()] = ' ';
+    entry.nationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
+    const std::string_view country = "+421";
+    std::copy(country.begin(), country.end(), entry.e164.begin());
+    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.e164.begin() + country.size());
+    entry.e164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
+    for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
+      if (rule.OldPrefix == prefix) entry.rules[entry.ruleCount++] = &rule;
+    }
+  };
+  for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
+    put(row.OldPrefix, Outcome::Converted, row.NewPrefix);
+  }
+  for (const std::string_view prefix : renumbering::NewPrefixes) {
+    put(prefix, Outcome::AlreadyNew, prefix);
+  }
+  for (const std::string_view prefix : renumbering::MobilePrefixes) {
+    put(prefix, Outcome::Mobile, prefix);
+  }
+  return table;
+}
+
+const std::array<PrefixEntry, kEntries> kEntriesTable = MakeEntries();
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A text of the form, split, with its entry and the lead digits of its rule.
+struct FastNumber {
+  const PrefixEntry* entry = nullptr;
+  std::string_view prefix;
+  std::string_view local;
+  std::string_view leadDigits;
+};
+
+// "0PP LLLLL": a national prefix ("00" starts an international form), one
+// blank, a local number that does not begin with 0, ten digits at most.
+bool ParseFast(std::string_view text, FastNumber& number) {
+  const std::size_t size = text.size();
+  if (size < 4 || size - 1 > renumbering::kMaxNationalDigits) return false;
+  const char* p = text.data();
+  if (p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return false;
+  // The prefix's index (kOffset[length] + value) as its digits are read.
+  std::size_t blank = 2;
+  std::size_t value = static_cast<std::size_t>(p[1] - '0');
+  while (blank < kMaxPrefix && IsDigit(p[blank])) {
+    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
+    ++blank;
+  }
+  if (blank + 1 >= size || p[blank] != ' ' || p[blank + 1] == '0') return false;
+  std::uint64_t local = 0;
+  for (std::size_t i = blank + 1; i < size; ++i) {
+    if (!IsDigit(p[i])) return false;
+    local = local * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  }
+  number.prefix = text.substr(0, blank);
+  number.local = text.substr(blank + 1);
+  number.entry = &kEntriesTable[kOffset[blank] + value];
+  number.leadDigits = {};
+  for (std::size_t i = 0; i < number.entry->ruleCount; ++i) {
+    const renumbering::LocalNumberRule& rule = *number.entry->rules[i];
+    if (rule.Above < local && local < rule.Below) {
+      number.leadDigits = rule.LeadDigits;
+      break;
+    }
+  }
+  return true;
+}
+
+void Put(renumbering::NationalNumber& number, std::string_view text) {
+  std::copy(text.begin(), text.end(), number.digits.begin() + number.length);
+  number.length = static_cast<std::uint8_t>(number.length + text.size());
+}
+
+// memcpy, which an empty view (no lead digits) must not reach with its null data.
+char* Copy(char* out, std::string_view text) {
+  if (text.empty()) return out;
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace
+
+bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conversion) {
+  FastNumber fast;
+  if (!ParseFast(text, fast)) return false;
+  conversion = {};
+  conversion.outcome = fast.entry->outcome;
+  Put(conversion.oldNumber, fast.prefix);
+  conversion.oldNumber.prefixLength = static_cast<std::uint8_t>(fast.prefix.size());
+  Put(conversion.oldNumber, fast.local);
+  if (conversion.outcome == Outcome::Unknown) return true;
+  renumbering::NationalNumber& number = conversion.newNumber;
+  Put(number, fast.entry->newPrefix);
+  number.prefixLength = number.length;
+  Put(number, fast.leadDigits);
+  Put(number, fast.local);
+  return true;
+}
+
+FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
+  FastNumber fast;
+  if (!ParseFast(text, fast)) return {};
+  const Outcome outcome = fast.entry->outcome;
+  if (outcome == Outcome::Unknown) return {.decided = true, .outcome = outcome, .length = 0};
+  char* end = out;
+  if (e164) {
+    end = Copy(end, "+421");
+    end = Copy(end, fast.entry->newPrefix.substr(1));
+  } else {
+    end = Copy(end, fast.entry->newPrefix);
+    *end++ = ' ';
+  }
+  end = Copy(end, fast.leadDigits);
+  end = Copy(end, fast.local);
+  return {.decided = true, .outcome = outcome, .length = static_cast<std::size_t>(end - out)};
+}
+
+FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
+  // ParseFast's form in one pass, up to the line's end.
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size < 5 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return {};
+  std::size_t value = static_cast<std::size_t>(p[1] - '0');
+  std::size_t blank = 2;
+  while (blank < kMaxPrefix && IsDigit(p[blank])) {
+    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
+    ++blank;
+  }
+  if (p[blank] != ' ' || blank + 1 >= size || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
+    return {};
+  }
+  const std::size_t limit = std::min(size, kMaxFastLine + 1);
+  std::uint64_t local = 0;
+  std::size_t textEnd = blank + 1;
+  while (textEnd < limit && IsDigit(p[textEnd])) {
+    local = local * 10 + static_cast<std::uint64_t>(p[textEnd] - '0');
+    ++textEnd;
+  }
+  std::size_t newline = textEnd;
+  if (newline < size && p[newline] == '\r') ++newline;
+  if (textEnd > kMaxFastLine || newline >= size || p[newline] != '\n') return {};
+
+  const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
+  if (entry.outcome == Outcome::Unknown) return {};
+  std::string_view leadDigits;
+  for (std::size_t i = 0; i < entry.ruleCount; ++i) {
+    if (entry.rules[i]->Above < local && local < entry.rules[i]->Below) {
+      leadDigits = entry.rules[i]->LeadDigits;
+      break;
+    }
+  }
+  // Blocks of fixed size, each cut short by where the next begins: one move
+  // each instead of a call to memcpy.
+  char* end = out;
+  std::memcpy(end, e164 ? entry.e164.data() : entry.national.data(), 8);
+  end += e164 ? entry.e164Length : entry.nationalLength;
+  for (const char digit : leadDigits) *end++ = digit;
+  // The local number and the ending: at most 9 + 2 bytes, within the slack.
+  std::memcpy(end, p + blank + 1, kFastLineSlack);
+  end += newline + 1 - (blank + 1);
+  return {.consumed = newline + 1,
+          .written = static_cast<std::size_t>(end - out),
+          .outcome = entry.outcome};
+}
+
+}  // namespace batch

@@ -1,0 +1,14 @@
+#include "stream.h"
+
+#include <algorithm>
+
+namespace batch {
+
+std::size_t StringSource::Read(char* buffer, std::size_t size) {
+  const std::size_t count = std::min({size, pieceSize_, bytes_.size()});
+  std::copy_n(bytes_.data(), count, buffer);
+  bytes_.remove_prefix(count);
+  return count;
+}
+
+}  // namespace batch

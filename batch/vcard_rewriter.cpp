@@ -1,0 +1,423 @@
+#include "vcard_rewriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "value_conversion.h"
+
+namespace batch {
+
+namespace {
+
+using renumbering::Outcome;
+
+constexpr std::size_t kChunkBytes = 1 << 16;
+constexpr std::string_view kTelProperty = "TEL";
+constexpr std::string_view kTelScheme = "tel:";
+constexpr std::string_view kReasonTooLong = "property too long";
+constexpr std::string_view kReasonQuotedPrintable = "quoted-printable value";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiUpper(x) == AsciiUpper(y);
+         });
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (EqualsIgnoringCase(text.substr(i, word.size()), word)) return true;
+  }
+  return false;
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// Where the property's name and parameters end: the first colon outside
+// double quotes (4.0 quotes parameter values that hold one).
+std::size_t FindValueColon(std::string_view content) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '"') quoted = !quoted;
+    if (!quoted && content[i] == ':') return i;
+  }
+  return std::string_view::npos;
+}
+
+// "item1.TEL" of "item1.TEL;TYPE=HOME:...".
+std::string_view PropertyName(std::string_view content) {
+  const std::size_t end = content.find_first_of(";:");
+  return content.substr(0, end);
+}
+
+bool IsTel(std::string_view groupAndName) {
+  const std::size_t dot = groupAndName.rfind('.');
+  return EqualsIgnoringCase(
+      dot == std::string_view::npos ? groupAndName : groupAndName.substr(dot + 1), kTelProperty);
+}
+
+// A TEL property held whole while it is read: its physical lines, joined.
+struct HeldProperty {
+  std::string bytes;                // as read
+  std::vector<std::size_t> starts;  // where each physical line starts in bytes
+  std::vector<bool> softBreaks;     // the line continues a quoted-printable "=" line end
+  std::uint64_t line = 0;
+  std::string name;
+};
+
+// The unfolded line and where its folds were.
+struct Unfolded {
+  std::string content;
+  std::vector<std::size_t> cuts;     // offsets in content where a fold was
+  std::vector<char> foldCharacters;  // the blank each continuation line began with, or none
+  std::vector<std::string_view> endings;
+};
+
+Unfolded Unfold(const HeldProperty& property) {
+  Unfolded unfolded;
+  const std::string_view bytes = property.bytes;
+  for (std::size_t i = 0; i < property.starts.size(); ++i) {
+    const std::size_t start = property.starts[i];
+    const std::size_t end = i + 1 < property.starts.size() ? property.starts[i + 1] : bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    std::string_view content = WithoutLineEnd(line);
+    unfolded.endings.push_back(line.substr(content.size()));
+    if (i > 0) {
+      unfolded.cuts.push_back(unfolded.content.size());
+      const bool folded = !property.softBreaks[i] && !content.empty();
+      unfolded.foldCharacters.push_back(folded ? content.front() : '\0');
+      if (folded) content.remove_prefix(1);
+    }
+    unfolded.content.append(content);
+  }
+  return unfolded;
+}
+
+// The new content folded at the old places; folds that fall at or past its
+// end are dropped, and the last line takes the rest.
+std::string Refold(std::string_view content, const Unfolded& old) {
+  std::string out;
+  std::size_t from = 0;
+  std::size_t line = 0;
+  for (; line < old.cuts.size() && old.cuts[line] < content.size(); ++line) {
+    out.append(content.substr(from, old.cuts[line] - from));
+    out.append(old.endings[line]);
+    if (old.foldCharacters[line] != '\0') out.push_back(old.foldCharacters[line]);
+    from = old.cuts[line];
+  }
+  out.append(content.substr(from));
+  out.append(old.endings.back());
+  return out;
+}
+
+// The number of a tel: URI and what follows it (";ext=...").
+struct TelUri {
+  std::string_view scheme, number, rest;
+};
+
+TelUri SplitTelUri(std::string_view value) {
+  const std::string_view afterScheme = value.substr(kTelScheme.size());
+  const std::size_t parameters = std::min(afterScheme.find(';'), afterScheme.size());
+  return {value.substr(0, kTelScheme.size()), afterScheme.substr(0, parameters),
+          afterScheme.substr(parameters)};
+}
+
+class VcardMachine {
+ public:
+  VcardMachine(Sink& sink, FieldReporter& reporter, const VcardOptions& options)
+      : sink_(sink), reporter_(reporter), format_(options.format) {}
+
+  // A whole physical line, its ending included (none for a last line).
+  void Line(std::string_view line);
+  // The start of a line longer than kMaxPropertyBytes; its other pieces
+  // follow. lineEnds: the piece holds the line's end.
+  void LongLineStart(std::string_view piece, bool lineEnds);
+  void LongLinePiece(std::string_view piece, bool lineEnds) {
+    sink_.Write(piece);
+    EndOfLongPiece(piece, lineEnds);
+  }
+  void Finish() { FinishHeld(); }
+  VcardResult& Result() { return result_; }
+
+ private:
+  bool IsContinuation(std::string_view line) const {
+    return softBreak_ || (!line.empty() && IsBlank(line.front()));
+  }
+  void StartProperty(std::string_view line);
+  // A quoted-printable line that ends with "=" goes on in the next line.
+  // The line's last bytes are kept across pieces: "=", "\r" and "\n" may come
+  // in three.
+  void EndOfLongPiece(std::string_view piece, bool lineEnds) {
+    longLineTail_.append(piece.substr(piece.size() - std::min<std::size_t>(piece.size(), 3)));
+    longLineTail_.erase(0, longLineTail_.size() - std::min<std::size_t>(longLineTail_.size(), 3));
+    if (lineEnds) softBreak_ = quotedPrintable_ && WithoutLineEnd(longLineTail_).ends_with('=');
+  }
+  void FinishHeld();
+  void PassHeld(std::string_view reason);
+  void Convert(const HeldProperty& property);
+  std::string RewriteValue(std::string_view value, std::string_view head,
+                           const HeldProperty& property, bool& changed);
+  void Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
+              std::string_view text);
+
+  Sink& sink_;
+  FieldReporter& reporter_;
+  Format format_;
+  std::uint64_t line_ = 0;
+  bool holding_ = false;
+  // The property is quoted-printable and its last line ended with "=": the
+  // next line continues it whatever it starts with.
+  bool quotedPrintable_ = false;
+  bool softBreak_ = false;
+  std::string longLineTail_;
+  HeldProperty held_;
+  VcardResult result_;
+};
+
+void VcardMachine::Line(std::string_view line) {
+  ++line_;
+  ++result_.counts.lines;
+  if (IsContinuation(line)) {
+    const bool softBreak = softBreak_;
+    softBreak_ = quotedPrintable_ && WithoutLineEnd(line).ends_with('=');
+    if (!holding_) {
+      sink_.Write(line);
+      return;
+    }
+    held_.softBreaks.push_back(softBreak);
+    held_.starts.push_back(held_.bytes.size());
+    held_.bytes.append(line);
+    if (held_.bytes.size() > kMaxPropertyBytes) PassHeld(kReasonTooLong);
+    return;
+  }
+  FinishHeld();
+  StartProperty(line);
+}
+
+void VcardMachine::StartProperty(std::string_view line) {
+  const std::string_view content = WithoutLineEnd(line);
+  const std::string_view name = PropertyName(content);
+  const std::string_view head = content.substr(0, FindValueColon(content));
+  quotedPrintable_ = ContainsIgnoringCase(head, "QUOTED-PRINTABLE");
+  softBreak_ = quotedPrintable_ && content.ends_with('=');
+  if (!IsTel(name)) {
+    sink_.Write(line);
+    return;
+  }
+  holding_ = true;
+  held_.bytes.assign(line);
+  held_.starts.assign(1, 0);
+  held_.softBreaks.assign(1, false);
+  held_.line = line_;
+  held_.name.assign(name);
+}
+
+void VcardMachine::LongLineStart(std::string_view piece, bool lineEnds) {
+  ++line_;
+  ++result_.counts.lines;
+  longLineTail_.clear();
+  if (IsContinuation(piece)) {
+    if (holding_) {
+      held_.softBreaks.push_back(softBreak_);
+      held_.starts.push_back(held_.bytes.size());
+      held_.bytes.append(piece);
+      PassHeld(kReasonTooLong);
+    } else {
+      sink_.Write(piece);
+    }
+    EndOfLongPiece(piece, lineEnds);
+    return;
+  }
+  FinishHeld();
+  const std::string_view name = PropertyName(piece);
+  const std::size_t colon = FindValueColon(piece);
+  quotedPrintable_ = ContainsIgnoringCase(piece.substr(0, colon), "QUOTED-PRINTABLE");
+  EndOfLongPiece(piece, lineEnds);
+  if (IsTel(name)) {
+    held_.line = line_;
+    held_.name.assign(name);
+    ++result_.counts[Outcome::Unreadable];
+    Report(held_, Outcome::Unreadable, kReasonTooLong, piece);
+  }
+  sink_.Write(piece);
+}
+
+// The held lines go out as they came; the rest of the property follows them
+// unheld.
+void VcardMachine::PassHeld(std::string_view reason) {
+  holding_ = false;
+  ++result_.counts[Outcome::Unreadable];
+  Report(held_, Outcome::Unreadable, reason, held_.bytes);
+  sink_.Write(held_.bytes);
+}
+
+void VcardMachine::FinishHeld() {
+  if (!holding_) return;
+  holding_ = false;
+  if (softBreak_) {
+    // A soft line break at the very end: nothing followed.
+    softBreak_ = false;
+  }
+  Convert(held_);
+}
+
+void VcardMachine::Convert(const HeldProperty& property) {
+  const Unfolded unfolded = Unfold(property);
+  const std::size_t colon = FindValueColon(unfolded.content);
+  if (colon == std::string_view::npos) {
+    sink_.Write(property.bytes);  // no value at all: not a property to touch
+    return;
+  }
+  const std::string_view head = std::string_view(unfolded.content).substr(0, colon + 1);
+  const std::string_view value = std::string_view(unfolded.content).substr(colon + 1);
+  bool changed = false;
+  const std::string newValue = RewriteValue(value, head, property, changed);
+  if (!changed) {
+    sink_.Write(property.bytes);
+    return;
+  }
+  sink_.Write(Refold(std::string(head) + newValue, unfolded));
+}
+
+std::string VcardMachine::RewriteValue(std::string_view value, std::string_view head,
+                                       const HeldProperty& property, bool& changed) {
+  renumbering::NumberText buffer;
+  const bool uriValue =
+      value.size() >= kTelScheme.size() && EqualsIgnoringCase(value.substr(0, 4), kTelScheme);
+  if (uriValue) {
+    const TelUri uri = SplitTelUri(value);
+    std::string number(uri.number);
+    std::replace_if(
+        number.begin(), number.end(), [](char c) { return c == '-' || c == '.'; }, ' ');
+    const renumbering::WholeConversion conversion = batch::ConvertValue(number);
+    if (number.find_first_not_of(' ') == std::string::npos) {
+      ++result_.counts.blank;
+      return {};
+    }
+    ++result_.counts[conversion.outcome];
+    if (conversion.outcome != Outcome::Converted) {
+      if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
+        Report(property, conversion.outcome,
+               conversion.outcome == Outcome::Unknown
+                   ? kReasonUnknownPrefix
+                   : renumbering::FailureReason(conversion.failure),
+               value);
+      }
+      return {};
+    }
+    std::string written;
+    if (uri.number.starts_with('+')) {
+      written = renumbering::FormatE164(conversion.newNumber, buffer);
+    } else {
+      // A local number (it has a phone-context): no blanks in a URI.
+      written = renumbering::FormatNational(conversion.newNumber, buffer);
+      std::replace(written.begin(), written.end(), ' ', '-');
+    }
+    changed = true;
+    return std::string(uri.scheme) + written + std::string(uri.rest);
+  }
+  if (ContainsIgnoringCase(head, "VALUE=uri")) return {};  // a URI of another scheme
+  std::size_t start = 0;
+  std::size_t end = value.size();
+  while (start < end && IsBlank(value[start])) ++start;
+  while (end > start && IsBlank(value[end - 1])) --end;
+  const std::string_view core = value.substr(start, end - start);
+  if (core.empty()) {
+    ++result_.counts.blank;
+    return {};
+  }
+  if (quotedPrintable_ && core.find('=') != std::string_view::npos) {
+    ++result_.counts[Outcome::Unreadable];
+    Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
+    return {};
+  }
+  const renumbering::WholeConversion conversion = batch::ConvertValue(core);
+  ++result_.counts[conversion.outcome];
+  if (conversion.outcome != Outcome::Converted) {
+    if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
+      Report(property, conversion.outcome,
+             conversion.outcome == Outcome::Unknown
+                 ? kReasonUnknownPrefix
+                 : renumbering::FailureReason(conversion.failure),
+             core);
+    }
+    return {};
+  }
+  changed = true;
+  const std::string_view written = format_ == Format::E164
+                                       ? renumbering::FormatE164(conversion.newNumber, buffer)
+                                       : renumbering::FormatNational(conversion.newNumber, buffer);
+  return std::string(value.substr(0, start)) + std::string(written) +
+         std::string(value.substr(end));
+}
+
+void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
+                          std::string_view text) {
+  reporter_.DiagnoseField({.line = property.line,
+                           .outcome = outcome,
+                           .reason = reason,
+                           .text = text.substr(0, kMaxQuotedBytes),
+                           .truncated = text.size() > kMaxQuotedBytes},
+                          property.name);
+}
+
+}  // namespace
+
+VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
+                         FieldReporter& reporter) {
+  VcardMachine machine(sink, reporter, options);
+  std::vector<char> chunk(kChunkBytes);
+  std::string line;
+  bool longLine = false;
+  std::uint64_t bytesDone = 0;
+  for (;;) {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    if (got == 0) break;
+    bytesDone += got;
+    std::string_view data(chunk.data(), got);
+    while (!data.empty()) {
+      const std::size_t newline = data.find('\n');
+      const std::size_t take = newline == std::string_view::npos ? data.size() : newline + 1;
+      const std::string_view piece = data.substr(0, take);
+      data.remove_prefix(take);
+      const bool lineEnds = newline != std::string_view::npos;
+      if (longLine) {
+        machine.LongLinePiece(piece, lineEnds);
+        longLine = !lineEnds;
+      } else if (line.size() + piece.size() > kMaxPropertyBytes) {
+        line.append(piece);
+        machine.LongLineStart(line, lineEnds);
+        line.clear();
+        longLine = !lineEnds;
+      } else {
+        line.append(piece);
+        if (lineEnds) {
+          machine.Line(line);
+          line.clear();
+        }
+      }
+    }
+    reporter.Progress(bytesDone, machine.Result().counts.lines);
+  }
+  if (!line.empty()) machine.Line(line);
+  machine.Finish();
+  VcardResult result = machine.Result();
+  result.counts.bytes = bytesDone;
+  return result;
+}
+
+}  // namespace batch

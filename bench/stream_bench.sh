@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The stream's speed, measured: makes a deterministic file of "PREFIX LOCAL"
+# lines (old prefixes in and out of the lengthened bands, new, mobile,
+# unknown), then times, rounds interleaved, cat (the I/O floor), the same
+# conversion as an awk script under mawk and gawk, and prevod, all writing to
+# /dev/null. Prints MB/s, lines/s and the ratios to cat and to mawk, checks
+# that prevod and awk give byte-identical output, and gives prevod's peak
+# memory for the file and for ten times it through a pipe. In the same rounds,
+# prevod --csv on a CSV of about 1 GB made from the same numbers (a quoted
+# name, the number, an address; CRLF), with its MB/s beside the stream's and
+# its peak memory.
+#
+#   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
+#                         [--csv-mb N]
+#
+# Defaults: 10000000 lines, 5 rounds, build/default/cli/prevod, a directory
+# under /tmp, a CSV of 1000 MB (0: none). Public tools only: bash, awk,
+# /usr/bin/time, cmp.
+set -euo pipefail
+
+lines=10000000
+rounds=5
+csv_mb=1000
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+prevod="$here/../build/default/cli/prevod"
+dir=""
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --lines) lines=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --prevod) prevod=$2; shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    --csv-mb) csv_mb=$2; shift 2 ;;
+    -h | --help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "stream_bench: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+for tool in mawk gawk /usr/bin/time cmp; do
+  command -v "$tool" >/dev/null || { echo "stream_bench: needs $tool (scripts/install-deps.sh bench)" >&2; exit 2; }
+done
+[[ -x $prevod ]] || { echo "stream_bench: no prevod at $prevod (build it first)" >&2; exit 2; }
+if [[ -z $dir ]]; then
+  dir=$(mktemp -d /tmp/stream_bench.XXXXXX)
+  trap 'rm -rf "$dir"' EXIT
+fi
+input="$dir/numbers.txt"
+
+# The conversion an administrator would write: the table's old prefixes and
+# the four bands of lengthened local numbers (both ends excluded).
+read -r -d '' convert <<'AWK' || true
+BEGIN {
+  n = split("088 048 0867 048 0935 054 0936 054 0938 054 0937 054 07 02 0709 031 " \
+            "0707 031 0706 031 0708 031 0933 057 0939 057 0932 057 0931 057 0943 055 " \
+            "095 055 087 037 0814 037 0818 035 0819 035 0817 035 0816 035 0968 052 " \
+            "092 052 0964 052 0963 052 0969 052 0827 042 0822 042 0825 042 091 051 " \
+            "0934 051 0862 046 0941 058 0942 058 0801 034 0703 034 0802 034 0944 053 " \
+            "0966 053 0965 053 0813 036 0812 036 0810 036 0811 036", t, " ")
+  for (i = 1; i < n; i += 2) map[t[i]] = t[i + 1]
+}
+$1 in map {
+  v = $2 + 0
+  lead = ""
+  if ($1 == "0814") {
+    if (v > 20000 && v < 39999) lead = "63"
+    else if (v > 400000 && v < 499999) lead = "6"
+  } else if ($1 == "087") {
+    if (v > 30000 && v < 39999) lead = "73"
+    else if (v > 400000 && v < 499999) lead = "7"
+  }
+  print map[$1] " " lead $2
+  next
+}
+{ print }
+AWK
+
+# Deterministic lines from a linear congruential generator, in the mix of an
+# old address book: a third in or near the lengthened bands, a third other
+# old prefixes, the rest new, mobile and unknown.
+read -r -d '' generate <<'AWK' || true
+BEGIN {
+  split("088 0867 0935 0936 0938 0937 07 0709 0707 0706 0708 0933 0939 0932 0931 0943 " \
+        "095 0818 0819 0817 0816 0968 092 0964 0963 0969 0827 0822 0825 091 0934 0862 " \
+        "0941 0942 0801 0703 0802 0944 0966 0965 0813 0812 0810 0811", old, " ")
+  split("048 054 02 031 057 055 037 035 052 042 051 046 058 034 053 036", new, " ")
+  split("0905 0903 0904 0907", mobile, " ")
+  split("0999 0800 0123 0600", unknown, " ")
+  # 69069 keeps every product exact in awk's doubles; the high bits are
+  # the good ones.
+  seed = 20010701
+  for (i = 0; i < lines; i++) {
+    seed = (seed * 69069 + 1) % 4294967296
+    kind = int(seed / 268435456)
+    seed = (seed * 69069 + 1) % 4294967296
+    r = int(seed / 256)
+    if (kind < 2) print "0814 " (20000 + r % 20001)        # in band and its edges
+    else if (kind < 3) print "0814 " (400000 + r % 100001)
+    else if (kind < 4) print "087 " (30000 + r % 10001)
+    else if (kind < 5) print "087 " (400000 + r % 100001)
+    else if (kind < 6) print "0814 " (500000 + r % 400000)  # out of band
+    else if (kind < 11) print old[1 + r % 44] " " (100000 + r % 900000)
+    else if (kind < 13) print new[1 + r % 16] " " (1000000 + r % 9000000)
+    else if (kind < 15) print mobile[1 + r % 4] " " (100000 + r % 900000)
+    else print unknown[1 + r % 4] " " (10000 + r % 90000)
+  }
+}
+AWK
+
+echo "== making $lines lines in $input"
+mawk -v lines="$lines" "$generate" >"$input"
+bytes=$(stat -c %s "$input")
+echo "   $bytes bytes"
+
+echo "== checking that prevod and awk give the same bytes"
+mawk "$convert" "$input" >"$dir/awk.out"
+"$prevod" <"$input" >"$dir/prevod.out" 2>"$dir/prevod.err" || true
+cmp "$dir/awk.out" "$dir/prevod.out"
+gawk "$convert" "$input" | cmp - "$dir/awk.out"
+echo "   identical ($(tail -n 1 "$dir/prevod.err"))"
+rm -f "$dir/awk.out"
+
+# The CSV: the numbers as the third column, the file repeated until it holds
+# csv_mb MB; its converted column must be the stream's output as many times.
+csv=""
+if [[ $csv_mb -gt 0 ]]; then
+  csv="$dir/kontakty.csv"
+  echo "== making a CSV of at least $csv_mb MB from the same numbers"
+  printf '\xc4\x8c\xc3\xadslo;Meno;Telef\xc3\xb3n;Adresa\r\n' >"$csv"
+  passes=0
+  while [[ $(stat -c %s "$csv") -lt $((csv_mb * 1000000)) ]]; do
+    mawk -v pass="$passes" -v lines="$lines" '{ n = pass * lines + NR
+      printf "%d;\"Nov\303\241k %d, J\303\241n\";%s;Hlavn\303\241 %d, Nitra\r\n", n, n, $0, n % 1000 }' \
+      "$input" >>"$csv"
+    passes=$((passes + 1))
+  done
+  csv_bytes=$(stat -c %s "$csv")
+  echo "   $csv_bytes bytes, $((passes * lines)) records"
+  # prevod exits 1 for the unknown prefixes; cmp decides.
+  (set +o pipefail
+    "$prevod" --csv "$csv" --column Telefón 2>"$dir/csv.err" | tail -n +2 | cut -d';' -f3 |
+      tr -d '\r' | cmp - <(for ((i = 0; i < passes; i++)); do cat "$dir/prevod.out"; done))
+  echo "   its number column converts exactly as the stream ($(tail -n 1 "$dir/csv.err"))"
+fi
+rm -f "$dir/prevod.out"
+
+# One timed run: wall seconds (from the clock, finer than time's) and peak RSS.
+declare -A best worst rss
+run() {
+  local name=$1
+  shift
+  local start end seconds kb
+  start=$(date +%s%N)
+  /usr/bin/time -o "$dir/time" -f %M "$@" <"$input" >/dev/null 2>/dev/null || true
+  end=$(date +%s%N)
+  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')
+  kb=$(tail -n 1 "$dir/time")
+  if [[ -z ${best[$name]:-} ]] || awk -v a="$seconds" -v b="${best[$name]}" 'BEGIN { exit !(a < b) }'; then
+    best[$name]=$seconds
+  fi
+  if [[ -z ${worst[$name]:-} ]] || awk -v a="$seconds" -v b="${worst[$name]}" 'BEGIN { exit !(a > b) }'; then
+    worst[$name]=$seconds
+  fi
+  rss[$name]=$kb
+}
+
+tools=(cat mawk gawk prevod)
+echo "== $rounds rounds, interleaved"
+cat "$input" >/dev/null  # into the page cache
+for ((round = 1; round <= rounds; round++)); do
+  run cat cat
+  run mawk mawk "$convert"
+  run gawk gawk "$convert"
+  run prevod "$prevod"
+  [[ -z $csv ]] || run csv "$prevod" --csv "$csv" --column Telefón
+  echo "   round $round: cat ${best[cat]}s mawk ${best[mawk]}s gawk ${best[gawk]}s prevod ${best[prevod]}s${csv:+ csv ${best[csv]}s} (best so far)"
+done
+
+echo
+echo "== best of $rounds rounds: $lines lines, $bytes bytes, $(nproc) cores"
+printf '%-8s %10s %10s %14s %12s %10s %10s %12s\n' tool seconds MB/s lines/s "vs cat" "vs mawk" worst "peak RSS KB"
+for tool in "${tools[@]}"; do
+  awk -v tool="$tool" -v s="${best[$tool]}" -v w="${worst[$tool]}" -v cat="${best[cat]}" \
+      -v mawk="${best[mawk]}" -v bytes="$bytes" -v lines="$lines" -v rss="${rss[$tool]}" 'BEGIN {
+    printf "%-8s %10.3f %10.0f %14.0f %11.3fx %9.2fx %10.3f %12d\n", tool, s, bytes / s / 1e6,
+      lines / s, cat / s, mawk / s, w, rss
+  }'
+done
+
+if [[ -n $csv ]]; then
+  echo
+  echo "== prevod --csv, best of $rounds rounds: $csv_bytes bytes"
+  awk -v s="${best[csv]}" -v w="${worst[csv]}" -v bytes="$csv_bytes" -v stream="${best[prevod]}" \
+      -v streamBytes="$bytes" -v rss="${rss[csv]}" 'BEGIN {
+    mbs = bytes / s / 1e6
+    streamMbs = streamBytes / stream / 1e6
+    printf "   %.3f s (worst %.3f s), %.0f MB/s; the stream %.0f MB/s: %.2fx of it; peak RSS %d KB\n",
+      s, w, mbs, streamMbs, mbs / streamMbs, rss
+  }'
+fi
+
+echo
+echo "== prevod's peak memory"
+/usr/bin/time -o "$dir/time" -f %M "$prevod" <"$input" >/dev/null 2>&1 || true
+echo "   $lines lines from a file: $(tail -n 1 "$dir/time") KB"
+inputs=()
+for _ in 1 2 3 4 5 6 7 8 9 10; do inputs+=(--input "$input"); done
+/usr/bin/time -o "$dir/time" -f %M "$prevod" "${inputs[@]}" >/dev/null 2>&1 || true
+echo "   $((lines * 10)) lines from ten files: $(tail -n 1 "$dir/time") KB"
+times10() { for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$input"; done; }
+times10 | /usr/bin/time -o "$dir/time" -f %M "$prevod" >/dev/null 2>"$dir/prevod.err" || true
+echo "   $((lines * 10)) lines through a pipe: $(tail -n 1 "$dir/time") KB ($(tail -n 1 "$dir/prevod.err"))"

@@ -1,0 +1,52 @@
+#include "fd_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+#include <system_error>
+
+namespace prevod {
+
+namespace {
+
+[[noreturn]] void ThrowErrno() {
+  throw std::system_error(errno, std::generic_category());
+}
+
+}  // namespace
+
+std::size_t FdSource::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer, size);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) ThrowErrno();
+  }
+}
+
+void FdSink::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw OutputError(errno, std::generic_category());
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+InputFile::InputFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), source_(fd_) {
+  if (fd_ < 0) ThrowErrno();
+}
+
+InputFile::~InputFile() {
+  ::close(fd_);
+}
+
+void OstreamSink::Write(std::string_view bytes) {
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace prevod

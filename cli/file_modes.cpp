@@ -1,0 +1,276 @@
+#include "file_modes.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+
+#include "csv_rewriter.h"
+#include "fd_stream.h"
+#include "file_mode_texts.h"
+#include "messages.h"
+#include "modes.h"
+#include "output_file.h"
+#include "vcard_rewriter.h"
+
+namespace prevod {
+
+namespace {
+
+using renumbering::Outcome;
+
+std::optional<char> ReadDelimiter(std::string_view text) {
+  if (text == "," || text == "comma") return ',';
+  if (text == ";" || text == "semicolon") return ';';
+  if (text == "\t" || text == "\\t" || text == "tab") return '\t';
+  return std::nullopt;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// As for streams: a run this long shows its progress on a terminal, renewed
+// this often, and the progress line is erased before any other message.
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
+constexpr std::string_view kClearLine = "\r\x1b[K";
+// Diagnostics are written to standard error in pieces of about this size.
+constexpr std::size_t kDiagnosticsBuffer = 64 << 10;
+
+// Diagnostics, progress and the summary of one file on standard error, in
+// the stream mode's forms with the column or property after the line.
+class FileReporter : public batch::FieldReporter {
+ public:
+  FileReporter(const Streams& streams, std::string name, std::uint64_t size)
+      : streams_(streams), name_(PrintableText(name)), size_(size), start_(Clock::now()) {}
+
+  void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
+    FormatField(d, where, pending_);
+    if (pending_.size() >= kDiagnosticsBuffer) Flush();
+  }
+
+  // "prevod: FILE:LINE: COLUMN: REASON: "TEXT"", on the CSV's workers too.
+  bool FormatsOnWorkers() const override { return true; }
+  void FormatField(const batch::Diagnostic& d, std::string_view where,
+                   std::string& out) const override {
+    out += "prevod: ";
+    out += name_;
+    out += ':';
+    out += std::to_string(d.line);
+    out += ": ";
+    AppendPrintableText(out, where);
+    out += ": ";
+    out += d.reason;
+    out += ": \"";
+    AppendPrintableText(out, d.text);
+    if (d.truncated) out += messages::kTruncated;
+    out += "\"\n";
+  }
+  void WriteFormatted(std::string_view text) override {
+    pending_ += text;
+    if (pending_.size() >= kDiagnosticsBuffer) Flush();
+  }
+
+  void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
+    if (!pending_.empty()) Flush();  // else the progress line stays until redrawn
+    if (!streams_.errIsTerminal) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return;
+    lastProgress_ = now;
+    char line[64];
+    std::snprintf(line, sizeof line, " %.1f MB", static_cast<double>(bytesDone) / 1e6);
+    std::string text = "prevod: " + name_ + line;
+    if (size_ > 0)
+      text += " (" + std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)) + "%)";
+    streams_.err << kClearLine << text << std::flush;
+    progressShown_ = true;
+  }
+
+  // "prevod: book.vcf: 7 numbers: 4 converted, ..., 0 empty".
+  void Summary(const batch::LineCounts& counts) {
+    Flush();
+    using renumbering::Outcome;
+    std::uint64_t values = counts.blank;
+    for (const std::uint64_t count : counts.byOutcome) values += count;
+    std::string summary = "prevod: " + name_ + ": " + std::to_string(values) + " " +
+                          std::string(file_texts::kValues) + ":";
+    const char* separator = " ";
+    for (const Outcome outcome : {Outcome::Converted, Outcome::AlreadyNew, Outcome::Mobile,
+                                  Outcome::Unknown, Outcome::Unreadable}) {
+      summary += separator + std::to_string(counts[outcome]) + " " +
+                 std::string(renumbering::OutcomeName(outcome));
+      separator = ", ";
+    }
+    summary += ", " + std::to_string(counts.blank) + " " + std::string(file_texts::kEmpty) + "\n";
+    streams_.err << summary << std::flush;
+  }
+
+  // Pending diagnostics out, the progress line erased first.
+  void Flush() {
+    if (pending_.empty() && !progressShown_) return;
+    if (progressShown_) streams_.err << kClearLine;
+    progressShown_ = false;
+    streams_.err << pending_ << std::flush;
+    pending_.clear();
+  }
+
+ private:
+  const Streams& streams_;
+  std::string name_;
+  std::string pending_;
+  std::uint64_t size_;
+  Clock::time_point start_;
+  Clock::time_point lastProgress_{};
+  bool progressShown_ = false;
+};
+
+// Standard output through a buffer: the rewriters write cell by cell.
+class BufferedSink : public batch::Sink {
+ public:
+  explicit BufferedSink(batch::Sink& out) : out_(out) { buffer_.reserve(kBytes); }
+  void Write(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kBytes) Flush();
+    if (bytes.size() >= kBytes) {
+      out_.Write(bytes);
+    } else {
+      buffer_.append(bytes);
+    }
+  }
+  void Flush() {
+    out_.Write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBytes = 1 << 16;
+  batch::Sink& out_;
+  std::string buffer_;
+};
+
+bool AnyFileOption(const FileModeArguments& arguments) {
+  return !arguments.csvFile.empty() || !arguments.vcardFile.empty() || !arguments.column.empty() ||
+         !arguments.delimiter.empty() || arguments.noHeader || arguments.keepOriginalGiven ||
+         !arguments.outputFile.empty() || arguments.force || arguments.inPlace ||
+         arguments.noBackup;
+}
+
+batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format format,
+                          batch::Source& source, batch::Sink& sink, FileReporter& reporter) {
+  if (!arguments.csvFile.empty()) {
+    batch::CsvOptions options;
+    options.column = arguments.column;
+    options.delimiter =
+        arguments.delimiter.empty() ? std::nullopt : ReadDelimiter(arguments.delimiter);
+    options.header = !arguments.noHeader;
+    if (arguments.keepOriginalGiven) options.keepOriginal = arguments.keepOriginal;
+    options.format = format;
+    return batch::RewriteCsv(source, sink, options, reporter).counts;
+  }
+  return batch::RewriteVcard(source, sink, batch::VcardOptions{.format = format}, reporter).counts;
+}
+
+}  // namespace
+
+void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
+  app.add_option("--csv", arguments.csvFile, std::string(file_texts::kCsvHelp))->type_name("FILE");
+  app.add_option("--vcard", arguments.vcardFile, std::string(file_texts::kVcardHelp))
+      ->type_name("FILE");
+  app.add_option("--column", arguments.column, std::string(file_texts::kColumnHelp))
+      ->type_name("NAME|NUMBER");
+  app.add_option("--delimiter", arguments.delimiter, std::string(file_texts::kDelimiterHelp))
+      ->type_name("D");
+  app.add_flag("--no-header", arguments.noHeader, std::string(file_texts::kNoHeaderHelp));
+  app.add_option("--keep-original", arguments.keepOriginal,
+                 std::string(file_texts::kKeepOriginalHelp))
+      ->type_name("NAME")
+      ->each([&arguments](const std::string&) { arguments.keepOriginalGiven = true; });
+  app.add_option("-o,--output", arguments.outputFile, std::string(file_texts::kOutputHelp))
+      ->type_name("OUT");
+  app.add_flag("--force", arguments.force, std::string(file_texts::kForceHelp));
+  app.add_flag("--in-place", arguments.inPlace, std::string(file_texts::kInPlaceHelp));
+  app.add_flag("--no-backup", arguments.noBackup, std::string(file_texts::kNoBackupHelp));
+  app.footer(app.get_footer() + "\n\n" + std::string(file_texts::kFileModesFooter));
+}
+
+bool TakesFiles(const Options& options) {
+  return AnyFileOption(options.files);
+}
+
+std::string FilesUsageError(const Options& options) {
+  const FileModeArguments& arguments = options.files;
+  const bool csv = !arguments.csvFile.empty();
+  const bool vcard = !arguments.vcardFile.empty();
+  const bool anyCsvOption = !arguments.column.empty() || !arguments.delimiter.empty() ||
+                            arguments.noHeader || arguments.keepOriginalGiven;
+  if (!csv && !vcard) {
+    return std::string(anyCsvOption ? file_texts::kCsvOnly : file_texts::kOutputWithoutFile);
+  }
+  if (csv && vcard) return std::string(file_texts::kBothModes);
+  if (!options.operands.empty() || !options.inputs.empty() || options.table) {
+    return std::string(file_texts::kFilesAndOperands);
+  }
+  if (options.json) return std::string(file_texts::kJsonForFiles);
+  if (csv && arguments.column.empty()) return std::string(file_texts::kColumnNeeded);
+  if (!csv && anyCsvOption) return std::string(file_texts::kCsvOnly);
+  if (!arguments.delimiter.empty() && !ReadDelimiter(arguments.delimiter)) {
+    return std::string(file_texts::kBadDelimiter);
+  }
+  if (!arguments.outputFile.empty() && arguments.inPlace) {
+    return std::string(file_texts::kOutputAndInPlace);
+  }
+  if (arguments.noBackup && !arguments.inPlace) {
+    return std::string(file_texts::kNoBackupWithoutInPlace);
+  }
+  if (arguments.force && !arguments.inPlace && arguments.outputFile.empty()) {
+    return std::string(file_texts::kForceWithoutOutput);
+  }
+  if (arguments.inPlace && (csv ? arguments.csvFile : arguments.vcardFile) == "-") {
+    return std::string(file_texts::kStandardInputInPlace);
+  }
+  return {};
+}
+
+int RunFiles(const Options& options, const Streams& streams) {
+  const FileModeArguments& arguments = options.files;
+  const batch::Format format = options.Format();
+  const std::string& path = arguments.csvFile.empty() ? arguments.vcardFile : arguments.csvFile;
+  const std::string shownName = path == "-" ? std::string(messages::kStandardInput) : path;
+  std::optional<FileReporter> reporter;
+  try {
+    std::optional<FileSource> file;
+    if (path != "-") file.emplace(path);
+    batch::Source& source = file ? static_cast<batch::Source&>(*file) : streams.in;
+    reporter.emplace(streams, shownName, file ? file->Size() : 0);
+    std::unique_ptr<OutputFile> output;
+    if (arguments.inPlace) {
+      output = OutputFile::InPlace(path, file->Status(), !arguments.noBackup, arguments.force);
+    } else if (!arguments.outputFile.empty()) {
+      output = OutputFile::NewFile(arguments.outputFile, arguments.force);
+    }
+    batch::LineCounts counts;
+    if (output) {
+      counts = Rewrite(arguments, format, source, output->Sink(), *reporter);
+      output->Commit();
+    } else {
+      BufferedSink sink(streams.out);
+      counts = Rewrite(arguments, format, source, sink, *reporter);
+      sink.Flush();
+    }
+    reporter->Summary(counts);
+    return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
+  } catch (const FileError& error) {
+    if (reporter) reporter->Flush();
+    Complain(streams, PrintableText(error.what()));
+  } catch (const OutputError& error) {
+    if (reporter) reporter->Flush();
+    Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
+  } catch (const std::system_error& error) {
+    if (reporter) reporter->Flush();
+    Complain(streams, std::string(messages::kStandardInput) + ": " + error.code().message());
+  } catch (const batch::CsvSetupError& error) {
+    Complain(streams, PrintableText(shownName) + ": " + error.what());
+  }
+  return kExitFailure;
+}
+
+}  // namespace prevod

@@ -1,0 +1,75 @@
+// Texts of prevod for people: usage, help and the words of its messages.
+#pragma once
+
+#include <string_view>
+
+namespace prevod::messages {
+
+inline constexpr std::string_view kUsage =
+    "Usage: prevod [--e164 | --json] [--input FILE]... [-]\n"
+    "       prevod [--e164 | --json] [--] NUMBER\n"
+    "       prevod [--json] [--] PREFIX LOCAL\n"
+    "       prevod --table [--json]\n"
+    "       prevod --csv FILE --column NAME|NUMBER [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod --vcard FILE [OPTION]... [-o OUT | --in-place]\n"
+    "Run 'prevod --help' for more information.\n";
+
+inline constexpr std::string_view kDescription =
+    "Converts Slovak fixed-line numbers from the numbering in force until 1 July 2001 "
+    "to the numbering in force from that day.";
+
+inline constexpr std::string_view kFooter = R"(Modes:
+  prevod [--e164 | --json] [--input FILE]... [-]
+      A stream of numbers, one a line, from standard input (no operand, or -) or
+      from the files named with --input, in order. Exactly one line comes out for
+      each line in: converted, or unchanged when it cannot be (unknown prefix,
+      unreadable), with its line number and reason on standard error. Line
+      endings (LF, CRLF, none on a last line) stay as found; blank lines pass
+      through and count as blank. A line longer than 64 KiB passes through
+      unchanged and is reported unreadable. A summary of counts by outcome goes
+      to standard error at the end; on a terminal, a long run shows its
+      progress there.
+  prevod [--e164 | --json] [--] NUMBER
+      One whole number, printed as a line of a stream comes out.
+  prevod [--json] [--] PREFIX LOCAL
+      The five texts of the window for an old prefix and a local number, one a
+      line, or with --json as one JSON object.
+  prevod --table [--json]
+      The renumbering table (old prefix, old district, new prefix, new district,
+      local calls) as CSV, or with --json as JSON.
+
+Numbers as people write them:
+  0814 20001   0814/20001   0814-20001   (0814) 20001   0814 20 001   081420001
+  +421 814 20001   00421 814 20001   +421 (0) 814 20001
+A blank, "/", "-" or brackets after the area prefix separate it. With no
+separation the longest prefix of the plan (old, new or mobile) at the start of
+the digits is taken: local numbers never begin with 0, so 0709... is prefix
+0709, never 07. Refused, with the reason: letters or other characters, two plus
+signs, a prefix with no local number, a country code other than 421, more than
+10 digits, a local number that begins with 0, separators or brackets where no
+notation puts them.
+
+Output: "037 6320001" (prefix and local number), with --e164 "+421376320001",
+with --json one JSON object a line: input, outcome (converted, already-new,
+mobile, unknown, unreadable), reason, the new number national and e164, and the
+five texts of the window.
+
+Exit status: 0 when every number converted or was already new or mobile (for
+PREFIX LOCAL: an old, new or mobile prefix); 1 when some number was unknown or
+unreadable (PREFIX LOCAL: an unknown prefix, the texts are printed all the
+same); 2 for a usage error or a file that cannot be read or written.
+
+Put -- before an operand that starts with '-' (a negative number needs none).)";
+
+inline constexpr std::string_view kStandardInput = "(standard input)";
+inline constexpr std::string_view kStandardOutput = "standard output";
+inline constexpr std::string_view kTooManyOperands = "too many operands";
+inline constexpr std::string_view kE164AndJson = "--e164 and --json exclude each other";
+inline constexpr std::string_view kInputWithOperand = "--input takes no operand besides it";
+inline constexpr std::string_view kTableAlone = "--table takes no operand, --input or --e164";
+inline constexpr std::string_view kPrefixLocalOptions = "PREFIX LOCAL takes no --input or --e164";
+inline constexpr std::string_view kLines = "lines";
+inline constexpr std::string_view kBlank = "blank";
+inline constexpr std::string_view kTruncated = "\xE2\x80\xA6";  // …
+
+}  // namespace prevod::messages

@@ -1,0 +1,15 @@
+#include "modes.h"
+
+namespace prevod {
+
+// Asked in this order: a file (--csv, --vcard), --table, two operands, a
+// stream (no operand or "-"), one number.
+const std::vector<Mode> kModes = {
+    {TakesFiles, FilesUsageError, RunFiles},
+    {TakesTable, TableUsageError, RunTable},
+    {TakesPrefixLocal, PrefixLocalUsageError, RunPrefixLocal},
+    {TakesStream, StreamUsageError, RunStream},
+    {TakesNumber, NumberUsageError, RunNumber},
+};
+
+}  // namespace prevod

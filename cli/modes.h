@@ -1,0 +1,63 @@
+// prevod's modes. prevod.cpp parses the command line into Options and runs
+// the first mode of kModes that takes it; a new mode is one more file and one
+// more row there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file_modes.h"
+#include "line_rewriter.h"
+#include "prevod.h"
+
+namespace prevod {
+
+struct Options {
+  std::vector<std::string> operands;
+  std::vector<std::string> inputs;  // --input, in order
+  bool json = false;
+  bool e164 = false;
+  bool table = false;
+  FileModeArguments files;  // --csv, --vcard and their options
+
+  batch::Format Format() const {
+    return json ? batch::Format::Json : e164 ? batch::Format::E164 : batch::Format::National;
+  }
+};
+
+struct Mode {
+  // Whether this mode takes the command line.
+  bool (*takes)(const Options& options);
+  // A usage error of the combination given, empty if there is none.
+  std::string (*usageError)(const Options& options);
+  int (*run)(const Options& options, const Streams& streams);
+};
+
+// The modes, in the order they are asked.
+extern const std::vector<Mode> kModes;
+
+// Each mode's functions, in its own file.
+bool TakesTable(const Options& options);
+std::string TableUsageError(const Options& options);
+int RunTable(const Options& options, const Streams& streams);
+
+bool TakesPrefixLocal(const Options& options);
+std::string PrefixLocalUsageError(const Options& options);
+int RunPrefixLocal(const Options& options, const Streams& streams);
+
+bool TakesNumber(const Options& options);
+std::string NumberUsageError(const Options& options);
+int RunNumber(const Options& options, const Streams& streams);
+
+bool TakesStream(const Options& options);
+std::string StreamUsageError(const Options& options);
+int RunStream(const Options& options, const Streams& streams);
+
+bool TakesFiles(const Options& options);
+std::string FilesUsageError(const Options& options);
+int RunFiles(const Options& options, const Streams& streams);
+
+// "prevod: " and the message, on standard error.
+void Complain(const Streams& streams, std::string_view message);
+
+}  // namespace prevod

@@ -1,0 +1,108 @@
+// Files of prevod's file modes: reading the input, and writing the result so
+// that no reader ever sees a half-written file: a temporary file in the
+// target's folder, flushed to disk, renamed over the target.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "line_rewriter.h"
+#include "stream.h"
+
+namespace prevod {
+
+// A failure of one file: what() names it and gives the system's reason.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// "NAME: REASON" with the system's text for errorNumber.
+[[noreturn]] void ThrowFileError(const std::string& name, int errorNumber);
+
+// A file read with plain reads; "-" is standard input.
+class FileSource : public batch::Source {
+ public:
+  explicit FileSource(std::string path);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override;
+  const struct stat& Status() const { return status_; }
+  std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool ownsFd_ = true;
+  struct stat status_ {};
+};
+
+// Writes to a file descriptor through a buffer; failures name the file.
+class FileSink : public batch::Sink {
+ public:
+  FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(kBytes); }
+  void Write(std::string_view bytes) override;
+  void Flush();
+  // Called once after the first bytes reached the file (a test hook pauses there).
+  void OnFirstFlush(void (*hook)()) { firstFlush_ = hook; }
+
+ private:
+  static constexpr std::size_t kBytes = 1 << 16;
+  void WriteOut(std::string_view bytes);
+  int fd_;
+  std::string name_;
+  std::string buffer_;
+  void (*firstFlush_)() = nullptr;
+};
+
+// Where a rewritten file goes. Until Commit the target is untouched; an
+// OutputFile destroyed without Commit removes its temporary file.
+class OutputFile {
+ public:
+  // A new file at path. An existing regular file is refused unless replace;
+  // a device or a pipe that exists (/dev/null, /dev/full) is written directly.
+  static std::unique_ptr<OutputFile> NewFile(const std::string& path, bool replace);
+  // path rewritten in place; with backup the original stays as path.orig,
+  // which must not exist unless replaceBackup. original is the input's status.
+  static std::unique_ptr<OutputFile> InPlace(const std::string& path, const struct stat& original,
+                                             bool backup, bool replaceBackup);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  batch::Sink& Sink() { return *sink_; }
+  // Flushes, syncs and puts the file in place. Throws FileError.
+  void Commit();
+
+ private:
+  enum class Kind { New, Replace, Direct, InPlace };
+  OutputFile() = default;
+  void CreateTemporary();
+  void MakeBackup();
+
+  Kind kind_ = Kind::New;
+  std::string target_;  // symbolic links resolved
+  std::string shownName_;
+  std::string temporary_;
+  std::string backup_;
+  bool replaceBackup_ = false;
+  struct stat original_ {};
+  int fd_ = -1;
+  bool committed_ = false;
+  std::unique_ptr<FileSink> sink_;
+};
+
+// The name of the environment variables of two test hooks: when set to a
+// path, prevod creates that file and waits for a signal, after the first
+// bytes reached the temporary file or right before the rename.
+inline constexpr const char* kPauseMidWriteVariable = "PREVOD_TEST_PAUSE_MID_WRITE";
+inline constexpr const char* kPauseBeforeRenameVariable = "PREVOD_TEST_PAUSE_BEFORE_RENAME";
+
+}  // namespace prevod

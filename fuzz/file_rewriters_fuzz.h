@@ -1,0 +1,37 @@
+// What the fuzz targets of the CSV and vCard rewriters check beyond
+// sanitizer findings.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "field_reporter.h"
+#include "stream.h"
+
+namespace fuzzing {
+
+inline void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct Quiet : batch::FieldReporter {
+  void DiagnoseField(const batch::Diagnostic& diagnostic, std::string_view /*where*/) override {
+    Require(diagnostic.line >= 1);
+    Require(diagnostic.text.size() <= batch::kMaxQuotedBytes);
+  }
+};
+
+// The input's first byte chooses the options and the size of the reads;
+// the rest is the file.
+struct FuzzInput {
+  unsigned char choice = 0;
+  std::string_view file;
+};
+
+inline FuzzInput Split(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  return {data[0], std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)};
+}
+
+}  // namespace fuzzing

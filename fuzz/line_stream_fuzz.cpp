@@ -1,0 +1,92 @@
+// Any bytes at all through the line stream: no crash, no undefined
+// behaviour, one line out for each line in, unconverted lines byte for byte,
+// the same whichever way the input arrives. The first byte chooses the format,
+// the threads and the size of the reads, the second the longest line and the
+// chunk size (small, so that short inputs reach the paths of long lines); the
+// rest is the stream.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "line_rewriter.h"
+
+namespace {
+
+using renumbering::Outcome;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+class CheckingReporter : public batch::Reporter {
+ public:
+  void Diagnose(const batch::Diagnostic& d) override {
+    Require(d.line > lastLine_);
+    Require(d.outcome == Outcome::Unknown || d.outcome == Outcome::Unreadable);
+    Require(!d.reason.empty() && d.text.size() <= batch::kMaxQuotedBytes);
+    lastLine_ = d.line;
+    ++count_;
+  }
+  std::uint64_t lastLine_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+// What the stream must give: each line rewritten on its own.
+std::string LineByLine(std::string_view input, batch::Format format, std::size_t maxLineBytes,
+                       std::uint64_t& lines) {
+  std::string expected;
+  lines = 0;
+  while (!input.empty()) {
+    const std::size_t newline = input.find('\n');
+    std::string_view line = input.substr(0, newline == input.npos ? input.size() : newline + 1);
+    input.remove_prefix(line.size());
+    std::string_view ending;
+    if (line.ends_with("\r\n")) {
+      ending = line.substr(line.size() - 2);
+    } else if (line.ends_with('\n') || line.ends_with('\r')) {
+      ending = line.substr(line.size() - 1);
+    }
+    batch::RewriteLine(line.substr(0, line.size() - ending.size()), format, expected, maxLineBytes);
+    expected.append(ending);
+    ++lines;
+  }
+  return expected;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t control = data[0];
+  const std::uint8_t sizes = data[1];
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const auto format = static_cast<batch::Format>(control % 3);
+  const unsigned threads = (control / 3) % 2 == 0 ? 1 : 3;
+  const std::size_t pieceSize = 1 + control / 6;
+  // 0 keeps the real bounds.
+  const std::size_t maxLineBytes = sizes == 0 ? batch::kMaxLineBytes : 1 + sizes % 32;
+  const std::size_t chunkBytes = sizes == 0 ? 0 : 1 + sizes / 32 * 8;
+
+  batch::StringSource source(input, pieceSize);
+  batch::StringSink sink;
+  CheckingReporter reporter;
+  const batch::LineCounts counts = batch::RewriteLines(source, sink,
+                                                       {.format = format,
+                                                        .threads = threads,
+                                                        .maxLineBytes = maxLineBytes,
+                                                        .chunkBytes = chunkBytes},
+                                                       reporter);
+
+  std::uint64_t lines = 0;
+  Require(sink.Bytes() == LineByLine(input, format, maxLineBytes, lines));
+  Require(counts.lines == lines && counts.bytes == input.size());
+  std::uint64_t byOutcome = counts.blank;
+  for (const std::uint64_t count : counts.byOutcome) byOutcome += count;
+  Require(byOutcome == counts.lines);
+  Require(reporter.count_ == counts[Outcome::Unknown] + counts[Outcome::Unreadable]);
+  Require(reporter.lastLine_ <= counts.lines);
+  Require(counts.endsWithoutNewline == (!input.empty() && !input.ends_with('\n')));
+  return 0;
+}

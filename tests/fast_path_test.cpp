@@ -1,0 +1,129 @@
+// The stream's fast path gives exactly ConvertWholeNumber's answers, which
+// give exactly ConvertNumber's (whole_number_agreement_test.cpp).
+#include "fast_path.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace batch {
+namespace {
+
+using renumbering::WholeConversion;
+
+bool Same(const WholeConversion& a, const WholeConversion& b) {
+  return a.outcome == b.outcome && a.failure == b.failure && a.oldNumber == b.oldNumber &&
+         a.newNumber == b.newNumber;
+}
+
+// Fails on any disagreement; returns whether the fast path decided.
+bool Agrees(const std::string& text) {
+  WholeConversion fast;
+  const bool decided = TryFastConversion(text, fast);
+  const WholeConversion full = renumbering::ConvertWholeNumber(text);
+  if (decided) {
+    EXPECT_TRUE(Same(fast, full)) << '"' << text << '"';
+  }
+  // The writer straight to bytes decides the same texts and writes their forms.
+  for (const bool e164 : {false, true}) {
+    char out[kMaxFastOutput];
+    const FastRewrite rewrite = TryFastRewrite(text, e164, out);
+    EXPECT_EQ(rewrite.decided, decided) << '"' << text << '"';
+    if (!rewrite.decided) continue;
+    EXPECT_EQ(rewrite.outcome, full.outcome) << '"' << text << '"';
+    renumbering::NumberText buffer;
+    const std::string_view expected = full.outcome == renumbering::Outcome::Unknown
+                                          ? std::string_view()
+                                      : e164 ? renumbering::FormatE164(full.newNumber, buffer)
+                                             : renumbering::FormatNational(full.newNumber, buffer);
+    EXPECT_EQ(std::string_view(out, rewrite.length), expected) << '"' << text << '"';
+  }
+  // A whole line: decided where the text is and converts, ending kept.
+  for (const std::string ending : {"\n", "\r\n"}) {
+    // Readable slack after the line, as chunks have it.
+    const std::string line = text + ending + "0814 20001\n" + std::string(kFastLineSlack, 'x');
+    char out[kMaxFastOutput + 2 + kFastLineSlack];
+    char alone[kMaxFastOutput];
+    const FastLine fastLine = TryFastLine(line, false, out);
+    const FastRewrite rewrite = TryFastRewrite(text, false, alone);
+    const bool converts = rewrite.decided && rewrite.outcome != renumbering::Outcome::Unknown &&
+                          text.find_first_of("\r\n") == std::string::npos;
+    EXPECT_EQ(fastLine.consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
+    if (fastLine.consumed == 0) continue;
+    EXPECT_EQ(fastLine.outcome, rewrite.outcome);
+    EXPECT_EQ(std::string_view(out, fastLine.written), std::string(alone, rewrite.length) + ending);
+  }
+  return decided;
+}
+
+std::vector<std::string> EveryPrefixAndNeighbours() {
+  std::vector<std::string> prefixes;
+  const auto add = [&prefixes](std::string_view prefix) {
+    prefixes.emplace_back(prefix);
+    prefixes.push_back(std::string(prefix) + "0");
+    prefixes.push_back(std::string(prefix) + "9");
+    prefixes.emplace_back(prefix.substr(0, prefix.size() - 1));
+  };
+  for (const auto& row : renumbering::RenumberingTable) add(row.OldPrefix);
+  for (const auto prefix : renumbering::NewPrefixes) add(prefix);
+  for (const auto prefix : renumbering::MobilePrefixes) add(prefix);
+  for (const char* prefix : {"00", "0042", "0000", "1", "12", "123", "0"})
+    prefixes.emplace_back(prefix);
+  return prefixes;
+}
+
+TEST(FastPathTest, EveryPrefixWithTheBandEdges) {
+  std::vector<std::string> locals;
+  for (const auto& rule : renumbering::LocalNumberRules) {
+    for (const std::uint64_t edge : {rule.Above, rule.Below}) {
+      for (std::uint64_t value = edge - 2; value <= edge + 2; ++value) {
+        locals.push_back(std::to_string(value));
+      }
+    }
+  }
+  for (const char* local : {"1", "0", "01", "10", "99999", "1234567", "12345678", "123456789",
+                            "20001 ", " 20001", "20 001", "2000x"}) {
+    locals.emplace_back(local);
+  }
+  std::size_t decided = 0;
+  for (const std::string& prefix : EveryPrefixAndNeighbours()) {
+    for (const std::string& local : locals) {
+      for (const std::string& text :
+           {prefix + " " + local, prefix + "  " + local, prefix + local}) {
+        decided += Agrees(text) ? 1 : 0;
+      }
+    }
+  }
+  // The form it is for: every prefix of the plan with a plain local number.
+  EXPECT_TRUE(Agrees("0814 20001") && Agrees("087 499998") && Agrees("0905 123456") &&
+              Agrees("02 1234567") && Agrees("0999 12345"));
+  EXPECT_GT(decided, 1000u);
+}
+
+TEST(FastPathTest, RandomTexts) {
+  std::mt19937_64 random(1);
+  constexpr std::string_view kAlphabet = "00000123456789789        +/-()x";
+  std::size_t decided = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text = i % 2 == 0 ? "0" : "";
+    const std::size_t length = random() % 13;
+    for (std::size_t j = 0; j < length; ++j) text += kAlphabet[random() % kAlphabet.size()];
+    decided += Agrees(text) ? 1 : 0;
+  }
+  // And numbers of the plan's shape: a prefix of 2 to 4 digits, a blank, digits.
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text = "0";
+    const std::size_t prefixDigits = 1 + random() % 3;
+    for (std::size_t j = 0; j < prefixDigits; ++j) text += static_cast<char>('0' + random() % 10);
+    text += ' ';
+    const std::size_t localDigits = 1 + random() % 9;
+    for (std::size_t j = 0; j < localDigits; ++j) text += static_cast<char>('0' + random() % 10);
+    decided += Agrees(text) ? 1 : 0;
+  }
+  EXPECT_GT(decided, 500000u);
+}
+
+}  // namespace
+}  // namespace batch

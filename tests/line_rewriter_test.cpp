@@ -1,0 +1,338 @@
+#include "line_rewriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace batch {
+namespace {
+
+using namespace std::string_literals;
+using renumbering::Outcome;
+
+struct Reported {
+  std::uint64_t line;
+  std::string reason;
+  std::string text;
+  bool truncated;
+  friend bool operator==(const Reported&, const Reported&) = default;
+  friend void PrintTo(const Reported& r, std::ostream* out) {
+    *out << r.line << ": " << r.reason << " \"" << r.text << "\"" << (r.truncated ? "..." : "");
+  }
+};
+
+class RecordingReporter : public Reporter {
+ public:
+  void Diagnose(const Diagnostic& d) override {
+    reported.push_back({d.line, std::string(d.reason), std::string(d.text), d.truncated});
+  }
+  std::vector<Reported> reported;
+};
+
+struct RunResult {
+  std::string output;
+  LineCounts counts;
+  std::vector<Reported> reported;
+};
+
+RunResult Rewrite(std::string_view input, LineOptions options = {},
+                  std::size_t pieceSize = std::string_view::npos) {
+  StringSource source(input, pieceSize);
+  StringSink sink;
+  RecordingReporter reporter;
+  RunResult result;
+  result.counts = RewriteLines(source, sink, options, reporter);
+  result.output = sink.Bytes();
+  result.reported = reporter.reported;
+  return result;
+}
+
+// Every way of running the rewriter gives the same bytes and reports.
+std::vector<RunResult> RewriteEveryWay(std::string_view input, Format format) {
+  std::vector<RunResult> runs;
+  for (const unsigned threads : {1u, 4u}) {
+    for (const std::size_t piece : {std::string_view::npos, std::size_t{1}, std::size_t{7}}) {
+      runs.push_back(Rewrite(input, {.format = format, .threads = threads}, piece));
+    }
+  }
+  return runs;
+}
+
+struct StreamCase {
+  std::string name;
+  std::string input;
+  std::string output;
+  std::vector<Reported> reported;
+  std::uint64_t lines;
+  std::uint64_t blank;
+  Format format = Format::National;
+  friend void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StreamTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamTest, OneLineOutForEachLineIn) {
+  const StreamCase& c = GetParam();
+  for (const RunResult& run : RewriteEveryWay(c.input, c.format)) {
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.reported, c.reported);
+    EXPECT_EQ(run.counts.lines, c.lines);
+    EXPECT_EQ(run.counts.blank, c.blank);
+    EXPECT_EQ(run.counts.bytes, c.input.size());
+    std::uint64_t byOutcome = 0;
+    for (const std::uint64_t count : run.counts.byOutcome) byOutcome += count;
+    EXPECT_EQ(byOutcome + run.counts.blank, run.counts.lines);
+    EXPECT_EQ(run.counts.AllGood(), c.reported.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, StreamTest,
+    testing::Values(
+        StreamCase{"Empty", "", "", {}, 0, 0},
+        StreamCase{"EveryOutcome",
+                   "0814 20001\n037 6320001\n0905 123456\n0999 12345\nabc\n",
+                   "037 6320001\n037 6320001\n0905 123456\n0999 12345\nabc\n",
+                   {{4, "unknown prefix", "0999 12345", false}, {5, "letters", "abc", false}},
+                   5,
+                   0},
+        StreamCase{"CrlfKeptAsFound",
+                   "0814 20001\r\n087 30001\n(0814) 20001\r\n",
+                   "037 6320001\r\n037 7330001\n037 6320001\r\n",
+                   {},
+                   3,
+                   0},
+        StreamCase{
+            "LastLineWithoutEnding", "0814 20001\n087 30001", "037 6320001\n037 7330001", {}, 2, 0},
+        StreamCase{"LastLineEndsInReturn", "0814 20001\r", "037 6320001\r", {}, 1, 0},
+        StreamCase{"ReturnInsideALine",
+                   "0814\r20001\n",
+                   "0814\r20001\n",
+                   {{1, "letters", "0814\r20001", false}},
+                   1,
+                   0},
+        StreamCase{"BlankLinesPassThrough",
+                   "\n  \n\r\n0814 20001\n\t\n",
+                   "\n  \n\r\n037 6320001\n\t\n",
+                   {},
+                   5,
+                   4},
+        StreamCase{"NulAndControlBytesUnchanged",
+                   "0814\0 20001\n\x1b[31m\n"s,
+                   "0814\0 20001\n\x1b[31m\n"s,
+                   {{1, "letters", "0814\0 20001"s, false}, {2, "letters", "\x1b[31m", false}},
+                   2,
+                   0},
+        StreamCase{"NotUtf8Unchanged",
+                   "\xff\xfe 0814\n0814 20001\n",
+                   "\xff\xfe 0814\n037 6320001\n",
+                   {{1, "letters", "\xff\xfe 0814", false}},
+                   2,
+                   0},
+        StreamCase{"EveryNotation",
+                   "0814/20001\n0814-20001\n0814 20 001\n081420001\n+421 814 20001\n"
+                   "00421 814 20001\n+421 (0) 814 20001\n",
+                   "037 6320001\n037 6320001\n037 6320001\n037 6320001\n037 6320001\n"
+                   "037 6320001\n037 6320001\n",
+                   {},
+                   7,
+                   0},
+        StreamCase{"E164",
+                   "0814 20001\r\n0999 1\n02 1234567",
+                   "+421376320001\r\n0999 1\n+42121234567",
+                   {{2, "unknown prefix", "0999 1", false}},
+                   3,
+                   0,
+                   Format::E164}));
+
+TEST(LineRewriterTest, JsonGivesOneObjectALine) {
+  const std::string input = "0814 20001\r\n\n0999 1\nx\xff\n0814";
+  for (const RunResult& run : RewriteEveryWay(input, Format::Json)) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= run.output.size()) {
+      const std::size_t end = std::min(run.output.find('\n', start), run.output.size());
+      lines.push_back(run.output.substr(start, end - start));
+      start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 5u) << run.output;
+    EXPECT_TRUE(lines[0].ends_with('\r'));
+    const auto converted = nlohmann::json::parse(lines[0].substr(0, lines[0].size() - 1));
+    EXPECT_EQ(converted.at("input"), "0814 20001");
+    EXPECT_EQ(converted.at("outcome"), "converted");
+    EXPECT_EQ(converted.at("national"), "037 6320001");
+    EXPECT_EQ(converted.at("e164"), "+421376320001");
+    EXPECT_EQ(converted.at("NewPrefix"), "037");
+    EXPECT_EQ(converted.at("NewLocalNumber"), "6320001");
+    EXPECT_EQ(converted.at("OldUtoLine"), "Staré UTO: 0814 - Zlaté Moravce");
+    EXPECT_EQ(converted.at("InfoLine"), "Miestne volania: Nitra, Zlaté Moravce");
+    EXPECT_EQ(lines[1], "");
+    const auto unknown = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(unknown.at("outcome"), "unknown");
+    EXPECT_EQ(unknown.at("reason"), "unknown prefix");
+    EXPECT_EQ(unknown.at("InfoLine"), renumbering::texts::UnknownPrefix);
+    EXPECT_FALSE(unknown.contains("national"));
+    const auto letters = nlohmann::json::parse(lines[3]);
+    EXPECT_EQ(letters.at("input"), "x\xEF\xBF\xBD");
+    EXPECT_EQ(letters.at("outcome"), "unreadable");
+    EXPECT_EQ(letters.at("reason"), "letters");
+    EXPECT_FALSE(letters.contains("NewPrefix"));
+    EXPECT_EQ(nlohmann::json::parse(lines[4]).at("reason"), "no local number");
+  }
+}
+
+// Bytes of a generated input, never held whole: a line of length bytes of
+// "9" between two numbers, with the ending given.
+class LongLineSource : public Source {
+ public:
+  LongLineSource(std::size_t length, std::string ending)
+      : head_("0814 20001\n"), tail_(ending + "087 30001\n"), length_(length) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t total = head_.size() + length_ + tail_.size();
+    const std::size_t count = std::min(size, total - position_);
+    for (std::size_t i = 0; i < count; ++i, ++position_) buffer[i] = ByteAt(position_);
+    return count;
+  }
+  bool AtEnd() const { return position_ == head_.size() + length_ + tail_.size(); }
+
+ private:
+  char ByteAt(std::size_t i) const {
+    if (i < head_.size()) return head_[i];
+    if (i < head_.size() + length_) return '9';
+    return tail_[i - head_.size() - length_];
+  }
+  std::string head_;
+  std::string tail_;
+  std::size_t length_;
+  std::size_t position_ = 0;
+};
+
+// Keeps a summary of what it was given, not the bytes.
+class SummarySink : public Sink {
+ public:
+  explicit SummarySink(const LongLineSource& source) : source_(source) {}
+  void Write(std::string_view bytes) override {
+    if (written_ == 0 && !bytes.empty()) writtenBeforeInputEnded_ = !source_.AtEnd();
+    written_ += bytes.size();
+    largestWrite_ = std::max(largestWrite_, bytes.size());
+    nines_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '9'));
+    if (bytes.size() < 64) lastSmall_.assign(bytes);
+    tail_.append(bytes.substr(bytes.size() > 64 ? bytes.size() - 64 : 0));
+    if (tail_.size() > 64) tail_.erase(0, tail_.size() - 64);
+  }
+  const LongLineSource& source_;
+  std::size_t written_ = 0;
+  std::size_t largestWrite_ = 0;
+  std::size_t nines_ = 0;
+  bool writtenBeforeInputEnded_ = false;
+  std::string lastSmall_;
+  std::string tail_;
+};
+
+TEST(LineRewriterTest, AHundredMegabyteLineStreamsThroughUnchanged) {
+  constexpr std::size_t kLength = 100u << 20;
+  for (const unsigned threads : {1u, 4u}) {
+    for (const std::string& ending : {"\n"s, "\r\n"s}) {
+      LongLineSource source(kLength, ending);
+      SummarySink sink(source);
+      RecordingReporter reporter;
+      const LineCounts counts = RewriteLines(source, sink, {.threads = threads}, reporter);
+      EXPECT_EQ(sink.written_, 12 + kLength + ending.size() + 12);
+      EXPECT_EQ(sink.nines_, kLength);
+      EXPECT_TRUE(sink.tail_.ends_with("9" + ending + "037 7330001\n")) << sink.tail_;
+      // Streamed: output began long before the input ended, in pieces.
+      EXPECT_TRUE(sink.writtenBeforeInputEnded_);
+      EXPECT_LE(sink.largestWrite_, 4u << 20);
+      EXPECT_EQ(counts.lines, 3u);
+      EXPECT_EQ(counts[Outcome::Converted], 2u);
+      EXPECT_EQ(counts[Outcome::Unreadable], 1u);
+      ASSERT_EQ(reporter.reported.size(), 1u);
+      EXPECT_EQ(reporter.reported[0],
+                (Reported{2, "line too long", std::string(kMaxQuotedBytes, '9'), true}));
+    }
+  }
+}
+
+TEST(LineRewriterTest, LongLinesOfEveryLengthAroundTheBound) {
+  for (const std::size_t length :
+       {kMaxLineBytes, kMaxLineBytes + 1, std::size_t{3} << 20, std::size_t{5} << 20}) {
+    for (const Format format : {Format::National, Format::Json}) {
+      for (const std::string& ending : {"\n"s, "\r\n"s, ""s}) {
+        SCOPED_TRACE(std::to_string(length) + " " + ending);
+        const std::string line(length, '7');
+        const std::string input = "0814 20001\n" + line + ending + (ending.empty() ? "" : "x\n");
+        const bool tooLong = length > kMaxLineBytes;
+        for (const RunResult& run : RewriteEveryWay(input, format)) {
+          EXPECT_EQ(run.counts.lines, ending.empty() ? 2u : 3u);
+          ASSERT_FALSE(run.reported.empty());
+          EXPECT_EQ(run.reported[0].line, 2u);
+          EXPECT_EQ(run.reported[0].reason, tooLong ? "line too long" : "too many digits");
+          EXPECT_EQ(run.reported[0].truncated, true);
+          if (format == Format::National) {
+            EXPECT_EQ(run.output, "037 6320001\n" + input.substr(11));
+          } else {
+            const std::size_t first = run.output.find('\n');
+            const std::size_t second = run.output.find('\n', first + 1);
+            const std::string object = run.output.substr(first + 1, second - first - 1);
+            const bool crlf = object.ends_with('\r');
+            EXPECT_EQ(crlf, ending == "\r\n");
+            const auto parsed = nlohmann::json::parse(object.substr(0, object.size() - crlf));
+            EXPECT_EQ(parsed.at("outcome"), "unreadable");
+            EXPECT_EQ(parsed.at("input").get<std::string>().size(),
+                      tooLong ? kMaxQuotedBytes : length);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Random bytes of numbers, blanks, endings and junk: the chunked, threaded
+// rewriter gives what converting line by line gives.
+TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
+  std::mt19937_64 random(7);
+  const std::vector<std::string> pieces = {
+      "0814 20001", "087 30001",      "0709 12345",  "07 1234567", "02 1234567", "0905 123456",
+      "0999 12345", "+421 814 20001", "x",           "",           " ",          "\r",
+      "\0"s,        "\xff",           "(0814) 20001"};
+  for (int round = 0; round < 20; ++round) {
+    // Tiny bounds in some rounds, so that lines too long and chunk ends are many.
+    const bool tiny = round % 2 == 1;
+    const std::size_t maxLineBytes = tiny ? 1 + random() % 12 : kMaxLineBytes;
+    const std::size_t chunkBytes = tiny ? 1 + random() % 64 : 0;
+    std::string input;
+    std::string expected;
+    const int lines = static_cast<int>(random() % 40000);
+    for (int i = 0; i < lines; ++i) {
+      std::string text = pieces[random() % pieces.size()] +
+                         (random() % 8 == 0 ? pieces[random() % pieces.size()] : "");
+      // A "\r" at the end of a line is its ending's.
+      if (text.ends_with('\r')) text += 'x';
+      const std::string ending = (random() % 4 == 0 ? "\r\n" : "\n");
+      const bool last = i + 1 == lines && random() % 2 == 0;
+      input += text + (last ? "" : ending);
+      RewriteLine(text, Format::National, expected, maxLineBytes);
+      if (!last) expected += ending;
+    }
+    const LineOptions options{.maxLineBytes = maxLineBytes, .chunkBytes = chunkBytes};
+    LineOptions sequentialOptions = options;
+    sequentialOptions.threads = 1;
+    const RunResult sequential = Rewrite(input, sequentialOptions);
+    EXPECT_EQ(sequential.output, expected);
+    LineOptions threadedOptions = options;
+    threadedOptions.threads = 8;
+    const RunResult threaded = Rewrite(input, threadedOptions, 1 + random() % 5000);
+    EXPECT_EQ(threaded.output, expected);
+    EXPECT_EQ(threaded.reported, sequential.reported);
+    EXPECT_EQ(threaded.counts.byOutcome, sequential.counts.byOutcome);
+  }
+}
+
+}  // namespace
+}  // namespace batch

@@ -1,0 +1,121 @@
+// prevod --csv and --vcard through prevod::Run, standard input, output and
+// error in memory: the options that go together, messages and exit status.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "prevod.h"
+#include "stream.h"
+
+namespace prevod {
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunWith(std::vector<std::string> args, std::string_view input = {}) {
+  args.insert(args.begin(), "prevod");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  batch::StringSource in(input);
+  batch::StringSink out;
+  std::ostringstream err;
+  const int status =
+      Run(static_cast<int>(argv.size()), argv.data(), Streams{.in = in, .out = out, .err = err});
+  return {status, out.Bytes(), err.str()};
+}
+
+TEST(PrevodFileModesTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--csv", "a.csv"}, "--csv needs --column NAME or NUMBER"},
+      {{"--csv", "a.csv", "--vcard", "b.vcf", "--column", "1"},
+       "--csv and --vcard go one at a time"},
+      {{"--vcard", "b.vcf", "--column", "1"}, "--column, --delimiter, --no-header and "},
+      {{"--column", "1"}, "--column, --delimiter, --no-header and "},
+      {{"--in-place"}, "-o, --force, --in-place and --no-backup go with --csv or --vcard"},
+      {{"--vcard", "b.vcf", "-o", "x", "--in-place"}, "-o and --in-place go one at a time"},
+      {{"--vcard", "b.vcf", "--no-backup"}, "--no-backup goes with --in-place"},
+      {{"--vcard", "b.vcf", "--force"}, "--force goes with -o or --in-place"},
+      {{"--vcard", "-", "--in-place"}, "--in-place needs a file, not standard input"},
+      {{"--csv", "a.csv", "--column", "1", "--delimiter", "|"}, "--delimiter: a comma,"},
+      {{"--vcard", "b.vcf", "0814 20001"}, "--csv and --vcard take no operand"},
+      {{"--vcard", "b.vcf", "--json"}, "--json does not go with --csv or --vcard"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.args);
+    EXPECT_EQ(result.status, kExitUsage) << c.message;
+    EXPECT_EQ(result.err.find("prevod: " + c.message), 0u) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(PrevodFileModesTest, CsvFromStandardInputReportsWithTheColumn) {
+  const Result result = RunWith({"--csv", "-", "--column", "Tel", "--e164"},
+                                "Meno;Tel\r\nA;0814 20001\r\nB;0999 12345\r\nC;\r\n");
+  EXPECT_EQ(result.status, kExitSomeNotConverted);
+  EXPECT_EQ(result.out, "Meno;Tel\r\nA;+421376320001\r\nB;0999 12345\r\nC;\r\n");
+  EXPECT_EQ(result.err,
+            "prevod: (standard input):3: Tel: unknown prefix: \"0999 12345\"\n"
+            "prevod: (standard input): 3 numbers: 1 converted, 0 already-new, 0 mobile, "
+            "1 unknown, 0 unreadable, 1 empty\n");
+}
+
+TEST(PrevodFileModesTest, VcardWithEveryNumberConvertedExitsZero) {
+  const Result result = RunWith({"--vcard", "-"}, "BEGIN:VCARD\nTEL:0814 20001\nEND:VCARD\n");
+  EXPECT_EQ(result.status, kExitAllConverted);
+  EXPECT_EQ(result.out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\n");
+}
+
+TEST(PrevodFileModesTest, ACsvThatDoesNotFitTheOptionsIsNamed) {
+  const Result result = RunWith({"--csv", "-", "--column", "Phone"}, "Name,Tel\n");
+  EXPECT_EQ(result.status, kExitUsage);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "prevod: (standard input): no column named \"Phone\" in the header\n");
+}
+
+TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
+  // Pieces of 1 MiB on worker threads: their diagnostics, formatted there,
+  // still come out one a record in the order of the lines.
+  std::string csv = "Meno;Tel\n";
+  std::string expected = csv;
+  for (int row = 0; row < 120000; ++row) {
+    const std::string name = "\"Meno " + std::to_string(row) + ";\n druh\u00fd riadok\"";
+    csv += name + ";0999 " + std::to_string(10000 + row) + "\n";
+    csv += name + ";0814 20001\n";
+  }
+  const Result result = RunWith({"--csv", "-", "--column", "Tel"}, csv);
+  EXPECT_EQ(result.status, kExitSomeNotConverted);
+  EXPECT_GT(csv.size(), std::size_t{4} << 20);
+  std::istringstream lines(result.err);
+  std::string line;
+  int row = 0;
+  while (std::getline(lines, line) && row < 120000) {
+    EXPECT_EQ(line, "prevod: (standard input):" + std::to_string(3 + 4 * row) +
+                        ": Tel: unknown prefix: \"0999 " + std::to_string(10000 + row) + "\"");
+    if (HasFailure()) break;
+    ++row;
+  }
+  EXPECT_EQ(row, 120000);
+  EXPECT_EQ(line,
+            "prevod: (standard input): 240000 numbers: 120000 converted, 0 already-new, 0 mobile, "
+            "120000 unknown, 0 unreadable, 0 empty");
+}
+
+TEST(PrevodFileModesTest, HelpDescribesTheFileModes) {
+  const Result result = RunWith({"--help"});
+  for (const char* text : {"--csv", "--vcard", "--column", "--keep-original", "--in-place",
+                           "--no-backup", "FILE.orig"}) {
+    EXPECT_NE(result.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace prevod

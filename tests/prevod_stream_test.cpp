@@ -1,0 +1,180 @@
+// prevod NUMBER, the stream mode and --table, run through prevod::Run with
+// standard input, output and error in memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "prevod.h"
+#include "stream.h"
+
+namespace prevod {
+namespace {
+
+using namespace std::string_literals;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result RunWith(std::vector<std::string> args, std::string_view input = {}) {
+  args.insert(args.begin(), "prevod");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  batch::StringSource in(input);
+  batch::StringSink out;
+  std::ostringstream err;
+  const int status =
+      Run(static_cast<int>(argv.size()), argv.data(), Streams{.in = in, .out = out, .err = err});
+  return {status, out.Bytes(), err.str()};
+}
+
+TEST(PrevodNumberTest, EveryNotationConverts) {
+  for (const char* number :
+       {"0814 20001", "0814/20001", "0814-20001", "(0814) 20001", "0814 20 001", "081420001",
+        "+421 814 20001", "00421 814 20001", "+421 (0) 814 20001"}) {
+    SCOPED_TRACE(number);
+    const Result result = RunWith({number});
+    EXPECT_EQ(result.status, kExitAllConverted);
+    EXPECT_EQ(result.out, "037 6320001\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(RunWith({"--e164", number}).out, "+421376320001\n");
+  }
+}
+
+TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
+  struct Case {
+    std::string number;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"0814 2OOO1", "letters"},          {"++421 814 20001", "two plus signs"},
+      {"0814", "no local number"},        {"+420 2 1234 5678", "country code other than 421"},
+      {"08142000123", "too many digits"}, {"0999 12345", "unknown prefix"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const Result result = RunWith({"--", c.number});
+    EXPECT_EQ(result.status, kExitSomeNotConverted);
+    EXPECT_EQ(result.out, c.number + "\n");
+    EXPECT_EQ(result.err, "prevod: " + c.reason + ": \"" + c.number + "\"\n");
+  }
+}
+
+TEST(PrevodNumberTest, AlreadyNewAndMobileComeOutInTheChosenForm) {
+  EXPECT_EQ(RunWith({"02/1234567"}).out, "02 1234567\n");
+  EXPECT_EQ(RunWith({"--e164", "0905 123 456"}).out, "+421905123456\n");
+  const Result json = RunWith({"--json", "0905 123456"});
+  EXPECT_EQ(json.status, kExitAllConverted);
+  const auto object = nlohmann::json::parse(json.out);
+  EXPECT_EQ(object.at("outcome"), "mobile");
+  EXPECT_EQ(object.at("InfoLine"), renumbering::texts::MobileUnchanged);
+}
+
+TEST(PrevodStreamTest, StandardInputLineByLine) {
+  const std::string input = "0814 20001\r\n0999 1\n\n\x1b]0;x\x07\n02 1234567";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"-"}}) {
+    const Result result = RunWith(args, input);
+    EXPECT_EQ(result.status, kExitSomeNotConverted);
+    EXPECT_EQ(result.out, "037 6320001\r\n0999 1\n\n\x1b]0;x\x07\n02 1234567");
+    EXPECT_EQ(result.err,
+              "prevod: (standard input):2: unknown prefix: \"0999 1\"\n"
+              "prevod: (standard input):4: letters: \"\xEF\xBF\xBD]0;x\xEF\xBF\xBD\"\n"
+              "prevod: 5 lines: 1 converted, 1 already-new, 0 mobile, 1 unknown, 1 unreadable, "
+              "1 blank\n");
+    // No byte of the input reaches standard error as a control.
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+  }
+  const Result good = RunWith({"--e164"}, "0814 20001\n\n0905 123456\n");
+  EXPECT_EQ(good.status, kExitAllConverted);
+  EXPECT_EQ(good.out, "+421376320001\n\n+421905123456\n");
+}
+
+class PrevodFilesTest : public testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = directory_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  void SetUp() override {
+    directory_ =
+        std::filesystem::temp_directory_path() /
+        ("prevod_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+  std::filesystem::path directory_;
+};
+
+TEST_F(PrevodFilesTest, InputsInOrderWithLinesNeverJoined) {
+  const std::string first = Write("first", "0814 20001\n087 30001");
+  const std::string empty = Write("empty", "");
+  const std::string second = Write("second", "abc\n0814 20001\n");
+  const Result result = RunWith({"--input", first, "--input", empty, "--input", second});
+  EXPECT_EQ(result.out, "037 6320001\n037 7330001\nabc\n037 6320001\n");
+  EXPECT_EQ(result.status, kExitSomeNotConverted);
+  EXPECT_NE(result.err.find("prevod: " + second + ":1: letters: \"abc\"\n"), std::string::npos);
+  EXPECT_NE(result.err.find("prevod: 4 lines: 3 converted"), std::string::npos);
+}
+
+TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  const std::string good = Write("good", "0814 20001\n");
+  const std::string missing = (directory_ / "missing").string();
+  const Result result = RunWith({"--input", missing, "--input", good});
+  EXPECT_EQ(result.status, kExitFailure);
+  EXPECT_EQ(result.out, "037 6320001\n");
+  EXPECT_NE(result.err.find("prevod: " + missing + ": No such file or directory\n"),
+            std::string::npos);
+  const Result directory = RunWith({"--input", directory_.string()});
+  EXPECT_EQ(directory.status, kExitFailure);
+  EXPECT_NE(directory.err.find(": Is a directory\n"), std::string::npos);
+}
+
+TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
+  const Result csv = RunWith({"--table"});
+  EXPECT_EQ(csv.status, 0);
+  std::vector<std::string> lines;
+  std::istringstream stream(csv.out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 47u);
+  EXPECT_EQ(lines[0], "OldPrefix,OldUto,NewPrefix,NewUto,LocalCalls");
+  EXPECT_EQ(lines[19], "0814,0814 - Zlaté Moravce,037,037 - Nitra,\"Nitra, Zlaté Moravce\"");
+  // Row 16's trailing blank is kept by quoting.
+  EXPECT_EQ(lines[16],
+            "0943,\"0943 - Moldava nad Bodvou \",055,055 - Moldava nad Bodvou,"
+            "\"Moldava nad Bodvou, Košice\"");
+
+  const Result json = RunWith({"--table", "--json"});
+  const auto rows = nlohmann::json::parse(json.out);
+  ASSERT_EQ(rows.size(), renumbering::RenumberingTable.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const renumbering::RenumberingRow& row = renumbering::RenumberingTable[i];
+    EXPECT_EQ(rows[i].at("OldPrefix"), row.OldPrefix);
+    EXPECT_EQ(rows[i].at("OldUto"), row.OldUto);
+    EXPECT_EQ(rows[i].at("NewPrefix"), row.NewPrefix);
+    EXPECT_EQ(rows[i].at("NewUto"), row.NewUto);
+    EXPECT_EQ(rows[i].at("LocalCalls"), row.LocalCalls);
+  }
+}
+
+TEST(PrevodHelpTest, HelpNamesEveryModeAndNotation) {
+  const Result help = RunWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"--e164", "--json", "--table", "--input", "+421 (0) 814 20001",
+                           "(0814) 20001", "Exit status", "0709"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace prevod

@@ -1,0 +1,139 @@
+#include "vcard_rewriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace batch {
+namespace {
+
+using renumbering::Outcome;
+
+struct Collected : FieldReporter {
+  std::vector<std::string> lines;
+  void DiagnoseField(const Diagnostic& d, std::string_view where) override {
+    lines.push_back(std::to_string(d.line) + " " + std::string(where) + ": " +
+                    std::string(d.reason) + ": " + std::string(d.text));
+  }
+};
+
+struct Rewritten {
+  std::string out;
+  VcardResult result;
+  std::vector<std::string> diagnostics;
+};
+
+constexpr std::size_t kPieceSizes[] = {std::string_view::npos, 1, 3};
+
+Rewritten Rewrite(std::string_view in, Format format = Format::National,
+                  std::size_t piece = std::string_view::npos) {
+  StringSource source(in, piece);
+  StringSink sink;
+  Collected reporter;
+  Rewritten run;
+  run.result = RewriteVcard(source, sink, VcardOptions{.format = format}, reporter);
+  run.out = sink.Bytes();
+  run.diagnostics = reporter.lines;
+  return run;
+}
+
+TEST(VcardRewriterTest, CardsWithNothingToConvertComeOutByteIdentical) {
+  const std::string cases[] = {
+      // 2.1 with quoted-printable soft breaks: the second line is the note's,
+      // though it starts like a TEL property.
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Nov\xE1k;J\xE1n\r\n"
+      "NOTE;ENCODING=QUOTED-PRINTABLE:Star=C3=A9 =\r\nTEL:0814 20001 =\r\nkoniec\r\n"
+      "TEL;HOME;VOICE:037 6320001\r\nEND:VCARD\r\n",
+      // 3.0, folded lines, a photo, LF only, no newline at the end.
+      "BEGIN:VCARD\nVERSION:3.0\nFN:J\xC3\xA1n\n PLUS\nPHOTO;ENCODING=b;TYPE=JPEG:MIIC\n "
+      "AAAA\n\tBBBB\nitem1.TEL;TYPE=CELL:+421 905 123456\nitem1.X-ABLabel:0814 20001\n"
+      "TEL:\nEND:VCARD",
+      // 4.0 URIs already new, a sip URI, an empty line between cards.
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nTEL;VALUE=uri;TYPE=\"voice,home\":tel:+421-37-632-0001\r\n"
+      "TEL;VALUE=uri:sip:0814@example.org\r\nEND:VCARD\r\n\r\nBEGIN:VCARD\r\nEND:VCARD\r\n",
+      "",
+      "no card at all\n\n\n",
+      // A long quoted-printable line whose soft break is followed by a line
+      // that starts like a TEL property.
+      "NOTE;QUOTED-PRINTABLE:" + std::string(3 * kMaxPropertyBytes, 'a') +
+          "=\r\nTEL:0814 20001\r\n",
+  };
+  for (const std::string& in : cases) {
+    for (const std::size_t piece : kPieceSizes) {
+      EXPECT_EQ(Rewrite(in, Format::National, piece).out, in) << in << ", pieces of " << piece;
+    }
+  }
+}
+
+TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
+  const struct {
+    const char* what;
+    std::string in;
+    Format format;
+    std::string out;
+  } cases[] = {
+      {"2.1 parameters without names", "TEL;HOME;VOICE:0814 20001\r\n", Format::National,
+       "TEL;HOME;VOICE:037 6320001\r\n"},
+      {"3.0 group and parameters kept", "item1.TEL;TYPE=HOME,VOICE:(0814) 20001\n",
+       Format::National, "item1.TEL;TYPE=HOME,VOICE:037 6320001\n"},
+      {"lower case name, E.164", "tel;type=work: 0814/20001 \n", Format::E164,
+       "tel;type=work: +421376320001 \n"},
+      {"4.0 tel: URI stays a URI", "TEL;VALUE=uri;TYPE=\"home,voice\":tel:+421-814-20001\r\n",
+       Format::National, "TEL;VALUE=uri;TYPE=\"home,voice\":tel:+421376320001\r\n"},
+      {"URI parameters kept", "TEL;VALUE=uri:tel:+421-814-20001;ext=12\r\n", Format::National,
+       "TEL;VALUE=uri:tel:+421376320001;ext=12\r\n"},
+      {"a local URI", "TEL;VALUE=uri:tel:0814-20001;phone-context=+421\n", Format::National,
+       "TEL;VALUE=uri:tel:037-6320001;phone-context=+421\n"},
+      {"folded: the fold stays where it was", "TEL;TYPE=HOME:0814 2\r\n 0001\r\nNOTE:x\r\n",
+       Format::National, "TEL;TYPE=HOME:037 63\r\n 20001\r\nNOTE:x\r\n"},
+      {"folded in the parameters, tab", "TEL;TY\n\tPE=HOME:0814 20001\n", Format::National,
+       "TEL;TY\n\tPE=HOME:037 6320001\n"},
+      {"a fold past the new end is dropped", "TEL:+421 814 2000\r\n 1\r\n", Format::National,
+       "TEL:037 6320001\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : kPieceSizes) {
+      EXPECT_EQ(Rewrite(c.in, c.format, piece).out, c.out) << c.what << ", pieces of " << piece;
+    }
+  }
+}
+
+TEST(VcardRewriterTest, CountsAndReportsNameTheLineAndTheProperty) {
+  const std::string in =
+      "BEGIN:VCARD\r\n"
+      "NOTE:a\r\n b\r\n"
+      "item2.TEL;TYPE=WORK:0999 12345\r\n"  // line 4
+      "TEL:0814 20001\r\n"
+      "TEL;VALUE=uri:tel:+420-2-1234\r\n"                    // line 6
+      "TEL;ENCODING=QUOTED-PRINTABLE:0814=20=\r\n20001\r\n"  // line 7
+      "TEL:\r\n"
+      "END:VCARD\r\n";
+  const Rewritten run = Rewrite(in);
+  EXPECT_EQ(run.result.counts[Outcome::Converted], 1u);
+  EXPECT_EQ(run.result.counts[Outcome::Unknown], 1u);
+  EXPECT_EQ(run.result.counts[Outcome::Unreadable], 2u);
+  EXPECT_EQ(run.result.counts.blank, 1u);
+  EXPECT_EQ(run.result.counts.lines, 10u);
+  ASSERT_EQ(run.diagnostics.size(), 3u);
+  EXPECT_EQ(run.diagnostics[0], "4 item2.TEL: unknown prefix: 0999 12345");
+  EXPECT_EQ(run.diagnostics[1], "6 TEL: country code other than 421: tel:+420-2-1234");
+  EXPECT_EQ(run.diagnostics[2], "7 TEL: quoted-printable value: 0814=20=20001");
+}
+
+TEST(VcardRewriterTest, LongLinesPassThroughWithoutBeingHeld) {
+  const std::string photo = "PHOTO;ENCODING=b:" + std::string(5 * kMaxPropertyBytes, 'A');
+  const std::string longTel = "TEL:" + std::string(2 * kMaxPropertyBytes, '1');
+  const std::string in =
+      "BEGIN:VCARD\n" + photo + "\n " + photo + "\n" + longTel + "\nTEL:0814 20001\nEND:VCARD\n";
+  const Rewritten run = Rewrite(in, Format::National, 4096);
+  std::string expected = in;
+  expected.replace(expected.find("TEL:0814 20001"), 14, "TEL:037 6320001");
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.result.counts[Outcome::Unreadable], 1u);
+  ASSERT_EQ(run.diagnostics.size(), 1u);
+  EXPECT_EQ(run.diagnostics[0].substr(0, 30), "4 TEL: property too long: TEL:");
+}
+
+}  // namespace
+}  // namespace batch
