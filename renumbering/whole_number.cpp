@@ -169,7 +169,10 @@ NationalDigits ToNational(const Lexed& lexed) {
   std::size_t first = 0;
   std::size_t skip = 0;  // digits of the first group that belong to the country code
   const std::string_view head = lexed.Digits(lexed.groups[0]);
-  const bool international = lexed.plus || head.starts_with("00");
+  // "00" calls abroad; no country code begins with 0, so "0000 1234" is a
+  // national number with an unknown prefix.
+  const bool international =
+      lexed.plus || (head.starts_with("00") && (head.size() == 2 || head[2] != '0'));
   if (international) {
     const std::size_t marker = lexed.plus ? 0 : 2;
     if (lexed.groups[0].bracketed || !head.substr(marker).starts_with(kCountryCode)) {

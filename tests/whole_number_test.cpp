@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"0999 12345", Outcome::Unknown, "0999 12345", "", ""},
         ReadCase{"814 20001", Outcome::Unknown, "814 20001", "", ""},
         ReadCase{"0 814 20001", Outcome::Unknown, "0 81420001", "", ""},
+        ReadCase{"0000 1234", Outcome::Unknown, "0000 1234", "", ""},
         // No separation and no prefix of the plan: no split at all.
         ReadCase{"099912345", Outcome::Unknown, "099912345", "", ""},
         ReadCase{"0700123", Outcome::Unknown, "0700123", "", ""}));
