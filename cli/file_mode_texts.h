@@ -71,6 +71,7 @@ inline constexpr std::string_view kFileExists = "the file exists (--force replac
 inline constexpr std::string_view kBackupExists =
     "the backup exists (--force replaces it, --no-backup keeps none)";
 inline constexpr std::string_view kNotRegular = "not a regular file, cannot be rewritten in place";
+inline constexpr std::string_view kValue = "number";
 inline constexpr std::string_view kValues = "numbers";
 inline constexpr std::string_view kEmpty = "empty";
 

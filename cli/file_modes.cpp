@@ -1,7 +1,6 @@
 #include "file_modes.h"
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -12,6 +11,7 @@
 #include "messages.h"
 #include "modes.h"
 #include "output_file.h"
+#include "terminal_report.h"
 #include "vcard_rewriter.h"
 
 namespace prevod {
@@ -27,26 +27,17 @@ std::optional<char> ReadDelimiter(std::string_view text) {
   return std::nullopt;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// As for streams: a run this long shows its progress on a terminal, renewed
-// this often, and the progress line is erased before any other message.
-constexpr auto kProgressAfter = std::chrono::seconds(1);
-constexpr auto kProgressEvery = std::chrono::milliseconds(250);
-constexpr std::string_view kClearLine = "\r\x1b[K";
-// Diagnostics are written to standard error in pieces of about this size.
-constexpr std::size_t kDiagnosticsBuffer = 64 << 10;
-
 // Diagnostics, progress and the summary of one file on standard error, in
 // the stream mode's forms with the column or property after the line.
 class FileReporter : public batch::FieldReporter {
  public:
   FileReporter(const Streams& streams, std::string name, std::uint64_t size)
-      : streams_(streams), name_(PrintableText(name)), size_(size), start_(Clock::now()) {}
+      : report_(streams), name_(PrintableText(name)), size_(size) {}
 
   void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
-    FormatField(d, where, pending_);
-    if (pending_.size() >= kDiagnosticsBuffer) Flush();
+    std::string text;
+    FormatField(d, where, text);
+    report_.Add(text);
   }
 
   // "prevod: FILE:LINE: COLUMN: REASON: "TEXT"", on the CSV's workers too.
@@ -66,62 +57,34 @@ class FileReporter : public batch::FieldReporter {
     if (d.truncated) out += messages::kTruncated;
     out += "\"\n";
   }
-  void WriteFormatted(std::string_view text) override {
-    pending_ += text;
-    if (pending_.size() >= kDiagnosticsBuffer) Flush();
-  }
+  void WriteFormatted(std::string_view text) override { report_.Add(text); }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
-    if (!pending_.empty()) Flush();  // else the progress line stays until redrawn
-    if (!streams_.errIsTerminal) return;
-    const Clock::time_point now = Clock::now();
-    if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return;
-    lastProgress_ = now;
+    if (!report_.ProgressDue()) return;
     char line[64];
     std::snprintf(line, sizeof line, " %.1f MB", static_cast<double>(bytesDone) / 1e6);
     std::string text = "prevod: " + name_ + line;
     if (size_ > 0)
       text += " (" + std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)) + "%)";
-    streams_.err << kClearLine << text << std::flush;
-    progressShown_ = true;
+    report_.ShowProgress(text);
   }
 
   // "prevod: book.vcf: 7 numbers: 4 converted, ..., 0 empty".
   void Summary(const batch::LineCounts& counts) {
-    Flush();
-    using renumbering::Outcome;
+    report_.Flush();
     std::uint64_t values = counts.blank;
     for (const std::uint64_t count : counts.byOutcome) values += count;
-    std::string summary = "prevod: " + name_ + ": " + std::to_string(values) + " " +
-                          std::string(file_texts::kValues) + ":";
-    const char* separator = " ";
-    for (const Outcome outcome : {Outcome::Converted, Outcome::AlreadyNew, Outcome::Mobile,
-                                  Outcome::Unknown, Outcome::Unreadable}) {
-      summary += separator + std::to_string(counts[outcome]) + " " +
-                 std::string(renumbering::OutcomeName(outcome));
-      separator = ", ";
-    }
-    summary += ", " + std::to_string(counts.blank) + " " + std::string(file_texts::kEmpty) + "\n";
-    streams_.err << summary << std::flush;
+    report_.streams().err << SummaryLine(name_ + ": ", values, file_texts::kValue,
+                                         file_texts::kValues, counts, file_texts::kEmpty)
+                          << std::flush;
   }
 
-  // Pending diagnostics out, the progress line erased first.
-  void Flush() {
-    if (pending_.empty() && !progressShown_) return;
-    if (progressShown_) streams_.err << kClearLine;
-    progressShown_ = false;
-    streams_.err << pending_ << std::flush;
-    pending_.clear();
-  }
+  void Flush() { report_.Flush(); }
 
  private:
-  const Streams& streams_;
+  TerminalReport report_;
   std::string name_;
-  std::string pending_;
   std::uint64_t size_;
-  Clock::time_point start_;
-  Clock::time_point lastProgress_{};
-  bool progressShown_ = false;
 };
 
 // Standard output through a buffer: the rewriters write cell by cell.

@@ -68,6 +68,7 @@ inline constexpr std::string_view kE164AndJson = "--e164 and --json exclude each
 inline constexpr std::string_view kInputWithOperand = "--input takes no operand besides it";
 inline constexpr std::string_view kTableAlone = "--table takes no operand, --input or --e164";
 inline constexpr std::string_view kPrefixLocalOptions = "PREFIX LOCAL takes no --input or --e164";
+inline constexpr std::string_view kLine = "line";
 inline constexpr std::string_view kLines = "lines";
 inline constexpr std::string_view kBlank = "blank";
 inline constexpr std::string_view kTruncated = "\xE2\x80\xA6";  // …

@@ -1,7 +1,6 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -9,33 +8,25 @@
 #include "fd_stream.h"
 #include "messages.h"
 #include "modes.h"
+#include "terminal_report.h"
 
 namespace prevod {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A run this long shows its progress on a terminal, renewed this often.
-constexpr auto kProgressAfter = std::chrono::seconds(1);
-constexpr auto kProgressEvery = std::chrono::milliseconds(250);
-// Diagnostics are written to standard error in pieces of about this size.
-constexpr std::size_t kDiagnosticsBuffer = 64 << 10;
-// Erases the progress line.
-constexpr std::string_view kClearLine = "\r\x1b[K";
 
 // Per-line diagnostics, the progress line and the summary on standard error.
 // Input text is made printable: no byte of the input reaches a terminal as a
 // control.
 class StreamReporter : public batch::Reporter {
  public:
-  explicit StreamReporter(const Streams& streams) : streams_(streams), start_(Clock::now()) {}
+  explicit StreamReporter(const Streams& streams) : report_(streams) {}
 
   void StartInput(std::string_view name) { name_ = PrintableText(name); }
 
   void Diagnose(const batch::Diagnostic& d) override {
-    Format(d, pending_);
-    if (pending_.size() >= kDiagnosticsBuffer) Flush();
+    std::string text;
+    Format(d, text);
+    report_.Add(text);
   }
 
   // "prevod: NAME:LINE: REASON: "TEXT"", on whichever thread.
@@ -53,74 +44,40 @@ class StreamReporter : public batch::Reporter {
     if (d.truncated) out += messages::kTruncated;
     out += "\"\n";
   }
-  void WriteFormatted(std::string_view text) override {
-    if (text.size() >= kDiagnosticsBuffer) {
-      Flush();
-      streams_.err.write(text.data(), static_cast<std::streamsize>(text.size()));
-      return;
-    }
-    pending_ += text;
-    if (pending_.size() >= kDiagnosticsBuffer) Flush();
-  }
+  void WriteFormatted(std::string_view text) override { report_.Add(text); }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t linesDone) override {
-    Flush();
-    if (!streams_.errIsTerminal) return;
-    const Clock::time_point now = Clock::now();
-    if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return;
-    lastProgress_ = now;
+    if (!report_.ProgressDue()) return;
     char line[96];
     std::snprintf(line, sizeof line, "prevod: %s %llu lines, %.1f MB", name_.c_str(),
                   static_cast<unsigned long long>(done_.lines + linesDone),
                   static_cast<double>(done_.bytes + bytesDone) / 1e6);
-    streams_.err << kClearLine << line << std::flush;
-    progressShown_ = true;
+    report_.ShowProgress(line);
   }
 
   void EndInput(const batch::LineCounts& counts) {
-    Flush();
+    report_.Flush();
     done_ += counts;
   }
 
   void Summary() {
-    Flush();
-    using renumbering::Outcome;
-    std::string summary =
-        "prevod: " + std::to_string(done_.lines) + " " + std::string(messages::kLines) + ":";
-    const char* separator = " ";
-    for (const Outcome outcome : {Outcome::Converted, Outcome::AlreadyNew, Outcome::Mobile,
-                                  Outcome::Unknown, Outcome::Unreadable}) {
-      summary += separator + std::to_string(done_[outcome]) + " " +
-                 std::string(renumbering::OutcomeName(outcome));
-      separator = ", ";
-    }
-    summary += ", " + std::to_string(done_.blank) + " " + std::string(messages::kBlank) + "\n";
-    streams_.err << summary << std::flush;
+    report_.Flush();
+    report_.streams().err << SummaryLine({}, done_.lines, messages::kLine, messages::kLines, done_,
+                                         messages::kBlank)
+                          << std::flush;
   }
 
   void Complain(std::string_view message) {
-    Flush();
-    prevod::Complain(streams_, message);
+    report_.Flush();
+    prevod::Complain(report_.streams(), message);
   }
 
   const batch::LineCounts& Done() const { return done_; }
 
  private:
-  void Flush() {
-    if (pending_.empty() && !progressShown_) return;
-    if (progressShown_) streams_.err << kClearLine;
-    progressShown_ = false;
-    streams_.err << pending_ << std::flush;
-    pending_.clear();
-  }
-
-  const Streams& streams_;
+  TerminalReport report_;
   std::string name_;
-  std::string pending_;
   batch::LineCounts done_;
-  Clock::time_point start_;
-  Clock::time_point lastProgress_{};
-  bool progressShown_ = false;
 };
 
 // Puts a line ending between two inputs where the first ended without one,

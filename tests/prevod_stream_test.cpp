@@ -96,6 +96,9 @@ TEST(PrevodStreamTest, StandardInputLineByLine) {
   const Result good = RunWith({"--e164"}, "0814 20001\n\n0905 123456\n");
   EXPECT_EQ(good.status, kExitAllConverted);
   EXPECT_EQ(good.out, "+421376320001\n\n+421905123456\n");
+  EXPECT_EQ(RunWith({}, "0814 20001\n").err,
+            "prevod: 1 line: 1 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+            "0 blank\n");
 }
 
 class PrevodFilesTest : public testing::Test {

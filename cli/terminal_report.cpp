@@ -1,0 +1,72 @@
+#include "terminal_report.h"
+
+#include <ostream>
+
+namespace prevod {
+
+namespace {
+
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
+constexpr std::size_t kDiagnosticsBuffer = 64 << 10;
+// Erases the progress line.
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+}  // namespace
+
+TerminalReport::TerminalReport(const Streams& streams) : streams_(streams), start_(Clock::now()) {}
+
+void TerminalReport::Add(std::string_view text) {
+  if (text.size() >= kDiagnosticsBuffer) {
+    Flush();
+    streams_.err.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return;
+  }
+  pending_ += text;
+  if (pending_.size() >= kDiagnosticsBuffer) Flush();
+}
+
+void TerminalReport::Flush() {
+  if (pending_.empty() && !progressShown_) return;
+  if (progressShown_) streams_.err << kClearLine;
+  progressShown_ = false;
+  streams_.err << pending_ << std::flush;
+  pending_.clear();
+}
+
+bool TerminalReport::ProgressDue() {
+  // Diagnostics are not held back for the progress line.
+  if (!pending_.empty()) Flush();
+  if (!streams_.errIsTerminal) return false;
+  const Clock::time_point now = Clock::now();
+  if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return false;
+  lastProgress_ = now;
+  return true;
+}
+
+void TerminalReport::ShowProgress(std::string_view line) {
+  if (!pending_.empty()) Flush();
+  streams_.err << kClearLine << line << std::flush;
+  progressShown_ = true;
+}
+
+std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,
+                        std::string_view nounPlural, const batch::LineCounts& counts,
+                        std::string_view blankWord) {
+  using renumbering::Outcome;
+  std::string summary = "prevod: ";
+  summary.append(head).append(std::to_string(total)).append(" ");
+  summary.append(total == 1 ? noun : nounPlural).append(":");
+  const char* separator = " ";
+  for (const Outcome outcome : {Outcome::Converted, Outcome::AlreadyNew, Outcome::Mobile,
+                                Outcome::Unknown, Outcome::Unreadable}) {
+    summary.append(separator).append(std::to_string(counts[outcome])).append(" ");
+    summary.append(renumbering::OutcomeName(outcome));
+    separator = ", ";
+  }
+  summary.append(", ").append(std::to_string(counts.blank)).append(" ").append(blankWord);
+  summary += '\n';
+  return summary;
+}
+
+}  // namespace prevod

@@ -1,0 +1,49 @@
+// What the stream and file modes write to standard error besides their
+// output: diagnostics gathered into large writes, a progress line that only a
+// terminal sees, and the closing summary of counts.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "line_rewriter.h"
+#include "prevod.h"
+
+namespace prevod {
+
+class TerminalReport {
+ public:
+  explicit TerminalReport(const Streams& streams);
+
+  // Diagnostics wait in a buffer and go out in pieces of about 64 KiB.
+  void Add(std::string_view text);
+  // Pending diagnostics out, the progress line erased first.
+  void Flush();
+
+  // True when a progress line is due: standard error is a terminal, the run
+  // has lasted a second and the last line is a quarter of a second old.
+  bool ProgressDue();
+  // Replaces the progress line, if any, by this one. Pending diagnostics go
+  // first; the line stays up until it is redrawn or something else is said.
+  void ShowProgress(std::string_view line);
+
+  const Streams& streams() const { return streams_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  const Streams& streams_;
+  std::string pending_;
+  Clock::time_point start_;
+  Clock::time_point lastProgress_{};
+  bool progressShown_ = false;
+};
+
+// "prevod: HEAD7 lines: 4 converted, 1 already-new, 0 mobile, 1 unknown,
+// 1 unreadable, 0 blank", with a newline; the noun is singular for one.
+std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,
+                        std::string_view nounPlural, const batch::LineCounts& counts,
+                        std::string_view blankWord);
+
+}  // namespace prevod
