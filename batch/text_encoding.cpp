@@ -35,7 +35,8 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint) {
   }
 }
 
-// Length of the well-formed UTF-8 sequence at the start of text, 0 if none.
+}  // namespace
+
 std::size_t Utf8SequenceLength(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const auto continuation = [&](std::size_t i) {
@@ -58,8 +59,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   }
   return 0;
 }
-
-}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
   while (!text.empty()) {

@@ -2,11 +2,15 @@
 // Slovak spreadsheets wrote before it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace batch {
 
+// Length of the well-formed UTF-8 sequence at the start of a text that is
+// not empty; 0 where none starts there.
+std::size_t Utf8SequenceLength(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 
 // Every byte decoded as Windows-1250; the five bytes that code page leaves
