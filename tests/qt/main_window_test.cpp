@@ -493,6 +493,9 @@ void MainWindowTest::contextMenuIsSlovak() {
       if (!action->isSeparator()) texts << action->text().section('\t', 0, 0);
     }
     QCOMPARE(texts, expected);
+    // In the window's small font, not the system's fallback.
+    QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(window_->font()).family());
+    QCOMPARE(menu->font().pointSizeF(), window_->font().pointSizeF());
   }
 }
 

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <QApplication>
+
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -78,6 +80,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setFixedSize(client.size());
   setGeometry(client);
   setFont(FontFrom(ui::kDialogFont));
+  // The fields' context menus and the tooltips are windows of their own and
+  // take the application's font, not the window's: the same small font for
+  // them, never whatever the system falls back to.
+  QApplication::setFont(font());
 
   for (const ui::ControlSpec& control : ui::kControls) {
     QWidget* widget = CreateControl(control);
