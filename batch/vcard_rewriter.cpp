@@ -243,9 +243,12 @@ void VcardMachine::LongLineStart(std::string_view piece, bool lineEnds) {
     return;
   }
   FinishHeld();
-  const std::string_view name = PropertyName(piece);
-  const std::size_t colon = FindValueColon(piece);
-  quotedPrintable_ = ContainsIgnoringCase(piece.substr(0, colon), "QUOTED-PRINTABLE");
+  // Only the first kMaxPropertyBytes say what the line is: how much more of
+  // it this first piece holds depends on how the input was read.
+  const std::string_view start = piece.substr(0, kMaxPropertyBytes);
+  const std::string_view name = PropertyName(start);
+  const std::size_t colon = FindValueColon(start);
+  quotedPrintable_ = ContainsIgnoringCase(start.substr(0, colon), "QUOTED-PRINTABLE");
   EndOfLongPiece(piece, lineEnds);
   if (IsTel(name)) {
     held_.line = line_;

@@ -58,6 +58,10 @@ TEST(VcardRewriterTest, CardsWithNothingToConvertComeOutByteIdentical) {
       // that starts like a TEL property.
       "NOTE;QUOTED-PRINTABLE:" + std::string(3 * kMaxPropertyBytes, 'a') +
           "=\r\nTEL:0814 20001\r\n",
+      // Two lines too long to hold, one after the other, the last without
+      // a line end.
+      "NOTE" + std::string(kMaxPropertyBytes + 1000, 'a') + "\n" +
+          std::string(kMaxPropertyBytes + 300, 'a'),
   };
   for (const std::string& in : cases) {
     for (const std::size_t piece : kPieceSizes) {
@@ -133,6 +137,20 @@ TEST(VcardRewriterTest, LongLinesPassThroughWithoutBeingHeld) {
   EXPECT_EQ(run.result.counts[Outcome::Unreadable], 1u);
   ASSERT_EQ(run.diagnostics.size(), 1u);
   EXPECT_EQ(run.diagnostics[0].substr(0, 30), "4 TEL: property too long: TEL:");
+}
+
+// What a long line is, and so whether a soft break makes the next line its
+// own, must not hang on how much of it one read brought.
+TEST(VcardRewriterTest, ALongLineReadsTheSameInAnyPieces) {
+  const std::string in = "NOTE;X-" + std::string(kMaxPropertyBytes, 'a') +
+                         ";QUOTED-PRINTABLE:x=\r\nTEL:0814 20001\r\nTEL:0999 1\r\n";
+  const Rewritten whole = Rewrite(in);
+  for (const std::size_t piece : kPieceSizes) {
+    const Rewritten run = Rewrite(in, Format::National, piece);
+    EXPECT_EQ(run.out, whole.out) << "pieces of " << piece;
+    EXPECT_EQ(run.diagnostics, whole.diagnostics) << "pieces of " << piece;
+    EXPECT_EQ(run.result.counts.byOutcome, whole.result.counts.byOutcome) << "pieces of " << piece;
+  }
 }
 
 }  // namespace
