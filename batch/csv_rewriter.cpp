@@ -525,17 +525,12 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     if (conversion.outcome == Outcome::Converted) {
       renumbering::NumberText buffer;
       Emit(parts.lead);
-      Emit(format_ == Format::E164 ? renumbering::FormatE164(conversion.newNumber, buffer)
-                                   : renumbering::FormatNational(conversion.newNumber, buffer));
+      Emit(FormatNumber(format_, conversion.newNumber, buffer));
       Emit(parts.trail);
     } else {
       Emit(raw);
       if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
-        Report(conversion.outcome,
-               conversion.outcome == Outcome::Unknown
-                   ? kReasonUnknownPrefix
-                   : renumbering::FailureReason(conversion.failure),
-               parts.core);
+        Report(conversion.outcome, ReasonOf(conversion.outcome, conversion.failure), parts.core);
       }
     }
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fast_path.h"
+#include "value_conversion.h"
 
 namespace batch {
 
@@ -33,16 +34,6 @@ constexpr std::size_t kJsonChunkBytes = 64 << 10;
 constexpr unsigned kMaxAutoThreads = 16;
 // Chunks read ahead of the one being written, per worker.
 constexpr std::size_t kChunksInFlightPerWorker = 2;
-
-WholeConversion Convert(std::string_view text) {
-  WholeConversion conversion;
-  if (TryFastConversion(text, conversion)) return conversion;
-  return renumbering::ConvertWholeNumber(text);
-}
-
-std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {
-  return outcome == Outcome::Unknown ? kReasonUnknownPrefix : renumbering::FailureReason(failure);
-}
 
 // The line's ending: "\n", "\r\n", or at the end of input none or a lone "\r".
 std::size_t EndingLength(std::string_view line) {
@@ -168,8 +159,7 @@ class LineWriter {
                  std::string_view ending) {
     if (format_ == Format::Json) return Json(text, conversion, {}, ending);
     renumbering::NumberText buffer;
-    Append(format_ == Format::E164 ? renumbering::FormatE164(conversion.newNumber, buffer)
-                                   : renumbering::FormatNational(conversion.newNumber, buffer));
+    Append(FormatNumber(format_, conversion.newNumber, buffer));
     Append(ending);
   }
   void Unchanged(std::string_view line) { Append(line); }
@@ -204,7 +194,7 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
                       std::size_t maxLineBytes, std::string& out) {
   LineVerdict verdict;
   verdict.tooLong = text.size() > maxLineBytes;
-  verdict.conversion = verdict.tooLong ? TooLong() : Convert(text);
+  verdict.conversion = verdict.tooLong ? TooLong() : ConvertValue(text);
   LineWriter writer(format, out);
   if (verdict.Blank() || (verdict.Failed() && format != Format::Json)) {
     writer.Unchanged(text);

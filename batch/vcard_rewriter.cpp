@@ -173,6 +173,10 @@ class VcardMachine {
                            const HeldProperty& property, bool& changed);
   void Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
               std::string_view text);
+  // Counts the outcome and reports an unknown or unreadable number; true
+  // where the value converted.
+  bool Counted(const HeldProperty& property, const renumbering::WholeConversion& conversion,
+               std::string_view text);
 
   Sink& sink_;
   FieldReporter& reporter_;
@@ -306,22 +310,12 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     std::string number(uri.number);
     std::replace_if(
         number.begin(), number.end(), [](char c) { return c == '-' || c == '.'; }, ' ');
-    const renumbering::WholeConversion conversion = batch::ConvertValue(number);
     if (number.find_first_not_of(' ') == std::string::npos) {
       ++result_.counts.blank;
       return {};
     }
-    ++result_.counts[conversion.outcome];
-    if (conversion.outcome != Outcome::Converted) {
-      if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
-        Report(property, conversion.outcome,
-               conversion.outcome == Outcome::Unknown
-                   ? kReasonUnknownPrefix
-                   : renumbering::FailureReason(conversion.failure),
-               value);
-      }
-      return {};
-    }
+    const renumbering::WholeConversion conversion = batch::ConvertValue(number);
+    if (!Counted(property, conversion, value)) return {};
     std::string written;
     if (uri.number.starts_with('+')) {
       written = renumbering::FormatE164(conversion.newNumber, buffer);
@@ -349,21 +343,9 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     return {};
   }
   const renumbering::WholeConversion conversion = batch::ConvertValue(core);
-  ++result_.counts[conversion.outcome];
-  if (conversion.outcome != Outcome::Converted) {
-    if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
-      Report(property, conversion.outcome,
-             conversion.outcome == Outcome::Unknown
-                 ? kReasonUnknownPrefix
-                 : renumbering::FailureReason(conversion.failure),
-             core);
-    }
-    return {};
-  }
+  if (!Counted(property, conversion, core)) return {};
   changed = true;
-  const std::string_view written = format_ == Format::E164
-                                       ? renumbering::FormatE164(conversion.newNumber, buffer)
-                                       : renumbering::FormatNational(conversion.newNumber, buffer);
+  const std::string_view written = FormatNumber(format_, conversion.newNumber, buffer);
   return std::string(value.substr(0, start)) + std::string(written) +
          std::string(value.substr(end));
 }
@@ -379,6 +361,15 @@ void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::st
 }
 
 }  // namespace
+
+bool VcardMachine::Counted(const HeldProperty& property,
+                           const renumbering::WholeConversion& conversion, std::string_view text) {
+  ++result_.counts[conversion.outcome];
+  if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
+    Report(property, conversion.outcome, ReasonOf(conversion.outcome, conversion.failure), text);
+  }
+  return conversion.outcome == Outcome::Converted;
+}
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          FieldReporter& reporter) {

@@ -1,6 +1,7 @@
 // prevod NUMBER: one whole number, written as a line of a stream comes out.
 #include "messages.h"
 #include "modes.h"
+#include "value_conversion.h"
 
 namespace prevod {
 
@@ -24,9 +25,7 @@ int RunNumber(const Options& options, const Streams& streams) {
   const bool converted = conversion.failure == renumbering::ReadFailure::None &&
                          conversion.outcome != Outcome::Unknown;
   if (converted) return kExitAllConverted;
-  const std::string_view reason = conversion.outcome == Outcome::Unknown
-                                      ? batch::kReasonUnknownPrefix
-                                      : renumbering::FailureReason(conversion.failure);
+  const std::string_view reason = batch::ReasonOf(conversion.outcome, conversion.failure);
   Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
   return kExitSomeNotConverted;
 }
