@@ -6,29 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "prevod.h"
-#include "stream.h"
+#include "prevod_run.h"
 
 namespace prevod {
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunWith(std::vector<std::string> args, std::string_view input = {}) {
-  args.insert(args.begin(), "prevod");
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  batch::StringSource in(input);
-  batch::StringSink out;
-  std::ostringstream err;
-  const int status =
-      Run(static_cast<int>(argv.size()), argv.data(), Streams{.in = in, .out = out, .err = err});
-  return {status, out.Bytes(), err.str()};
-}
+using testing_support::Result;
+using testing_support::RunWith;
 
 TEST(PrevodFileModesTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
   const struct {
