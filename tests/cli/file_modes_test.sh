@@ -147,18 +147,20 @@ check "SIGTERM: same bytes" same "$dir/big.csv" "$work/big-original.csv"
 
 # A progress line on a terminal for a run longer than a second (script(1)
 # gives prevod one), never in a pipe or a file.
-slow_input() { for _ in 1 2 3 4 5 6; do cat "$work/big-original.csv"; sleep 0.3; done; }
+# A script file, not an exported function: script(1) runs its command with
+# $SHELL or /bin/sh, and dash drops exported bash functions from the environment.
+printf '#!/bin/sh\nfor _ in 1 2 3 4 5 6; do cat "%s"; sleep 0.3; done\n' \
+  "$work/big-original.csv" >"$work/slow_input"
+chmod +x "$work/slow_input"
 if command -v script >/dev/null && script -q -e -c true /dev/null >/dev/null 2>&1; then
-  export -f slow_input
-  export work
-  script -q -e -c "bash -c slow_input | '$prevod' --csv - --column 2 --no-header >/dev/null" \
+  SHELL=/bin/sh script -q -e -c "'$work/slow_input' | '$prevod' --csv - --column 2 --no-header >/dev/null" \
     "$work/typescript" >/dev/null 2>&1
   check "progress: shown on a terminal" grep -qa $'\r\e\\[Kprevod: (standard input) [0-9.]* MB' \
     "$work/typescript"
 else
   echo "progress on a terminal: skipped (no pseudo-terminal here)" >&2
 fi
-slow_input | "$prevod" --csv - --column 2 --no-header >/dev/null 2>"$work/err"
+"$work/slow_input" | "$prevod" --csv - --column 2 --no-header >/dev/null 2>"$work/err"
 check "progress: none in a file" test "$(grep -c $'\e' "$work/err")" = 0
 
 echo "$passes passed, $failures failed"
