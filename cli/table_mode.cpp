@@ -37,6 +37,19 @@ std::string TableCsv() {
   return csv;
 }
 
+// The lengthening rules of one old prefix, in the order they are tried: part
+// of the mapping, since they change the local number itself.
+nlohmann::ordered_json RulesOf(std::string_view oldPrefix) {
+  nlohmann::ordered_json rules = nlohmann::ordered_json::array();
+  for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
+    if (rule.OldPrefix != oldPrefix) continue;
+    rules.push_back({{"Above", rule.Above},
+                     {"Below", rule.Below},
+                     {"LeadDigits", std::string(rule.LeadDigits)}});
+  }
+  return rules;
+}
+
 std::string TableJson() {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
@@ -44,7 +57,8 @@ std::string TableJson() {
                     {"OldUto", std::string(row.OldUto)},
                     {"NewPrefix", std::string(row.NewPrefix)},
                     {"NewUto", std::string(row.NewUto)},
-                    {"LocalCalls", std::string(row.LocalCalls)}});
+                    {"LocalCalls", std::string(row.LocalCalls)},
+                    {"LocalNumberRules", RulesOf(row.OldPrefix)}});
   }
   return rows.dump(2) + "\n";
 }

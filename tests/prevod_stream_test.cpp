@@ -152,6 +152,20 @@ TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
     EXPECT_EQ(rows[i].at("NewUto"), row.NewUto);
     EXPECT_EQ(rows[i].at("LocalCalls"), row.LocalCalls);
   }
+  // The lengthening rules stand in their prefix's row, in the order they are
+  // tried; every other row has an empty list.
+  const auto rule = [](int above, int below, const char* lead) {
+    return nlohmann::json{{"Above", above}, {"Below", below}, {"LeadDigits", lead}};
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    nlohmann::json expected = nlohmann::json::array();
+    if (rows[i].at("OldPrefix") == "0814") {
+      expected = {rule(20000, 39999, "63"), rule(400000, 499999, "6")};
+    } else if (rows[i].at("OldPrefix") == "087") {
+      expected = {rule(30000, 39999, "73"), rule(400000, 499999, "7")};
+    }
+    EXPECT_EQ(rows[i].at("LocalNumberRules"), expected) << rows[i].at("OldPrefix");
+  }
 }
 
 TEST(PrevodHelpTest, HelpNamesEveryModeAndNotation) {
