@@ -139,6 +139,7 @@ struct Chunk {
     LongLineStart,  // the start of a line too long to hold
     LongLinePiece,  // more of it
     LongLineEnd,    // its end, ending included (none at the end of input)
+    CutShort,       // the start of a line whose end could not be read: input failed
   };
   Kind kind = Kind::Lines;
   ByteBuffer input;
@@ -305,6 +306,12 @@ class Emitter {
       case Chunk::Kind::LongLineEnd:
         ContinueLongLine(input);
         EndLongLine(input);
+        break;
+      case Chunk::Kind::CutShort:
+        // Passed on as it was, but it is no line: JSON, a line an object,
+        // has no place for it.
+        if (format_ != Format::Json) output_.Write(input);
+        totals_.endsWithoutNewline = format_ != Format::Json;
         break;
     }
     if (chunk.kind != Chunk::Kind::Lines && !input.empty()) {
@@ -586,11 +593,43 @@ std::uint64_t CountNewlines(std::string_view bytes) {
   return count;
 }
 
+// Ends the input at its first failed read and keeps the failure, so that
+// everything read before it is written before it is thrown.
+class FailureHoldingSource : public Source {
+ public:
+  explicit FailureHoldingSource(Source& input) : input_(input) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (failure_) return 0;
+    try {
+      return input_.Read(buffer, size);
+    } catch (...) {
+      failure_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  bool Failed() const { return failure_ != nullptr; }
+
+  // Throws the failure, counts attached where it is a system error.
+  void RethrowFailure(const LineCounts& written) const {
+    try {
+      std::rethrow_exception(failure_);
+    } catch (const std::system_error& error) {
+      throw InputFailed(error, written);
+    }
+  }
+
+ private:
+  Source& input_;
+  std::exception_ptr failure_;
+};
+
 // Reads input into chunks that end at a line's end, and hands over a line too
 // long to hold in pieces.
 class ChunkReader {
  public:
-  ChunkReader(Source& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes,
+  ChunkReader(FailureHoldingSource& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes,
               bool countLines)
       : input_(input),
         pipeline_(pipeline),
@@ -638,6 +677,7 @@ class ChunkReader {
         chunk->kind = Chunk::Kind::LongLineStart;
         chunk = PassLongLine(std::move(chunk), end);
       } else if (buffer.Size() != 0) {
+        if (input_.Failed()) chunk->kind = Chunk::Kind::CutShort;
         Submit(std::move(chunk));
       }
     }
@@ -693,7 +733,7 @@ class ChunkReader {
     pipeline_.Submit(std::move(chunk));
   }
 
-  Source& input_;
+  FailureHoldingSource& input_;
   Pipeline& pipeline_;
   std::size_t chunkBytes_;
   std::size_t maxLineBytes_;
@@ -715,6 +755,7 @@ LineCounts& LineCounts::operator+=(const LineCounts& other) {
 LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
                         Reporter& reporter) {
   Emitter emitter(output, reporter, options.format);
+  FailureHoldingSource source(input);
   {
     const Reporter* formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
     Pipeline pipeline(emitter, options.format, options.maxLineBytes, formatter,
@@ -722,10 +763,11 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
     const std::size_t chunkBytes = options.chunkBytes != 0          ? options.chunkBytes
                                    : options.format == Format::Json ? kJsonChunkBytes
                                                                     : kChunkBytes;
-    ChunkReader reader(input, pipeline, chunkBytes, options.maxLineBytes, formatter != nullptr);
+    ChunkReader reader(source, pipeline, chunkBytes, options.maxLineBytes, formatter != nullptr);
     reader.Run();
     pipeline.Finish();
   }
+  if (source.Failed()) source.RethrowFailure(emitter.Totals());
   return emitter.Totals();
 }
 

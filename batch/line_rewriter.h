@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "stream.h"
 #include "whole_number.h"
@@ -91,9 +92,23 @@ struct LineCounts {
   LineCounts& operator+=(const LineCounts& other);
 };
 
+// Input failed part way. Everything read before the failure has been written
+// first: its whole lines as usual, a line cut short by the failure unchanged
+// and not counted. Written() counts what came out.
+class InputFailed : public std::system_error {
+ public:
+  InputFailed(const std::system_error& cause, const LineCounts& written)
+      : std::system_error(cause), written_(written) {}
+  const LineCounts& Written() const { return written_; }
+
+ private:
+  LineCounts written_;
+};
+
 // Rewrites every line of input to output. Line endings stay as found (LF,
 // CRLF; a last line without one keeps none); blank lines pass through. Throws
-// what input, output or reporter throw.
+// InputFailed when input fails with a std::system_error, and otherwise what
+// input, output or reporter throw.
 LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
                         Reporter& reporter);
 

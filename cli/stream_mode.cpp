@@ -21,7 +21,8 @@ class StreamReporter : public batch::Reporter {
  public:
   explicit StreamReporter(const Streams& streams) : report_(streams) {}
 
-  void StartInput(std::string_view name) { name_ = PrintableText(name); }
+  // The name as shown: made printable already.
+  void StartInput(std::string_view shownName) { name_ = shownName; }
 
   void Diagnose(const batch::Diagnostic& d) override {
     std::string text;
@@ -93,7 +94,7 @@ class JoiningSink : public batch::Sink {
   }
   void EndInput(const batch::LineCounts& counts) {
     // An empty input changes nothing.
-    if (counts.lines != 0) endingOwed_ = counts.endsWithoutNewline;
+    if (counts.bytes != 0) endingOwed_ = counts.endsWithoutNewline;
   }
 
  private:
@@ -127,7 +128,9 @@ int RunStream(const Options& options, const Streams& streams) {
   bool failed = false;
   for (const std::string& name : names) {
     const bool standardInput = IsStandardInput(name);
-    reporter.StartInput(standardInput ? messages::kStandardInput : name);
+    const std::string shownName =
+        PrintableText(standardInput ? messages::kStandardInput : std::string_view(name));
+    reporter.StartInput(shownName);
     try {
       std::unique_ptr<InputFile> file;
       if (!standardInput) file = std::make_unique<InputFile>(name);
@@ -138,9 +141,16 @@ int RunStream(const Options& options, const Streams& streams) {
     } catch (const OutputError& error) {
       reporter.Complain(std::string(messages::kStandardOutput) + ": " + error.code().message());
       return kExitFailure;
+    } catch (const batch::InputFailed& error) {
+      // What was read before the failure is out and counted; the next
+      // input is read all the same, and the exit status tells.
+      reporter.EndInput(error.Written());
+      out.EndInput(error.Written());
+      reporter.Complain(shownName + ": " + error.code().message());
+      failed = true;
     } catch (const std::system_error& error) {
       // The next input is read all the same; the exit status tells.
-      reporter.Complain(PrintableText(name) + ": " + error.code().message());
+      reporter.Complain(shownName + ": " + error.code().message());
       failed = true;
     }
   }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace batch {
@@ -331,6 +332,63 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
     EXPECT_EQ(threaded.output, expected);
     EXPECT_EQ(threaded.reported, sequential.reported);
     EXPECT_EQ(threaded.counts.byOutcome, sequential.counts.byOutcome);
+  }
+}
+
+// Gives its bytes in pieces, then fails as a disk does, at a chosen byte.
+class FailingSource : public Source {
+ public:
+  FailingSource(std::string_view bytes, std::size_t failAt, std::size_t pieceSize)
+      : bytes_(bytes.substr(0, failAt)), pieceSize_(pieceSize) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (bytes_.empty()) throw std::system_error(EIO, std::generic_category());
+    const std::size_t count = std::min({size, pieceSize_, bytes_.size()});
+    std::memcpy(buffer, bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pieceSize_;
+};
+
+// A read that fails part way loses nothing read before it: the whole lines
+// come out converted and counted, in order, the line it cut short unchanged
+// (in JSON, which has no place for it, not at all), and then the failure.
+TEST(LineRewriterTest, AFailedReadWritesEverythingReadBeforeIt) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += i % 3 == 0 ? "0999 12345\r\n" : "0814 20001\n";
+  const std::size_t cuts[] = {0, 1, 11, 12, 5000, 5005, input.size() - 1, input.size()};
+  for (const Format format : {Format::National, Format::Json}) {
+    for (const unsigned threads : {1u, 8u}) {
+      for (const std::size_t failAt : cuts) {
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", threads "
+                                        << threads << ", failing at " << failAt);
+        const std::string_view read = std::string_view(input).substr(0, failAt);
+        const std::size_t wholeLines = read.rfind('\n') + 1;  // 0 when there is none
+        const LineOptions options{.format = format, .threads = threads, .chunkBytes = 256};
+        const RunResult whole = Rewrite(read.substr(0, wholeLines), options);
+        const std::string cutShort =
+            format == Format::Json ? "" : std::string(read.substr(wholeLines));
+
+        FailingSource source(input, failAt, 97);
+        StringSink sink;
+        RecordingReporter reporter;
+        try {
+          RewriteLines(source, sink, options, reporter);
+          ADD_FAILURE() << "the failure was not thrown";
+        } catch (const InputFailed& failure) {
+          EXPECT_EQ(failure.code(), std::errc::io_error);
+          EXPECT_EQ(failure.Written().lines, whole.counts.lines);
+          EXPECT_EQ(failure.Written().byOutcome, whole.counts.byOutcome);
+          EXPECT_EQ(failure.Written().bytes, failAt);
+          EXPECT_EQ(failure.Written().endsWithoutNewline, !cutShort.empty());
+        }
+        EXPECT_EQ(sink.Bytes(), whole.output + cutShort);
+        EXPECT_EQ(reporter.reported, whole.reported);
+      }
+    }
   }
 }
 

@@ -2,12 +2,14 @@
 // standard input, output and error in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "prevod_run.h"
@@ -125,6 +127,40 @@ TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   const Result directory = RunWith({"--input", directory_.string()});
   EXPECT_EQ(directory.status, kExitFailure);
   EXPECT_NE(directory.err.find(": Is a directory\n"), std::string::npos);
+}
+
+// Standard input that fails after its bytes, as a disk does.
+class FailingInput : public batch::Source {
+ public:
+  explicit FailingInput(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (bytes_.empty()) throw std::system_error(EIO, std::generic_category());
+    const std::size_t count = std::min(size, bytes_.size());
+    bytes_.copy(buffer, count);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// An input that fails part way: its lines read before are out and counted,
+// the line it cut short unchanged on a line of its own, the next input read
+// all the same, and the exit status tells.
+TEST_F(PrevodFilesTest, AnInputFailingPartWayKeepsWhatWasRead) {
+  const std::string next = Write("next", "087 30001\n");
+  FailingInput in("0814 20001\n0814 200");
+  batch::StringSink out;
+  std::ostringstream err;
+  const std::vector<const char*> argv = {"prevod", "--input", "-", "--input", next.c_str()};
+  const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
+                                 Streams{.in = in, .out = out, .err = err});
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(out.Bytes(), "037 6320001\n0814 200\n037 7330001\n");
+  EXPECT_NE(err.str().find("prevod: (standard input): Input/output error\n"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("prevod: 2 lines: 2 converted"), std::string::npos) << err.str();
 }
 
 TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
