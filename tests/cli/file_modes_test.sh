@@ -20,6 +20,15 @@ check() {  # check DESCRIPTION COMMAND...
     failures=$((failures + 1))
   fi
 }
+# A check this machine cannot make is skipped, but not in CI: there a
+# missing tool is a missing install step, not a reason to pass.
+skip() {  # skip DESCRIPTION REASON
+  if [[ ${CI:-} == true ]]; then
+    check "$1 (CI must be able to: $2)" false
+  else
+    echo "$1: skipped ($2)" >&2
+  fi
+}
 same() { cmp -s "$1" "$2"; }
 no_temporary_files() { ! compgen -G "$1/.*.prevod-*" >/dev/null; }
 wait_for() {  # a file the test hook creates
@@ -101,7 +110,7 @@ if [[ ${#as_user[@]} -gt 0 ]]; then
   check "read-only folder: named with the reason" grep -q "locked: Permission denied" "$work/err"
   check "read-only folder: original untouched" same "$dir/sheet.csv" "$fixtures/spreadsheet_1250.csv"
 else
-  echo "read-only folder: skipped (root, and setpriv cannot drop to nobody here)" >&2
+  skip "read-only folder" "root, and setpriv cannot drop to nobody here"
 fi
 chmod 755 "$dir"
 "$prevod" --csv "$dir/sheet.csv" --column Fax --in-place 2>"$work/err"
@@ -158,7 +167,7 @@ if command -v script >/dev/null && script -q -e -c true /dev/null >/dev/null 2>&
   check "progress: shown on a terminal" grep -qa $'\r\e\\[Kprevod: (standard input) [0-9.]* MB' \
     "$work/typescript"
 else
-  echo "progress on a terminal: skipped (no pseudo-terminal here)" >&2
+  skip "progress on a terminal" "no script(1) or no pseudo-terminal here"
 fi
 "$work/slow_input" | "$prevod" --csv - --column 2 --no-header >/dev/null 2>"$work/err"
 check "progress: none in a file" test "$(grep -c $'\e' "$work/err")" = 0

@@ -8,10 +8,16 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-for tool in Xvfb xdotool xwininfo xprop; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool (scripts/install-deps.sh qt)"; exit 77; }
-done
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Without its tools the test is skipped, but not in CI: there a missing tool
+# is a missing install step.
+need() {
+  command -v "$1" >/dev/null && return
+  [[ ${CI:-} == true ]] && fail "no $1 in CI (scripts/install-deps.sh qt)"
+  echo "skipped: no $1 (scripts/install-deps.sh qt)"
+  exit 77
+}
+for tool in Xvfb xdotool xwininfo xprop compare; do need "$tool"; done
 expect() {  # TEXT LINE: TEXT has LINE
   grep -qF -- "$2" <<<"$1" || fail "expected '$2' in:"$'\n'"$1"
 }
@@ -47,7 +53,6 @@ read -r functions decorations < <(sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 
 # The longest lines, as a user checks them: click into the field, Home, a
 # picture, End, another. A read-only field draws no cursor, so a text that
 # fits gives the same picture twice; one wider than its field scrolls.
-command -v compare >/dev/null || { echo "skipped: no compare (scripts/install-deps.sh qt)"; exit 77; }
 pictures=$(mktemp -d)
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
 for prefix in 0943 0968 0827 0000; do
