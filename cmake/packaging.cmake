@@ -5,6 +5,7 @@ set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 
 # The web address and the e-mail address are those the about command shows.
 file(STRINGS ${PROJECT_SOURCE_DIR}/ui/texts.h about_lines REGEX "About(WebAddress|Email) = ")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/texts.h)
 string(REGEX MATCH "AboutWebAddress = \"([^\"]+)\"" _ "${about_lines}")
 set(PRECISLOVANIE_HOMEPAGE ${CMAKE_MATCH_1})
 string(REGEX MATCH "AboutEmail = \"([^\"]+)\"" _ "${about_lines}")
@@ -36,8 +37,8 @@ if(WIN32)
   set(readme ${CMAKE_BINARY_DIR}/CITAJMA.txt)
   string(ASCII 239 187 191 PRECISLOVANIE_BOM)
   file(READ ${packaging_dir}/CITAJMA.txt.in readme_text)
-  string(CONFIGURE "${PRECISLOVANIE_BOM}${readme_text}" readme_text @ONLY)
-  file(CONFIGURE OUTPUT ${readme} CONTENT "${readme_text}" NEWLINE_STYLE CRLF)
+  file(CONFIGURE OUTPUT ${readme} CONTENT "${PRECISLOVANIE_BOM}${readme_text}" @ONLY
+    NEWLINE_STYLE CRLF)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/CITAJMA.txt.in)
   install(FILES ${readme} DESTINATION .)
 else()

@@ -81,14 +81,13 @@ for page in precislovanie prevod; do
   if [[ -f $root/usr/share/man/man1/$page.1.gz ]]; then
     echo "try-deb: man page $page.1.gz installed"
   else
-    echo "try-deb: no man page $page.1.gz"
+    fail "no man page $page.1.gz"
   fi
 done
 
 # The desktop entry: valid, its program and its icon where the desktop looks.
 entry=/usr/share/applications/precislovanie.desktop
-in_root sh -c 'DEBIAN_FRONTEND=noninteractive apt-get install -y -q desktop-file-utils' >/dev/null
-if in_root desktop-file-validate "$entry"; then
+if desktop-file-validate "$root$entry"; then
   echo "try-deb: desktop-file-validate $entry: no complaint"
 else
   fail "desktop-file-validate $entry"

@@ -2,9 +2,9 @@
 # Makes the Debian package with cpack and checks it: its control fields, the
 # files it holds and their owners and modes, the programs in it, the desktop
 # entry, and lintian (no errors; warnings are printed).
-# Usage: check_deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION SOURCE_DIR
+# Usage: check_deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION
 set -uo pipefail
-cpack=$1 config=$2 out=$3 version=$4 source=$5
+cpack=$1 config=$2 out=$3 version=$4
 
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
   command -v "$tool" >/dev/null ||
@@ -59,10 +59,10 @@ expected=(
   ./usr/share/icons/hicolor/16x16/apps/precislovanie.png
   ./usr/share/icons/hicolor/32x32/apps/precislovanie.png
   ./usr/share/man/man1/precislovanie.1.gz
+  ./usr/share/man/man1/prevod.1.gz
   ./usr/share/doc/precislovanie/copyright
   ./usr/share/doc/precislovanie/changelog.gz
 )
-[[ -f $source/cli/prevod.1 ]] && expected+=(./usr/share/man/man1/prevod.1.gz)
 for path in "${expected[@]}"; do
   grep -qxF "$path" <<<"$paths" || fail "$path is missing"
 done
