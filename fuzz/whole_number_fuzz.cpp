@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   renumbering::WholeConversion fast;
   if (batch::TryFastConversion(text, fast)) {
-    Require(fast.outcome == conversion.outcome && fast.failure == conversion.failure &&
-            fast.oldNumber == conversion.oldNumber && fast.newNumber == conversion.newNumber);
+    Require(fast == conversion);
   }
 
   if (read.failure != ReadFailure::None) {

@@ -79,6 +79,7 @@ struct WholeConversion {
   ReadFailure failure = ReadFailure::None;
   NationalNumber oldNumber;
   NationalNumber newNumber;
+  friend bool operator==(const WholeConversion&, const WholeConversion&) = default;
 };
 
 WholeConversion ConvertWholeNumber(std::string_view text);

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "plan_samples.h"
+
 namespace batch {
 namespace {
 
 using renumbering::WholeConversion;
-
-bool Same(const WholeConversion& a, const WholeConversion& b) {
-  return a.outcome == b.outcome && a.failure == b.failure && a.oldNumber == b.oldNumber &&
-         a.newNumber == b.newNumber;
-}
 
 // Fails on any disagreement; returns whether the fast path decided.
 bool Agrees(const std::string& text) {
@@ -24,7 +21,7 @@ bool Agrees(const std::string& text) {
   const bool decided = TryFastConversion(text, fast);
   const WholeConversion full = renumbering::ConvertWholeNumber(text);
   if (decided) {
-    EXPECT_TRUE(Same(fast, full)) << '"' << text << '"';
+    EXPECT_TRUE(fast == full) << '"' << text << '"';
   }
   // The writer straight to bytes decides the same texts and writes their forms.
   for (const bool e164 : {false, true}) {
@@ -66,23 +63,14 @@ std::vector<std::string> EveryPrefixAndNeighbours() {
     prefixes.push_back(std::string(prefix) + "9");
     prefixes.emplace_back(prefix.substr(0, prefix.size() - 1));
   };
-  for (const auto& row : renumbering::RenumberingTable) add(row.OldPrefix);
-  for (const auto prefix : renumbering::NewPrefixes) add(prefix);
-  for (const auto prefix : renumbering::MobilePrefixes) add(prefix);
+  for (const std::string& prefix : plan_samples::EveryPlanPrefix()) add(prefix);
   for (const char* prefix : {"00", "0042", "0000", "1", "12", "123", "0"})
     prefixes.emplace_back(prefix);
   return prefixes;
 }
 
 TEST(FastPathTest, EveryPrefixWithTheBandEdges) {
-  std::vector<std::string> locals;
-  for (const auto& rule : renumbering::LocalNumberRules) {
-    for (const std::uint64_t edge : {rule.Above, rule.Below}) {
-      for (std::uint64_t value = edge - 2; value <= edge + 2; ++value) {
-        locals.push_back(std::to_string(value));
-      }
-    }
-  }
+  std::vector<std::string> locals = plan_samples::BandEdgeLocalNumbers();
   for (const char* local : {"1", "0", "01", "10", "99999", "1234567", "12345678", "123456789",
                             "20001 ", " 20001", "20 001", "2000x"}) {
     locals.emplace_back(local);

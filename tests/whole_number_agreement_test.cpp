@@ -7,29 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "plan_samples.h"
 #include "whole_number.h"
 
 namespace renumbering {
 namespace {
 
-std::vector<std::string> EveryPrefix() {
-  std::vector<std::string> prefixes;
-  for (const RenumberingRow& row : RenumberingTable) prefixes.emplace_back(row.OldPrefix);
-  for (const std::string_view prefix : NewPrefixes) prefixes.emplace_back(prefix);
-  for (const std::string_view prefix : MobilePrefixes) prefixes.emplace_back(prefix);
-  return prefixes;
-}
-
 // Local numbers at and around every band edge, and some of every length.
 std::vector<std::string> InterestingLocalNumbers() {
-  std::vector<std::string> locals;
-  for (const LocalNumberRule& rule : LocalNumberRules) {
-    for (const std::uint64_t edge : {rule.Above, rule.Below}) {
-      for (std::uint64_t value = edge - 2; value <= edge + 2; ++value) {
-        locals.push_back(std::to_string(value));
-      }
-    }
-  }
+  std::vector<std::string> locals = plan_samples::BandEdgeLocalNumbers();
   for (const char* text : {"1", "9", "10", "99999", "100000", "999999", "1000000", "9999999",
                            "12345678", "99999999"}) {
     locals.emplace_back(text);
@@ -69,7 +55,7 @@ void ExpectAgreement(std::string_view text) {
 }
 
 TEST(WholeNumberAgreementTest, EveryPrefixWithTheBandEdges) {
-  for (const std::string& prefix : EveryPrefix()) {
+  for (const std::string& prefix : plan_samples::EveryPlanPrefix()) {
     for (const std::string& local : InterestingLocalNumbers()) {
       SCOPED_TRACE(prefix + " " + local);
       for (const std::string& text :
@@ -91,7 +77,7 @@ TEST(WholeNumberAgreementTest, EveryPrefixWithTheBandEdges) {
 TEST(WholeNumberAgreementTest, RandomTexts) {
   std::mt19937_64 random(20010701);
   constexpr std::string_view kAlphabet = "0123456789012345678907777888899999  /-()+x";
-  const std::vector<std::string> prefixes = EveryPrefix();
+  const std::vector<std::string> prefixes = plan_samples::EveryPlanPrefix();
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     if (random() % 2 == 0) text = prefixes[random() % prefixes.size()];
