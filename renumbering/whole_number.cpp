@@ -303,11 +303,7 @@ WholeConversion ConvertWholeNumber(std::string_view text) {
   AppendText(number, newPrefix);
   number.prefixLength = number.length;
   // At most kMaxNationalDigits digits: the value fits and never saturates.
-  if (const auto value = ReadLocalNumber(local)) {
-    if (const LocalNumberRule* rule = FindLocalNumberRule(prefix, *value)) {
-      AppendText(number, rule->LeadDigits);
-    }
-  }
+  AppendText(number, LeadDigitsFor(prefix, local));
   AppendText(number, local);
   return conversion;
 }
