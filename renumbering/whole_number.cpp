@@ -10,8 +10,8 @@ constexpr std::string_view kCountryCode = "421";
 // Digits kept while reading: a national number of the plan, a country code
 // and its "00", with room to tell "too many" from "just enough".
 constexpr std::size_t kMaxReadDigits = kMaxNationalDigits + 8;
-// Groups of digits kept; each holds at least one digit, so more groups than
-// this are too many digits anyway.
+// Groups of digits kept; each holds at least one kept digit, so there are
+// never more.
 constexpr std::size_t kMaxGroups = kMaxReadDigits;
 
 bool IsDigit(char c) {
@@ -94,11 +94,9 @@ Lexed Lex(std::string_view text) {
         lexed.tooManyDigits = true;
         continue;
       }
+      // Fewer digits than kMaxReadDigits kept, each group holding one or
+      // more: a new group always fits.
       if (!groupOpen) {
-        if (lexed.groupCount == kMaxGroups) {
-          lexed.tooManyDigits = true;
-          continue;
-        }
         lexed.groups[lexed.groupCount++] = {static_cast<std::uint8_t>(lexed.digitCount),
                                             static_cast<std::uint8_t>(lexed.digitCount),
                                             inBrackets};
@@ -113,7 +111,8 @@ Lexed Lex(std::string_view text) {
       inBrackets = true;
       marksInSeparation = 0;
     } else if (c == ')') {
-      if (!inBrackets || !groupOpen || (i > 0 && !IsDigit(text[i - 1]))) return malformed();
+      // "()": no digits in the brackets.
+      if (!inBrackets || !groupOpen) return malformed();
       // "(0814)20001": the bracket is the separation.
       closeGroup();
       inBrackets = false;
@@ -129,7 +128,6 @@ Lexed Lex(std::string_view text) {
   closeGroup();
   // A mark with nothing after it: "0814-".
   if (marksInSeparation > 0) return malformed();
-  if (lexed.plus && lexed.groupCount == 0) return malformed();
   return lexed;
 }
 
