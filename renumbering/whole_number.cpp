@@ -150,7 +150,6 @@ struct NationalDigits {
   std::array<char, kMaxReadDigits> digits{};
   std::size_t length = 0;
   std::size_t separatedPrefixLength = 0;  // 0: no separation
-  bool local = false;                     // anything after a separated prefix
 };
 
 void Append(NationalDigits& national, std::string_view digits) {
@@ -210,8 +209,6 @@ NationalDigits ToNational(const Lexed& lexed) {
       national.separatedPrefixLength = national.length;
     }
   }
-  national.local =
-      national.separatedPrefixLength != 0 && national.length > national.separatedPrefixLength;
   return national;
 }
 
@@ -256,7 +253,8 @@ ReadNumber ReadWholeNumber(std::string_view text) {
   const std::string_view digits(national.digits.data(), national.length);
 
   if (national.separatedPrefixLength != 0) {
-    if (!national.local) return Fail(ReadFailure::NoLocalNumber);
+    // Nothing after the separated prefix: "(0814)".
+    if (national.length == national.separatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
     // Local numbers never begin with 0.
     if (digits[national.separatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
     return Split(digits, national.separatedPrefixLength);
