@@ -171,8 +171,13 @@ NationalDigits ToNational(const Lexed& lexed) {
   const bool international =
       lexed.plus || (head.starts_with("00") && (head.size() == 2 || head[2] != '0'));
   if (international) {
+    // No notation brackets a country code: "+(421) 814 20001".
+    if (lexed.groups[0].bracketed) {
+      national.failure = ReadFailure::Malformed;
+      return national;
+    }
     const std::size_t marker = lexed.plus ? 0 : 2;
-    if (lexed.groups[0].bracketed || !head.substr(marker).starts_with(kCountryCode)) {
+    if (!head.substr(marker).starts_with(kCountryCode)) {
       national.failure = ReadFailure::ForeignCountryCode;
       return national;
     }
