@@ -27,12 +27,6 @@ if(TARGET precislovanie_icon)
   endforeach()
 endif()
 
-# The manual page, compressed as Debian has man pages.
-find_program(PRECISLOVANIE_GZIP gzip REQUIRED)
-set(precislovanie_man ${CMAKE_CURRENT_BINARY_DIR}/precislovanie.1.gz)
-add_custom_command(OUTPUT ${precislovanie_man}
-  COMMAND ${PRECISLOVANIE_GZIP} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/precislovanie.1 > ${precislovanie_man}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/precislovanie.1
-  COMMENT "Compressing the manual page of precislovanie")
-add_custom_target(precislovanie_man ALL DEPENDS ${precislovanie_man})
-install(FILES ${precislovanie_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page, compressed as Debian has them.
+include(${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake)
+precislovanie_manual_page(precislovanie)

@@ -61,13 +61,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 
   # The copyright file and the changelog Debian asks for, only in the package.
-  find_program(PRECISLOVANIE_GZIP gzip REQUIRED)
+  include(${CMAKE_CURRENT_LIST_DIR}/manual_page.cmake)
   set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
-  add_custom_command(OUTPUT ${changelog}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-    COMMAND ${PRECISLOVANIE_GZIP} -9 -n -c ${packaging_dir}/changelog > ${changelog}
-    DEPENDS ${packaging_dir}/changelog
-    COMMENT "Compressing the Debian changelog")
+  precislovanie_gzip(${packaging_dir}/changelog ${changelog})
   add_custom_target(precislovanie_changelog ALL DEPENDS ${changelog})
   install(FILES ${packaging_dir}/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME}

@@ -47,14 +47,19 @@ const std::string_view* FindIn(const std::array<std::string_view, N>& set,
 }  // namespace
 
 const RenumberingRow* FindRenumberingRow(std::string_view prefix) {
-  const auto it = std::find_if(RenumberingTable.begin(), RenumberingTable.end(),
-                               [prefix](const RenumberingRow& row) { return row.OldPrefix == prefix; });
+  const auto it =
+      std::find_if(RenumberingTable.begin(), RenumberingTable.end(),
+                   [prefix](const RenumberingRow& row) { return row.OldPrefix == prefix; });
   return it == RenumberingTable.end() ? nullptr : &*it;
 }
 
-bool IsNewPrefix(std::string_view prefix) { return FindIn(NewPrefixes, prefix) != nullptr; }
+bool IsNewPrefix(std::string_view prefix) {
+  return FindIn(NewPrefixes, prefix) != nullptr;
+}
 
-bool IsMobilePrefix(std::string_view prefix) { return FindIn(MobilePrefixes, prefix) != nullptr; }
+bool IsMobilePrefix(std::string_view prefix) {
+  return FindIn(MobilePrefixes, prefix) != nullptr;
+}
 
 const LocalNumberRule* FindLocalNumberRule(std::string_view prefix, std::uint64_t value) {
   for (const LocalNumberRule& rule : LocalNumberRules) {
@@ -76,6 +81,12 @@ std::optional<std::uint64_t> ReadLocalNumber(std::string_view text) {
   }
   if (!anyDigit) return std::nullopt;
   return value;
+}
+
+std::string_view LeadDigitsFor(std::string_view prefix, std::string_view localNumber) {
+  const std::optional<std::uint64_t> value = ReadLocalNumber(localNumber);
+  const LocalNumberRule* rule = value ? FindLocalNumberRule(prefix, *value) : nullptr;
+  return rule != nullptr ? rule->LeadDigits : std::string_view{};
 }
 
 PrefixClass ClassifyPrefix(std::string_view prefix) {
@@ -103,12 +114,9 @@ ConversionResult ConvertNumber(std::string_view prefix, std::string_view localNu
     result.InfoLine = texts::MobileUnchanged;
   }
 
-  const std::optional<std::uint64_t> value = ReadLocalNumber(localNumber);
-  const LocalNumberRule* rule = value ? FindLocalNumberRule(prefix, *value) : nullptr;
-  if (rule != nullptr) {
-    result.NewLocalNumber.reserve(rule->LeadDigits.size() + localNumber.size());
-    result.NewLocalNumber.append(rule->LeadDigits);
-  }
+  const std::string_view leadDigits = LeadDigitsFor(prefix, localNumber);
+  result.NewLocalNumber.reserve(leadDigits.size() + localNumber.size());
+  result.NewLocalNumber.append(leadDigits);
   result.NewLocalNumber.append(localNumber);
   return result;
 }

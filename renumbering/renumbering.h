@@ -58,6 +58,10 @@ const LocalNumberRule* FindLocalNumberRule(std::string_view prefix, std::uint64_
 // type saturate at its maximum, which lies in no band.
 std::optional<std::uint64_t> ReadLocalNumber(std::string_view text);
 
+// The digits put in front of localNumber under prefix: the LeadDigits of the
+// rule its value falls under, or "" if none does.
+std::string_view LeadDigitsFor(std::string_view prefix, std::string_view localNumber);
+
 // The five texts the window shows after a conversion. All but NewLocalNumber
 // are the program's own constant texts and stay valid for its whole run; the
 // new local number is built from the caller's text.

@@ -10,8 +10,8 @@ constexpr std::string_view kCountryCode = "421";
 // Digits kept while reading: a national number of the plan, a country code
 // and its "00", with room to tell "too many" from "just enough".
 constexpr std::size_t kMaxReadDigits = kMaxNationalDigits + 8;
-// Groups of digits kept; each holds at least one digit, so more groups than
-// this are too many digits anyway.
+// Groups of digits kept; each holds at least one kept digit, so there are
+// never more.
 constexpr std::size_t kMaxGroups = kMaxReadDigits;
 
 bool IsDigit(char c) {
@@ -94,11 +94,9 @@ Lexed Lex(std::string_view text) {
         lexed.tooManyDigits = true;
         continue;
       }
+      // Fewer digits than kMaxReadDigits kept, each group holding one or
+      // more: a new group always fits.
       if (!groupOpen) {
-        if (lexed.groupCount == kMaxGroups) {
-          lexed.tooManyDigits = true;
-          continue;
-        }
         lexed.groups[lexed.groupCount++] = {static_cast<std::uint8_t>(lexed.digitCount),
                                             static_cast<std::uint8_t>(lexed.digitCount),
                                             inBrackets};
@@ -113,7 +111,8 @@ Lexed Lex(std::string_view text) {
       inBrackets = true;
       marksInSeparation = 0;
     } else if (c == ')') {
-      if (!inBrackets || !groupOpen || (i > 0 && !IsDigit(text[i - 1]))) return malformed();
+      // "()": no digits in the brackets.
+      if (!inBrackets || !groupOpen) return malformed();
       // "(0814)20001": the bracket is the separation.
       closeGroup();
       inBrackets = false;
@@ -129,7 +128,6 @@ Lexed Lex(std::string_view text) {
   closeGroup();
   // A mark with nothing after it: "0814-".
   if (marksInSeparation > 0) return malformed();
-  if (lexed.plus && lexed.groupCount == 0) return malformed();
   return lexed;
 }
 
@@ -152,7 +150,6 @@ struct NationalDigits {
   std::array<char, kMaxReadDigits> digits{};
   std::size_t length = 0;
   std::size_t separatedPrefixLength = 0;  // 0: no separation
-  bool local = false;                     // anything after a separated prefix
 };
 
 void Append(NationalDigits& national, std::string_view digits) {
@@ -174,8 +171,13 @@ NationalDigits ToNational(const Lexed& lexed) {
   const bool international =
       lexed.plus || (head.starts_with("00") && (head.size() == 2 || head[2] != '0'));
   if (international) {
+    // No notation brackets a country code: "+(421) 814 20001".
+    if (lexed.groups[0].bracketed) {
+      national.failure = ReadFailure::Malformed;
+      return national;
+    }
     const std::size_t marker = lexed.plus ? 0 : 2;
-    if (lexed.groups[0].bracketed || !head.substr(marker).starts_with(kCountryCode)) {
+    if (!head.substr(marker).starts_with(kCountryCode)) {
       national.failure = ReadFailure::ForeignCountryCode;
       return national;
     }
@@ -212,8 +214,6 @@ NationalDigits ToNational(const Lexed& lexed) {
       national.separatedPrefixLength = national.length;
     }
   }
-  national.local =
-      national.separatedPrefixLength != 0 && national.length > national.separatedPrefixLength;
   return national;
 }
 
@@ -258,7 +258,8 @@ ReadNumber ReadWholeNumber(std::string_view text) {
   const std::string_view digits(national.digits.data(), national.length);
 
   if (national.separatedPrefixLength != 0) {
-    if (!national.local) return Fail(ReadFailure::NoLocalNumber);
+    // Nothing after the separated prefix: "(0814)".
+    if (national.length == national.separatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
     // Local numbers never begin with 0.
     if (digits[national.separatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
     return Split(digits, national.separatedPrefixLength);
@@ -303,11 +304,7 @@ WholeConversion ConvertWholeNumber(std::string_view text) {
   AppendText(number, newPrefix);
   number.prefixLength = number.length;
   // At most kMaxNationalDigits digits: the value fits and never saturates.
-  if (const auto value = ReadLocalNumber(local)) {
-    if (const LocalNumberRule* rule = FindLocalNumberRule(prefix, *value)) {
-      AppendText(number, rule->LeadDigits);
-    }
-  }
+  AppendText(number, LeadDigitsFor(prefix, local));
   AppendText(number, local);
   return conversion;
 }

@@ -172,6 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"08(14) 20001", ReadFailure::Malformed},
                     RefusedCase{"0814 (20001)", ReadFailure::Malformed},
                     RefusedCase{"()0814 20001", ReadFailure::Malformed},
+                    RefusedCase{"+(421) 814 20001", ReadFailure::Malformed},
+                    RefusedCase{"+(421)814 20001", ReadFailure::Malformed},
+                    RefusedCase{"+(420) 2 1234567", ReadFailure::Malformed},
+                    RefusedCase{"(00421) 814 20001", ReadFailure::Malformed},
+                    RefusedCase{"(00420) 2 1234567", ReadFailure::Malformed},
                     RefusedCase{"+", ReadFailure::Malformed},
                     RefusedCase{"/", ReadFailure::Malformed}));
 

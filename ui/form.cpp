@@ -48,7 +48,9 @@ std::size_t ControlIndex(ControlId id) {
   return static_cast<std::size_t>(it - kControls.begin());
 }
 
-const ControlSpec& Control(ControlId id) { return kControls[ControlIndex(id)]; }
+const ControlSpec& Control(ControlId id) {
+  return kControls[ControlIndex(id)];
+}
 
 std::array<ControlId, 3> TabCycle() {
   std::array<ControlId, 3> cycle{};
@@ -63,9 +65,13 @@ std::array<ControlId, 3> TabCycle() {
   return cycle;
 }
 
+FontRole FontRoleOf(const ControlSpec& control) {
+  if (control.largeFont) return FontRole::Large;
+  return control.kind == ControlKind::TextField ? FontRole::Line : FontRole::Dialog;
+}
+
 const FontSpec& FontOf(const ControlSpec& control) {
-  if (control.largeFont) return kLargeFont;
-  return control.kind == ControlKind::TextField ? kLineFont : kDialogFont;
+  return kFonts[static_cast<std::size_t>(FontRoleOf(control))];
 }
 
 int TwipsToPixels(int twips, int dotsPerInch) {

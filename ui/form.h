@@ -61,6 +61,11 @@ inline constexpr FontSpec kDialogFont{"Arial", 8.0, 238, false, false};
 // 8 points in this face, and fit at 7.5.
 inline constexpr FontSpec kLineFont{"Arial", 7.5, 238, false, false};
 
+// The window's fonts by what they are for; kFonts holds their specs in this
+// order.
+enum class FontRole { Large, Dialog, Line };
+inline constexpr std::array<FontSpec, 3> kFonts{kLargeFont, kDialogFont, kLineFont};
+
 struct ControlSpec {
   ControlId id;
   std::string_view name;        // the control's name, "Text1"; "Label1(2)" for array elements
@@ -96,7 +101,8 @@ std::size_t ControlIndex(ControlId id);
 // The first gets the focus at start.
 std::array<ControlId, 3> TabCycle();
 
-// The font a control shows its text in.
+// The font a control shows its text in, and its spec.
+FontRole FontRoleOf(const ControlSpec& control);
 const FontSpec& FontOf(const ControlSpec& control);
 
 // Twips to device pixels at the given dots per inch, rounded to nearest.

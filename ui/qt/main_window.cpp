@@ -1,7 +1,6 @@
 #include "main_window.h"
 
 #include <QApplication>
-
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>

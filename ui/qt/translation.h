@@ -4,7 +4,6 @@
 
 #include <QString>
 
-class QCoreApplication;
 class QTranslator;
 
 // Where the system keeps Qt's translations: /usr/share/qt6/translations on

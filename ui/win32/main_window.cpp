@@ -124,7 +124,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {
 
 MainWindow::~MainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
-  for (HFONT font : {largeFont_, dialogFont_, lineFont_}) {
+  for (HFONT font : fonts_) {
     if (font != nullptr) DeleteObject(font);
   }
 }
@@ -153,14 +153,12 @@ void MainWindow::SetText(ControlId control, std::string_view text) {
 
 // Each result field is a tool of the tooltip; its text is empty, so that the
 // tooltip does not show, while the field shows its text whole.
-bool MainWindow::CreateToolTip() {
+bool MainWindow::CreateToolTip(int maxWidth) {
   toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
   if (toolTip_ == nullptr) return false;
-  // A long text wraps at the window's width.
-  SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0,
-               TwipsToPixels(kForm.clientPlace.width, ScreenDpi().x));
+  SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, maxWidth);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     if (kControls[i].kind != ControlKind::TextField || !kControls[i].readOnly) continue;
     TOOLINFOW tool{};
@@ -196,14 +194,9 @@ const ControlSpec* MainWindow::SpecOf(HWND control) const {
 
 bool MainWindow::CreateControls() {
   const Dpi dpi = ScreenDpi();
-  largeFont_ = CreateFontFrom(kLargeFont, dpi);
-  dialogFont_ = CreateFontFrom(kDialogFont, dpi);
-  lineFont_ = CreateFontFrom(kLineFont, dpi);
-  // FontOf chooses among the three specs; each has its font here.
-  const auto fontOf = [this](const ControlSpec& spec) {
-    const FontSpec& font = FontOf(spec);
-    return &font == &kLargeFont ? largeFont_ : &font == &kLineFont ? lineFont_ : dialogFont_;
-  };
+  for (std::size_t role = 0; role < kFonts.size(); ++role) {
+    fonts_[role] = CreateFontFrom(kFonts[role], dpi);
+  }
   HWND above = HWND_TOP;
   for (std::size_t index : StackingOrder()) {
     const ControlSpec& spec = kControls[index];
@@ -222,7 +215,9 @@ bool MainWindow::CreateControls() {
     controls_[index] = control;
     SetWindowPos(control, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = control;
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(spec)), FALSE);
+    SendMessageW(control, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(fonts_[static_cast<std::size_t>(FontRoleOf(spec))]),
+                 FALSE);
     if (spec.kind != ControlKind::TextField) continue;
     // After WM_SETFONT, which sets the margins from the font.
     const int margin = MulDiv(kFieldMargin, dpi.x, 96);
@@ -231,7 +226,8 @@ bool MainWindow::CreateControls() {
       SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(spec.maxLength), 0);
     }
   }
-  return CreateToolTip();
+  // A long text wraps at the window's width.
+  return CreateToolTip(TwipsToPixels(kForm.clientPlace.width, dpi.x));
 }
 
 // The focus goes back where it was, or at first to the first tab stop.

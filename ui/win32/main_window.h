@@ -36,17 +36,15 @@ class MainWindow final : public FormView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateControls();
-  bool CreateToolTip();
+  bool CreateToolTip(int maxWidth);
   void SetToolTipText(HWND field, const std::wstring& text);
   void RestoreFocus();
   const ControlSpec* SpecOf(HWND control) const;
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
-  HWND lastFocus_ = nullptr;  // restored when the window is activated again
-  HFONT largeFont_ = nullptr;
-  HFONT dialogFont_ = nullptr;
-  HFONT lineFont_ = nullptr;
+  HWND lastFocus_ = nullptr;                       // restored when the window is activated again
+  std::array<HFONT, kFonts.size()> fonts_{};       // by FontRole
   HWND toolTip_ = nullptr;                         // shows a result its field cannot show whole
   std::array<HWND, kControls.size()> controls_{};  // in the order of kControls
 };
