@@ -216,7 +216,15 @@ int RunFiles(const Options& options, const Streams& streams) {
       output->Commit();
     } else {
       BufferedSink sink(streams.out);
-      counts = Rewrite(arguments, format, source, sink, *reporter);
+      try {
+        counts = Rewrite(arguments, format, source, sink, *reporter);
+      } catch (const OutputError&) {
+        throw;
+      } catch (...) {
+        // What was converted before the input failed is not lost.
+        sink.Flush();
+        throw;
+      }
       sink.Flush();
     }
     reporter->Summary(counts);

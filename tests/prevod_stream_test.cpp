@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::string_literals;
 
+using testing_support::FailingInput;
 using testing_support::Result;
 using testing_support::RunWith;
 
@@ -130,21 +131,6 @@ TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
 }
 
 // Standard input that fails after its bytes, as a disk does.
-class FailingInput : public batch::Source {
- public:
-  explicit FailingInput(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    if (bytes_.empty()) throw std::system_error(EIO, std::generic_category());
-    const std::size_t count = std::min(size, bytes_.size());
-    bytes_.copy(buffer, count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-};
-
 // An input that fails part way: its lines read before are out and counted,
 // the line it cut short unchanged on a line of its own, the next input read
 // all the same, and the exit status tells.
