@@ -237,7 +237,7 @@ int RunFiles(const Options& options, const Streams& streams) {
     Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
   } catch (const std::system_error& error) {
     if (reporter) reporter->Flush();
-    Complain(streams, std::string(messages::kStandardInput) + ": " + error.code().message());
+    Complain(streams, PrintableText(shownName) + ": " + error.code().message());
   } catch (const batch::CsvSetupError& error) {
     Complain(streams, PrintableText(shownName) + ": " + error.what());
   }
