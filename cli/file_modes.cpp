@@ -29,33 +29,21 @@ std::optional<char> ReadDelimiter(std::string_view text) {
 
 // Diagnostics, progress and the summary of one file on standard error, in
 // the stream mode's forms with the column or property after the line.
-class FileReporter : public batch::FieldReporter {
+class FileReporter : public batch::Reporter {
  public:
   FileReporter(const Streams& streams, std::string name, std::uint64_t size)
       : report_(streams), name_(PrintableText(name)), size_(size) {}
 
-  void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
+  void Diagnose(const batch::Diagnostic& d) override {
     std::string text;
-    FormatField(d, where, text);
+    Format(d, text);
     report_.Add(text);
   }
 
   // "prevod: FILE:LINE: COLUMN: REASON: "TEXT"", on the CSV's workers too.
   bool FormatsOnWorkers() const override { return true; }
-  void FormatField(const batch::Diagnostic& d, std::string_view where,
-                   std::string& out) const override {
-    out += "prevod: ";
-    out += name_;
-    out += ':';
-    out += std::to_string(d.line);
-    out += ": ";
-    AppendPrintableText(out, where);
-    out += ": ";
-    out += d.reason;
-    out += ": \"";
-    AppendPrintableText(out, d.text);
-    if (d.truncated) out += messages::kTruncated;
-    out += "\"\n";
+  void Format(const batch::Diagnostic& d, std::string& out) const override {
+    AppendDiagnostic(out, name_, d);
   }
   void WriteFormatted(std::string_view text) override { report_.Add(text); }
 

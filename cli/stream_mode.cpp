@@ -1,6 +1,5 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -33,17 +32,7 @@ class StreamReporter : public batch::Reporter {
   // "prevod: NAME:LINE: REASON: "TEXT"", on whichever thread.
   bool FormatsOnWorkers() const override { return true; }
   void Format(const batch::Diagnostic& d, std::string& out) const override {
-    out += "prevod: ";
-    out += name_;
-    out += ':';
-    char number[24];
-    out.append(number, std::to_chars(number, number + sizeof number, d.line).ptr);
-    out += ": ";
-    out += d.reason;
-    out += ": \"";
-    AppendPrintableText(out, d.text);
-    if (d.truncated) out += messages::kTruncated;
-    out += "\"\n";
+    AppendDiagnostic(out, name_, d);
   }
   void WriteFormatted(std::string_view text) override { report_.Add(text); }
 
