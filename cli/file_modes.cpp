@@ -75,29 +75,6 @@ class FileReporter : public batch::Reporter {
   std::uint64_t size_;
 };
 
-// Standard output through a buffer: the rewriters write cell by cell.
-class BufferedSink : public batch::Sink {
- public:
-  explicit BufferedSink(batch::Sink& out) : out_(out) { buffer_.reserve(kBytes); }
-  void Write(std::string_view bytes) override {
-    if (buffer_.size() + bytes.size() > kBytes) Flush();
-    if (bytes.size() >= kBytes) {
-      out_.Write(bytes);
-    } else {
-      buffer_.append(bytes);
-    }
-  }
-  void Flush() {
-    out_.Write(buffer_);
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kBytes = 1 << 16;
-  batch::Sink& out_;
-  std::string buffer_;
-};
-
 bool AnyFileOption(const FileModeArguments& arguments) {
   return !arguments.csvFile.empty() || !arguments.vcardFile.empty() || !arguments.column.empty() ||
          !arguments.delimiter.empty() || arguments.noHeader || arguments.keepOriginalGiven ||

@@ -135,32 +135,11 @@ std::size_t FileSource::Read(char* buffer, std::size_t size) {
   }
 }
 
-void FileSink::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBytes) Flush();
-  if (bytes.size() >= kBytes) {
-    WriteOut(bytes);
-  } else {
-    buffer_.append(bytes);
-  }
-}
-
-void FileSink::Flush() {
-  WriteOut(buffer_);
-  buffer_.clear();
-}
-
-void FileSink::WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(name_, errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (firstFlush_ != nullptr) {
-    void (*hook)() = firstFlush_;
-    firstFlush_ = nullptr;
+void FileSink::NamedFdSink::Write(std::string_view bytes) {
+  if (const int error = WriteAll(fd_, bytes); error != 0) ThrowFileError(name_, error);
+  if (firstWrite_ != nullptr) {
+    void (*hook)() = firstWrite_;
+    firstWrite_ = nullptr;
     hook();
   }
 }
