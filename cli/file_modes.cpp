@@ -1,7 +1,6 @@
 #include "file_modes.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <optional>
 #include <ostream>
 
@@ -49,9 +48,8 @@ class FileReporter : public batch::Reporter {
 
   void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
     if (!report_.ProgressDue()) return;
-    char line[64];
-    std::snprintf(line, sizeof line, " %.1f MB", static_cast<double>(bytesDone) / 1e6);
-    std::string text = "prevod: " + name_ + line;
+    std::string text = "prevod: " + name_ + " ";
+    AppendMegabytes(text, bytesDone);
     if (size_ > 0)
       text += " (" + std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)) + "%)";
     report_.ShowProgress(text);

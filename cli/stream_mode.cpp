@@ -1,6 +1,5 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -38,11 +37,11 @@ class StreamReporter : public batch::Reporter {
 
   void Progress(std::uint64_t bytesDone, std::uint64_t linesDone) override {
     if (!report_.ProgressDue()) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "prevod: %s %llu lines, %.1f MB", name_.c_str(),
-                  static_cast<unsigned long long>(done_.lines + linesDone),
-                  static_cast<double>(done_.bytes + bytesDone) / 1e6);
-    report_.ShowProgress(line);
+    // "prevod: NAME 1200 lines, 3.4 MB", the name whole however long.
+    std::string text =
+        "prevod: " + name_ + " " + std::to_string(done_.lines + linesDone) + " lines, ";
+    AppendMegabytes(text, done_.bytes + bytesDone);
+    report_.ShowProgress(text);
   }
 
   void EndInput(const batch::LineCounts& counts) {

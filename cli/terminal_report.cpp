@@ -1,6 +1,7 @@
 #include "terminal_report.h"
 
 #include <charconv>
+#include <cstdio>
 #include <ostream>
 
 #include "messages.h"
@@ -51,6 +52,12 @@ void TerminalReport::ShowProgress(std::string_view line) {
   if (!pending_.empty()) Flush();
   streams_.err << kClearLine << line << std::flush;
   progressShown_ = true;
+}
+
+void AppendMegabytes(std::string& out, std::uint64_t bytes) {
+  char megabytes[32];
+  std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  out += megabytes;
 }
 
 void AppendDiagnostic(std::string& out, std::string_view name,

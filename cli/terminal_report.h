@@ -40,6 +40,9 @@ class TerminalReport {
   bool progressShown_ = false;
 };
 
+// "3.4 MB" for a count of bytes, appended to out.
+void AppendMegabytes(std::string& out, std::uint64_t bytes);
+
 // "prevod: NAME:LINE: WHERE: REASON: "TEXT"" with a newline, appended to out;
 // "WHERE: " only where the diagnostic has it. name is printable already.
 void AppendDiagnostic(std::string& out, std::string_view name, const batch::Diagnostic& diagnostic);

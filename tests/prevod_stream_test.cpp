@@ -1,15 +1,19 @@
 // prevod NUMBER, the stream mode and --table, run through prevod::Run with
 // standard input, output and error in memory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "prevod_run.h"
@@ -147,6 +151,37 @@ TEST_F(PrevodFilesTest, AnInputFailingPartWayKeepsWhatWasRead) {
   EXPECT_NE(err.str().find("prevod: (standard input): Input/output error\n"), std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("prevod: 2 lines: 2 converted"), std::string::npos) << err.str();
+}
+
+// A run longer than a second shows its progress on a terminal: the counts
+// come whole after a name however long.
+TEST_F(PrevodFilesTest, TheProgressLineKeepsItsCountsAfterALongName) {
+  const std::filesystem::path folder = directory_ / std::string(150, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string slow = (folder / "slow").string();
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
+  std::string lines;
+  while (lines.size() < (std::size_t{1} << 20)) lines += "0814 20001\n";
+  std::thread writer([&slow, &lines] {
+    std::ofstream fifo(slow, std::ios::binary);
+    fifo << lines << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    fifo << lines << std::flush;
+  });
+  batch::StringSource in("");
+  batch::StringSink out;
+  std::ostringstream err;
+  const std::vector<const char*> argv = {"prevod", "--input", slow.c_str()};
+  const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
+                                 Streams{.in = in, .out = out, .err = err, .errIsTerminal = true});
+  writer.join();
+  EXPECT_EQ(status, kExitAllConverted);
+  const std::string head = "\x1b[Kprevod: " + slow + " ";
+  const std::size_t progress = err.str().find(head);
+  ASSERT_NE(progress, std::string::npos) << err.str();
+  EXPECT_TRUE(std::regex_search(err.str().substr(progress + head.size()),
+                                std::regex("^[0-9]+ lines, [0-9]+\\.[0-9] MB\r")))
+      << err.str();
 }
 
 TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
