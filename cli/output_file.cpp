@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "file_mode_texts.h"
-#include "messages.h"
 
 namespace prevod {
 
@@ -110,21 +109,15 @@ void ThrowFileError(const std::string& name, int errorNumber) {
   throw FileError(name + ": " + std::strerror(errorNumber));
 }
 
-FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  if (path_ == "-") {
-    path_ = messages::kStandardInput;
-    fd_ = STDIN_FILENO;
-    ownsFd_ = false;
-  } else {
-    fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  }
+FileSource::FileSource(std::string path)
+    : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {
   if (fd_ < 0) ThrowFileError(path_, errno);
   if (fstat(fd_, &status_) != 0) ThrowFileError(path_, errno);
   if (S_ISDIR(status_.st_mode)) ThrowFileError(path_, EISDIR);
 }
 
 FileSource::~FileSource() {
-  if (fd_ >= 0 && ownsFd_) close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {

@@ -26,7 +26,7 @@ class FileError : public std::runtime_error {
 // "NAME: REASON" with the system's text for errorNumber.
 [[noreturn]] void ThrowFileError(const std::string& name, int errorNumber);
 
-// A file read with plain reads; "-" is standard input.
+// A file read with plain reads; failures name the file.
 class FileSource : public batch::Source {
  public:
   explicit FileSource(std::string path);
@@ -41,7 +41,6 @@ class FileSource : public batch::Source {
  private:
   std::string path_;
   int fd_ = -1;
-  bool ownsFd_ = true;
   struct stat status_ {};
 };
 
