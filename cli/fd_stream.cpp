@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ostream>
 #include <system_error>
 
 namespace prevod {
@@ -64,10 +63,6 @@ InputFile::InputFile(const std::string& path)
 
 InputFile::~InputFile() {
   ::close(fd_);
-}
-
-void OstreamSink::Write(std::string_view bytes) {
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace prevod

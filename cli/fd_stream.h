@@ -4,7 +4,6 @@
 // throw std::system_error with the system's reason.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <system_error>
 
@@ -67,15 +66,6 @@ class InputFile {
  private:
   int fd_;
   FdSource source_;
-};
-
-class OstreamSink : public batch::Sink {
- public:
-  explicit OstreamSink(std::ostream& out) : out_(out) {}
-  void Write(std::string_view bytes) override;
-
- private:
-  std::ostream& out_;
 };
 
 }  // namespace prevod

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "fd_stream.h"
 #include "file_modes.h"
 #include "messages.h"
 #include "modes.h"
@@ -126,12 +125,6 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
     return mode.run(options, streams);
   }
   return usageError(messages::kTooManyOperands);
-}
-
-int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  FdSource in(0);
-  OstreamSink sink(out);
-  return Run(argc, argv, Streams{.in = in, .out = sink, .err = err});
 }
 
 }  // namespace prevod
