@@ -17,8 +17,6 @@ namespace prevod {
 
 namespace {
 
-using renumbering::Outcome;
-
 std::optional<char> ReadDelimiter(std::string_view text) {
   if (text == "," || text == "comma") return ',';
   if (text == ";" || text == "semicolon") return ';';
@@ -85,8 +83,7 @@ batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format form
   if (!arguments.csvFile.empty()) {
     batch::CsvOptions options;
     options.column = arguments.column;
-    options.delimiter =
-        arguments.delimiter.empty() ? std::nullopt : ReadDelimiter(arguments.delimiter);
+    options.delimiter = ReadDelimiter(arguments.delimiter);  // none when not given
     options.header = !arguments.noHeader;
     if (arguments.keepOriginalGiven) options.keepOriginal = arguments.keepOriginal;
     options.format = format;
@@ -150,7 +147,7 @@ std::string FilesUsageError(const Options& options) {
   if (arguments.force && !arguments.inPlace && arguments.outputFile.empty()) {
     return std::string(file_texts::kForceWithoutOutput);
   }
-  if (arguments.inPlace && (csv ? arguments.csvFile : arguments.vcardFile) == "-") {
+  if (arguments.inPlace && IsStandardInput(csv ? arguments.csvFile : arguments.vcardFile)) {
     return std::string(file_texts::kStandardInputInPlace);
   }
   return {};
@@ -160,11 +157,12 @@ int RunFiles(const Options& options, const Streams& streams) {
   const FileModeArguments& arguments = options.files;
   const batch::Format format = options.Format();
   const std::string& path = arguments.csvFile.empty() ? arguments.vcardFile : arguments.csvFile;
-  const std::string shownName = path == "-" ? std::string(messages::kStandardInput) : path;
+  const bool standardInput = IsStandardInput(path);
+  const std::string shownName = standardInput ? std::string(messages::kStandardInput) : path;
   std::optional<FileReporter> reporter;
   try {
     std::optional<FileSource> file;
-    if (path != "-") file.emplace(path);
+    if (!standardInput) file.emplace(path);
     batch::Source& source = file ? static_cast<batch::Source&>(*file) : streams.in;
     reporter.emplace(streams, shownName, file ? file->Size() : 0);
     std::unique_ptr<OutputFile> output;

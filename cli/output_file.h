@@ -6,13 +6,12 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "fd_stream.h"
-#include "line_rewriter.h"
 #include "stream.h"
 
 namespace prevod {

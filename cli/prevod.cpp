@@ -1,7 +1,6 @@
 #include "prevod.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <ostream>
 

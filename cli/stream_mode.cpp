@@ -90,14 +90,11 @@ class JoiningSink : public batch::Sink {
   bool endingOwed_ = false;
 };
 
-bool IsStandardInput(std::string_view name) {
-  return name == "-";
-}
-
 }  // namespace
 
 bool TakesStream(const Options& options) {
-  return options.operands.empty() || (options.operands.size() == 1 && options.operands[0] == "-");
+  return options.operands.empty() ||
+         (options.operands.size() == 1 && IsStandardInput(options.operands[0]));
 }
 
 std::string StreamUsageError(const Options& options) {
