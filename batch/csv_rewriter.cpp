@@ -257,7 +257,7 @@ CellParts SplitCell(std::string_view raw) {
 
 class CsvMachine {
  public:
-  CsvMachine(Sink& sink, FieldReporter& reports, const CsvOptions& options, char delimiter,
+  CsvMachine(Sink& sink, Reporter& reports, const CsvOptions& options, char delimiter,
              ColumnChoice column)
       : sink_(&sink),
         reports_(&reports),
@@ -282,14 +282,14 @@ class CsvMachine {
   // Between two records: where a piece of the file may be handed to a copy.
   bool BetweenRecords() const { return state_ == State::FieldStart && fieldIndex_ == 0; }
   // A copy that starts at line for the records of a piece, into its own sink.
-  CsvMachine ForPiece(std::uint64_t line, Sink& sink, FieldReporter& reports) const {
+  CsvMachine ForPiece(std::uint64_t line, Sink& sink, Reporter& reports) const {
     CsvMachine copy = *this;
     copy.line_ = line;
     copy.result_ = {};
     copy.Redirect(sink, reports);
     return copy;
   }
-  void Redirect(Sink& sink, FieldReporter& reports) {
+  void Redirect(Sink& sink, Reporter& reports) {
     sink_ = &sink;
     reports_ = &reports;
   }
@@ -320,7 +320,7 @@ class CsvMachine {
   }
 
   Sink* sink_;
-  FieldReporter* reports_;
+  Reporter* reports_;
   Format format_;
   char delimiter_;
   std::size_t target_;
@@ -563,12 +563,9 @@ void CsvMachine::WriteKeptHeader(std::string_view raw) {
 
 void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
                         bool truncated) {
-  reports_->DiagnoseField({.line = cellLine_,
-                           .outcome = outcome,
-                           .reason = reason,
-                           .text = text.substr(0, kMaxQuotedBytes),
-                           .truncated = truncated || text.size() > kMaxQuotedBytes},
-                          label_);
+  Diagnostic diagnostic = QuotingDiagnostic(cellLine_, outcome, reason, text, label_);
+  diagnostic.truncated = diagnostic.truncated || truncated;
+  reports_->Diagnose(diagnostic);
 }
 
 void CsvMachine::Finish() {
@@ -589,32 +586,33 @@ void CsvMachine::Finish() {
 
 // Diagnostics of a piece, held until the pieces before it are out: as text
 // where the reporter formats on the workers, else as copies.
-class HeldDiagnostics : public FieldReporter {
+class HeldDiagnostics : public Reporter {
  public:
-  explicit HeldDiagnostics(const FieldReporter& reporter)
+  explicit HeldDiagnostics(const Reporter& reporter)
       : reporter_(reporter), formatted_(reporter.FormatsOnWorkers()) {}
 
-  void DiagnoseField(const Diagnostic& diagnostic, std::string_view where) override {
+  void Diagnose(const Diagnostic& diagnostic) override {
     if (formatted_) {
-      reporter_.FormatField(diagnostic, where, text_);
+      reporter_.Format(diagnostic, text_);
     } else {
       held_.push_back({diagnostic, std::string(diagnostic.text)});
     }
   }
-  void ReplayTo(FieldReporter& reporter, std::string_view where) const {
+  void ReplayTo(Reporter& reporter, std::string_view where) const {
     if (formatted_) {
       if (!text_.empty()) reporter.WriteFormatted(text_);
       return;
     }
     for (const auto& [diagnostic, text] : held_) {
       Diagnostic copy = diagnostic;
+      copy.where = where;
       copy.text = text;
-      reporter.DiagnoseField(copy, where);
+      reporter.Diagnose(copy);
     }
   }
 
  private:
-  const FieldReporter& reporter_;
+  const Reporter& reporter_;
   bool formatted_;
   std::string text_;
   std::vector<std::pair<Diagnostic, std::string>> held_;
@@ -694,7 +692,7 @@ constexpr std::size_t kMaxPieceFactor = 8;
 // it are read again by that machine, and so is the rest of the file.
 class PieceRewriter {
  public:
-  PieceRewriter(const CsvMachine& prototype, Sink& sink, FieldReporter& reporter, unsigned threads,
+  PieceRewriter(const CsvMachine& prototype, Sink& sink, Reporter& reporter, unsigned threads,
                 std::size_t pieceBytes)
       : prototype_(prototype),
         sink_(sink),
@@ -711,7 +709,7 @@ class PieceRewriter {
     std::string bytes;
     bool last = false;
     std::optional<CsvMachine> machine;
-    explicit Piece(const FieldReporter& reporter) : diagnostics(reporter) {}
+    explicit Piece(const Reporter& reporter) : diagnostics(reporter) {}
     StringSink out;
     HeldDiagnostics diagnostics;
     std::future<void> done;
@@ -724,7 +722,7 @@ class PieceRewriter {
 
   const CsvMachine& prototype_;
   Sink& sink_;
-  FieldReporter& reporter_;
+  Reporter& reporter_;
   unsigned threads_;
   std::size_t pieceBytes_;
   std::uint64_t nextLine_;
@@ -841,8 +839,7 @@ LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
 
 }  // namespace
 
-CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
-                     FieldReporter& reporter) {
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
   std::string start;
   bool atEnd = false;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "field_reporter.h"
+#include "line_rewriter.h"
 #include "stream.h"
 
 namespace batch {
@@ -49,7 +49,6 @@ inline constexpr std::size_t kMaxHeaderBytes = 1 << 20;
 
 // Throws CsvSetupError before writing anything, or what source, sink and
 // reporter throw.
-CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
-                     FieldReporter& reporter);
+CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter);
 
 }  // namespace batch

@@ -268,11 +268,8 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
       ++counts[verdict.conversion.outcome];
     }
     if (verdict.Failed() && formatter != nullptr) {
-      formatter->Format({.line = chunk.firstLine + lineIndex + 1,
-                         .outcome = verdict.conversion.outcome,
-                         .reason = verdict.Reason(),
-                         .text = text.substr(0, kMaxQuotedBytes),
-                         .truncated = text.size() > kMaxQuotedBytes},
+      formatter->Format(QuotingDiagnostic(chunk.firstLine + lineIndex + 1,
+                                          verdict.conversion.outcome, verdict.Reason(), text),
                         chunk.formatted);
     } else if (verdict.Failed()) {
       chunk.diagnostics.push_back(
@@ -328,13 +325,10 @@ class Emitter {
     output_.Write(chunk.output.View());
     if (!chunk.formatted.empty()) reporter_.WriteFormatted(chunk.formatted);
     for (const ChunkDiagnostic& d : chunk.diagnostics) {
-      const std::string_view text =
-          chunk.input.View().substr(d.offset, std::min<std::size_t>(d.length, kMaxQuotedBytes));
-      reporter_.Diagnose({.line = totals_.lines + d.lineIndex + 1,
-                          .outcome = d.outcome,
-                          .reason = d.tooLong ? kReasonLineTooLong : ReasonOf(d.outcome, d.failure),
-                          .text = text,
-                          .truncated = d.length > kMaxQuotedBytes});
+      reporter_.Diagnose(
+          QuotingDiagnostic(totals_.lines + d.lineIndex + 1, d.outcome,
+                            d.tooLong ? kReasonLineTooLong : ReasonOf(d.outcome, d.failure),
+                            chunk.input.View().substr(d.offset, d.length)));
     }
     totals_ += chunk.counts;
   }
@@ -342,14 +336,12 @@ class Emitter {
   void StartLongLine(std::string_view piece) {
     ++totals_.lines;
     ++totals_[Outcome::Unreadable];
-    const std::string_view quoted = piece.substr(0, kMaxQuotedBytes);
-    reporter_.Diagnose({.line = totals_.lines,
-                        .outcome = Outcome::Unreadable,
-                        .reason = kReasonLineTooLong,
-                        .text = quoted,
-                        .truncated = true});
+    Diagnostic diagnostic =
+        QuotingDiagnostic(totals_.lines, Outcome::Unreadable, kReasonLineTooLong, piece);
+    diagnostic.truncated = true;  // the piece is only the start of the line
+    reporter_.Diagnose(diagnostic);
     if (format_ == Format::Json) {
-      output_.Write(JsonLine(quoted, TooLong(), kReasonLineTooLong, true));
+      output_.Write(JsonLine(diagnostic.text, TooLong(), kReasonLineTooLong, true));
     } else {
       output_.Write(piece);
     }

@@ -41,7 +41,7 @@ inline constexpr std::size_t kMaxQuotedBytes = 80;
 inline constexpr std::string_view kReasonUnknownPrefix = "unknown prefix";
 inline constexpr std::string_view kReasonLineTooLong = "line too long";
 
-// One line that did not convert.
+// One line, or one value of a record, that did not convert.
 struct Diagnostic {
   std::uint64_t line = 0;  // from 1
   renumbering::Outcome outcome = renumbering::Outcome::Unreadable;
@@ -50,7 +50,25 @@ struct Diagnostic {
   // exactly as read: not made printable.
   std::string_view text;
   bool truncated = false;  // text is only the start of the line
+  // Where in the record the value was (a CSV column, a vCard property);
+  // empty for a line of the line stream.
+  std::string_view where;
 };
+
+// A diagnostic quoting text: its first kMaxQuotedBytes, truncated where there
+// is more.
+inline Diagnostic QuotingDiagnostic(std::uint64_t line, renumbering::Outcome outcome,
+                                    std::string_view reason, std::string_view text,
+                                    std::string_view where = {}) {
+  Diagnostic diagnostic;
+  diagnostic.line = line;
+  diagnostic.outcome = outcome;
+  diagnostic.reason = reason;
+  diagnostic.text = text.substr(0, kMaxQuotedBytes);
+  diagnostic.truncated = text.size() > kMaxQuotedBytes;
+  diagnostic.where = where;
+  return diagnostic;
+}
 
 // Receives diagnostics in line order, and progress, on one thread at a time.
 class Reporter {

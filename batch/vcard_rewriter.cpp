@@ -138,7 +138,7 @@ TelUri SplitTelUri(std::string_view value) {
 
 class VcardMachine {
  public:
-  VcardMachine(Sink& sink, FieldReporter& reporter, const VcardOptions& options)
+  VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options)
       : sink_(sink), reporter_(reporter), format_(options.format) {}
 
   // A whole physical line, its ending included (none for a last line).
@@ -179,7 +179,7 @@ class VcardMachine {
                std::string_view text);
 
   Sink& sink_;
-  FieldReporter& reporter_;
+  Reporter& reporter_;
   Format format_;
   std::uint64_t line_ = 0;
   bool holding_ = false;
@@ -352,12 +352,7 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
 
 void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
                           std::string_view text) {
-  reporter_.DiagnoseField({.line = property.line,
-                           .outcome = outcome,
-                           .reason = reason,
-                           .text = text.substr(0, kMaxQuotedBytes),
-                           .truncated = text.size() > kMaxQuotedBytes},
-                          property.name);
+  reporter_.Diagnose(QuotingDiagnostic(property.line, outcome, reason, text, property.name));
 }
 
 }  // namespace
@@ -372,7 +367,7 @@ bool VcardMachine::Counted(const HeldProperty& property,
 }
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
-                         FieldReporter& reporter) {
+                         Reporter& reporter) {
   VcardMachine machine(sink, reporter, options);
   std::vector<char> chunk(kChunkBytes);
   std::string line;

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "field_reporter.h"
+#include "line_rewriter.h"
 #include "stream.h"
 
 namespace batch {
@@ -27,6 +27,6 @@ inline constexpr std::size_t kMaxPropertyBytes = 8192;
 
 // Throws what source, sink and reporter throw.
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
-                         FieldReporter& reporter);
+                         Reporter& reporter);
 
 }  // namespace batch

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ostream>
 #include <system_error>
 
 namespace prevod {
@@ -25,15 +24,36 @@ std::size_t FdSource::Read(char* buffer, std::size_t size) {
   }
 }
 
-void FdSink::Write(std::string_view bytes) {
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw OutputError(errno, std::generic_category());
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
+  return 0;
+}
+
+void FdSink::Write(std::string_view bytes) {
+  if (const int error = WriteAll(fd_, bytes); error != 0) {
+    throw OutputError(error, std::generic_category());
+  }
+}
+
+void BufferedSink::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBytes) Flush();
+  if (bytes.size() >= kBytes) {
+    out_.Write(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+void BufferedSink::Flush() {
+  out_.Write(buffer_);
+  buffer_.clear();
 }
 
 InputFile::InputFile(const std::string& path)
@@ -43,10 +63,6 @@ InputFile::InputFile(const std::string& path)
 
 InputFile::~InputFile() {
   ::close(fd_);
-}
-
-void OstreamSink::Write(std::string_view bytes) {
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace prevod

@@ -1,9 +1,9 @@
 // Files, pipes and terminals as the rewriters' byte streams: plain read(2)
-// and write(2) with no buffering of their own (the rewriters write in large
-// pieces). Errors throw std::system_error with the system's reason.
+// and write(2) with no buffering of their own (the line rewriter writes in
+// large pieces; BufferedSink gathers the small writes of the others). Errors
+// throw std::system_error with the system's reason.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <system_error>
 
@@ -26,6 +26,10 @@ class FdSource : public batch::Source {
   int fd_;
 };
 
+// Writes all of bytes to fd, again after a short write or a signal. Returns
+// 0, or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes);
+
 class FdSink : public batch::Sink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
@@ -33,6 +37,20 @@ class FdSink : public batch::Sink {
 
  private:
   int fd_;
+};
+
+// Gathers small writes into writes of 64 KiB: the file modes' rewriters write
+// cell by cell. Flush passes on what is held; what is not flushed is lost.
+class BufferedSink : public batch::Sink {
+ public:
+  explicit BufferedSink(batch::Sink& out) : out_(out) { buffer_.reserve(kBytes); }
+  void Write(std::string_view bytes) override;
+  void Flush();
+
+ private:
+  static constexpr std::size_t kBytes = 1 << 16;
+  batch::Sink& out_;
+  std::string buffer_;
 };
 
 // A file opened for reading; closed with the object.
@@ -48,15 +66,6 @@ class InputFile {
  private:
   int fd_;
   FdSource source_;
-};
-
-class OstreamSink : public batch::Sink {
- public:
-  explicit OstreamSink(std::ostream& out) : out_(out) {}
-  void Write(std::string_view bytes) override;
-
- private:
-  std::ostream& out_;
 };
 
 }  // namespace prevod

@@ -1,7 +1,6 @@
 #include "file_modes.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <optional>
 #include <ostream>
 
@@ -18,8 +17,6 @@ namespace prevod {
 
 namespace {
 
-using renumbering::Outcome;
-
 std::optional<char> ReadDelimiter(std::string_view text) {
   if (text == "," || text == "comma") return ',';
   if (text == ";" || text == "semicolon") return ';';
@@ -29,41 +26,28 @@ std::optional<char> ReadDelimiter(std::string_view text) {
 
 // Diagnostics, progress and the summary of one file on standard error, in
 // the stream mode's forms with the column or property after the line.
-class FileReporter : public batch::FieldReporter {
+class FileReporter : public batch::Reporter {
  public:
   FileReporter(const Streams& streams, std::string name, std::uint64_t size)
       : report_(streams), name_(PrintableText(name)), size_(size) {}
 
-  void DiagnoseField(const batch::Diagnostic& d, std::string_view where) override {
+  void Diagnose(const batch::Diagnostic& d) override {
     std::string text;
-    FormatField(d, where, text);
+    Format(d, text);
     report_.Add(text);
   }
 
   // "prevod: FILE:LINE: COLUMN: REASON: "TEXT"", on the CSV's workers too.
   bool FormatsOnWorkers() const override { return true; }
-  void FormatField(const batch::Diagnostic& d, std::string_view where,
-                   std::string& out) const override {
-    out += "prevod: ";
-    out += name_;
-    out += ':';
-    out += std::to_string(d.line);
-    out += ": ";
-    AppendPrintableText(out, where);
-    out += ": ";
-    out += d.reason;
-    out += ": \"";
-    AppendPrintableText(out, d.text);
-    if (d.truncated) out += messages::kTruncated;
-    out += "\"\n";
+  void Format(const batch::Diagnostic& d, std::string& out) const override {
+    AppendDiagnostic(out, name_, d);
   }
   void WriteFormatted(std::string_view text) override { report_.Add(text); }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
     if (!report_.ProgressDue()) return;
-    char line[64];
-    std::snprintf(line, sizeof line, " %.1f MB", static_cast<double>(bytesDone) / 1e6);
-    std::string text = "prevod: " + name_ + line;
+    std::string text = "prevod: " + name_ + " ";
+    AppendMegabytes(text, bytesDone);
     if (size_ > 0)
       text += " (" + std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)) + "%)";
     report_.ShowProgress(text);
@@ -87,29 +71,6 @@ class FileReporter : public batch::FieldReporter {
   std::uint64_t size_;
 };
 
-// Standard output through a buffer: the rewriters write cell by cell.
-class BufferedSink : public batch::Sink {
- public:
-  explicit BufferedSink(batch::Sink& out) : out_(out) { buffer_.reserve(kBytes); }
-  void Write(std::string_view bytes) override {
-    if (buffer_.size() + bytes.size() > kBytes) Flush();
-    if (bytes.size() >= kBytes) {
-      out_.Write(bytes);
-    } else {
-      buffer_.append(bytes);
-    }
-  }
-  void Flush() {
-    out_.Write(buffer_);
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kBytes = 1 << 16;
-  batch::Sink& out_;
-  std::string buffer_;
-};
-
 bool AnyFileOption(const FileModeArguments& arguments) {
   return !arguments.csvFile.empty() || !arguments.vcardFile.empty() || !arguments.column.empty() ||
          !arguments.delimiter.empty() || arguments.noHeader || arguments.keepOriginalGiven ||
@@ -122,8 +83,7 @@ batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format form
   if (!arguments.csvFile.empty()) {
     batch::CsvOptions options;
     options.column = arguments.column;
-    options.delimiter =
-        arguments.delimiter.empty() ? std::nullopt : ReadDelimiter(arguments.delimiter);
+    options.delimiter = ReadDelimiter(arguments.delimiter);  // none when not given
     options.header = !arguments.noHeader;
     if (arguments.keepOriginalGiven) options.keepOriginal = arguments.keepOriginal;
     options.format = format;
@@ -187,7 +147,7 @@ std::string FilesUsageError(const Options& options) {
   if (arguments.force && !arguments.inPlace && arguments.outputFile.empty()) {
     return std::string(file_texts::kForceWithoutOutput);
   }
-  if (arguments.inPlace && (csv ? arguments.csvFile : arguments.vcardFile) == "-") {
+  if (arguments.inPlace && IsStandardInput(csv ? arguments.csvFile : arguments.vcardFile)) {
     return std::string(file_texts::kStandardInputInPlace);
   }
   return {};
@@ -197,11 +157,12 @@ int RunFiles(const Options& options, const Streams& streams) {
   const FileModeArguments& arguments = options.files;
   const batch::Format format = options.Format();
   const std::string& path = arguments.csvFile.empty() ? arguments.vcardFile : arguments.csvFile;
-  const std::string shownName = path == "-" ? std::string(messages::kStandardInput) : path;
+  const bool standardInput = IsStandardInput(path);
+  const std::string shownName = standardInput ? std::string(messages::kStandardInput) : path;
   std::optional<FileReporter> reporter;
   try {
     std::optional<FileSource> file;
-    if (path != "-") file.emplace(path);
+    if (!standardInput) file.emplace(path);
     batch::Source& source = file ? static_cast<batch::Source&>(*file) : streams.in;
     reporter.emplace(streams, shownName, file ? file->Size() : 0);
     std::unique_ptr<OutputFile> output;
@@ -216,7 +177,15 @@ int RunFiles(const Options& options, const Streams& streams) {
       output->Commit();
     } else {
       BufferedSink sink(streams.out);
-      counts = Rewrite(arguments, format, source, sink, *reporter);
+      try {
+        counts = Rewrite(arguments, format, source, sink, *reporter);
+      } catch (const OutputError&) {
+        throw;
+      } catch (...) {
+        // What was converted before the input failed is not lost.
+        sink.Flush();
+        throw;
+      }
       sink.Flush();
     }
     reporter->Summary(counts);
@@ -229,7 +198,7 @@ int RunFiles(const Options& options, const Streams& streams) {
     Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
   } catch (const std::system_error& error) {
     if (reporter) reporter->Flush();
-    Complain(streams, std::string(messages::kStandardInput) + ": " + error.code().message());
+    Complain(streams, PrintableText(shownName) + ": " + error.code().message());
   } catch (const batch::CsvSetupError& error) {
     Complain(streams, PrintableText(shownName) + ": " + error.what());
   }

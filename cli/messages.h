@@ -61,6 +61,20 @@ same); 2 for a usage error or a file that cannot be read or written.
 
 Put -- before an operand that starts with '-' (a negative number needs none).)";
 
+inline constexpr std::string_view kJsonHelp =
+    "One JSON object a line; with PREFIX LOCAL the five texts, with --table the table";
+inline constexpr std::string_view kE164Help = "Write new numbers as +421376320001";
+inline constexpr std::string_view kTableHelp = "Print the renumbering table as CSV (--json: JSON)";
+inline constexpr std::string_view kInputHelp =
+    "Read numbers from FILE (repeatable; - is standard input)";
+inline constexpr std::string_view kOperandHelp =
+    "NUMBER, or PREFIX LOCAL (e.g. 0814 20001), or - for standard input";
+
+// Labels of the text layout of PREFIX LOCAL; the other three lines carry
+// their own.
+inline constexpr std::string_view kNewPrefixLabel = "Nová predvoľba: ";
+inline constexpr std::string_view kNewLocalNumberLabel = "Nové číslo: ";
+
 inline constexpr std::string_view kStandardInput = "(standard input)";
 inline constexpr std::string_view kStandardOutput = "standard output";
 inline constexpr std::string_view kTooManyOperands = "too many operands";

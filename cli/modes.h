@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_modes.h"
@@ -56,6 +57,11 @@ int RunStream(const Options& options, const Streams& streams);
 bool TakesFiles(const Options& options);
 std::string FilesUsageError(const Options& options);
 int RunFiles(const Options& options, const Streams& streams);
+
+// Whether an input named on the command line is standard input: "-".
+inline bool IsStandardInput(std::string_view name) {
+  return name == "-";
+}
 
 // "prevod: " and the message, on standard error.
 void Complain(const Streams& streams, std::string_view message);

@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "file_mode_texts.h"
-#include "messages.h"
 
 namespace prevod {
 
@@ -110,21 +110,15 @@ void ThrowFileError(const std::string& name, int errorNumber) {
   throw FileError(name + ": " + std::strerror(errorNumber));
 }
 
-FileSource::FileSource(std::string path) : path_(std::move(path)) {
-  if (path_ == "-") {
-    path_ = messages::kStandardInput;
-    fd_ = STDIN_FILENO;
-    ownsFd_ = false;
-  } else {
-    fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  }
+FileSource::FileSource(std::string path)
+    : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {
   if (fd_ < 0) ThrowFileError(path_, errno);
   if (fstat(fd_, &status_) != 0) ThrowFileError(path_, errno);
   if (S_ISDIR(status_.st_mode)) ThrowFileError(path_, EISDIR);
 }
 
 FileSource::~FileSource() {
-  if (fd_ >= 0 && ownsFd_) close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 std::size_t FileSource::Read(char* buffer, std::size_t size) {
@@ -135,32 +129,11 @@ std::size_t FileSource::Read(char* buffer, std::size_t size) {
   }
 }
 
-void FileSink::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBytes) Flush();
-  if (bytes.size() >= kBytes) {
-    WriteOut(bytes);
-  } else {
-    buffer_.append(bytes);
-  }
-}
-
-void FileSink::Flush() {
-  WriteOut(buffer_);
-  buffer_.clear();
-}
-
-void FileSink::WriteOut(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(name_, errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (firstFlush_ != nullptr) {
-    void (*hook)() = firstFlush_;
-    firstFlush_ = nullptr;
+void FileSink::NamedFdSink::Write(std::string_view bytes) {
+  if (const int error = WriteAll(fd_, bytes); error != 0) ThrowFileError(name_, error);
+  if (firstWrite_ != nullptr) {
+    void (*hook)() = firstWrite_;
+    firstWrite_ = nullptr;
     hook();
   }
 }

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "line_rewriter.h"
+#include "fd_stream.h"
 #include "stream.h"
 
 namespace prevod {
@@ -25,7 +25,7 @@ class FileError : public std::runtime_error {
 // "NAME: REASON" with the system's text for errorNumber.
 [[noreturn]] void ThrowFileError(const std::string& name, int errorNumber);
 
-// A file read with plain reads; "-" is standard input.
+// A file read with plain reads; failures name the file.
 class FileSource : public batch::Source {
  public:
   explicit FileSource(std::string path);
@@ -40,26 +40,33 @@ class FileSource : public batch::Source {
  private:
   std::string path_;
   int fd_ = -1;
-  bool ownsFd_ = true;
   struct stat status_ {};
 };
 
 // Writes to a file descriptor through a buffer; failures name the file.
 class FileSink : public batch::Sink {
  public:
-  FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buffer_.reserve(kBytes); }
-  void Write(std::string_view bytes) override;
-  void Flush();
+  FileSink(int fd, std::string name) : file_(fd, std::move(name)), buffer_(file_) {}
+  void Write(std::string_view bytes) override { buffer_.Write(bytes); }
+  void Flush() { buffer_.Flush(); }
   // Called once after the first bytes reached the file (a test hook pauses there).
-  void OnFirstFlush(void (*hook)()) { firstFlush_ = hook; }
+  void OnFirstFlush(void (*hook)()) { file_.OnFirstWrite(hook); }
 
  private:
-  static constexpr std::size_t kBytes = 1 << 16;
-  void WriteOut(std::string_view bytes);
-  int fd_;
-  std::string name_;
-  std::string buffer_;
-  void (*firstFlush_)() = nullptr;
+  // The file itself, without a buffer.
+  class NamedFdSink : public batch::Sink {
+   public:
+    NamedFdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    void Write(std::string_view bytes) override;
+    void OnFirstWrite(void (*hook)()) { firstWrite_ = hook; }
+
+   private:
+    int fd_;
+    std::string name_;
+    void (*firstWrite_)() = nullptr;
+  };
+  NamedFdSink file_;
+  BufferedSink buffer_;
 };
 
 // Where a rewritten file goes. Until Commit the target is untouched; an

@@ -1,11 +1,9 @@
 #include "prevod.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "fd_stream.h"
 #include "file_modes.h"
 #include "messages.h"
 #include "modes.h"
@@ -15,9 +13,6 @@ namespace prevod {
 
 namespace {
 
-// Labels of the text layout; the other three lines carry their own.
-constexpr std::string_view kNewPrefixLabel = "Nová predvoľba: ";
-constexpr std::string_view kNewLocalNumberLabel = "Nové číslo: ";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool IsControl(std::string_view sequence) {
@@ -75,8 +70,8 @@ std::string FormatText(const renumbering::ConversionResult& result) {
   const auto addLine = [&text](std::string_view label, std::string_view value) {
     text.append(label).append(PrintableText(value)).append("\n");
   };
-  addLine(kNewPrefixLabel, result.NewPrefix);
-  addLine(kNewLocalNumberLabel, result.NewLocalNumber);
+  addLine(messages::kNewPrefixLabel, result.NewPrefix);
+  addLine(messages::kNewLocalNumberLabel, result.NewLocalNumber);
   addLine({}, result.OldUtoLine);
   addLine({}, result.NewUtoLine);
   addLine({}, result.InfoLine);
@@ -90,17 +85,14 @@ void Complain(const Streams& streams, std::string_view message) {
 int Run(int argc, const char* const* argv, const Streams& streams) {
   CLI::App app{std::string(messages::kDescription), "prevod"};
   Options options;
-  app.add_flag("--json", options.json,
-               "One JSON object a line; with PREFIX LOCAL the five texts, with --table the table");
-  app.add_flag("--e164", options.e164, "Write new numbers as +421376320001");
-  app.add_flag("--table", options.table, "Print the renumbering table as CSV (--json: JSON)");
-  app.add_option("--input", options.inputs,
-                 "Read numbers from FILE (repeatable; - is standard input)")
+  app.add_flag("--json", options.json, std::string(messages::kJsonHelp));
+  app.add_flag("--e164", options.e164, std::string(messages::kE164Help));
+  app.add_flag("--table", options.table, std::string(messages::kTableHelp));
+  app.add_option("--input", options.inputs, std::string(messages::kInputHelp))
       ->type_name("FILE")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("OPERAND", options.operands,
-                 "NUMBER, or PREFIX LOCAL (e.g. 0814 20001), or - for standard input");
+  app.add_option("OPERAND", options.operands, std::string(messages::kOperandHelp));
   app.footer(std::string(messages::kFooter));
   AddFileModeOptions(app, options.files);
 
@@ -126,12 +118,6 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
     return mode.run(options, streams);
   }
   return usageError(messages::kTooManyOperands);
-}
-
-int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  FdSource in(0);
-  OstreamSink sink(out);
-  return Run(argc, argv, Streams{.in = in, .out = sink, .err = err});
 }
 
 }  // namespace prevod

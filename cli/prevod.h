@@ -30,8 +30,6 @@ struct Streams {
 // Runs prevod on its arguments (argv[0] is the program's name) and returns its
 // exit status.
 int Run(int argc, const char* const* argv, const Streams& streams);
-// The same with standard input as input.
-int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // One result as a single-line JSON object and as lines for people.
 std::string FormatJson(const renumbering::ConversionResult& result);

@@ -1,7 +1,5 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
-#include <charconv>
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -33,27 +31,17 @@ class StreamReporter : public batch::Reporter {
   // "prevod: NAME:LINE: REASON: "TEXT"", on whichever thread.
   bool FormatsOnWorkers() const override { return true; }
   void Format(const batch::Diagnostic& d, std::string& out) const override {
-    out += "prevod: ";
-    out += name_;
-    out += ':';
-    char number[24];
-    out.append(number, std::to_chars(number, number + sizeof number, d.line).ptr);
-    out += ": ";
-    out += d.reason;
-    out += ": \"";
-    AppendPrintableText(out, d.text);
-    if (d.truncated) out += messages::kTruncated;
-    out += "\"\n";
+    AppendDiagnostic(out, name_, d);
   }
   void WriteFormatted(std::string_view text) override { report_.Add(text); }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t linesDone) override {
     if (!report_.ProgressDue()) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "prevod: %s %llu lines, %.1f MB", name_.c_str(),
-                  static_cast<unsigned long long>(done_.lines + linesDone),
-                  static_cast<double>(done_.bytes + bytesDone) / 1e6);
-    report_.ShowProgress(line);
+    // "prevod: NAME 1200 lines, 3.4 MB", the name whole however long.
+    std::string text =
+        "prevod: " + name_ + " " + std::to_string(done_.lines + linesDone) + " lines, ";
+    AppendMegabytes(text, done_.bytes + bytesDone);
+    report_.ShowProgress(text);
   }
 
   void EndInput(const batch::LineCounts& counts) {
@@ -102,14 +90,11 @@ class JoiningSink : public batch::Sink {
   bool endingOwed_ = false;
 };
 
-bool IsStandardInput(std::string_view name) {
-  return name == "-";
-}
-
 }  // namespace
 
 bool TakesStream(const Options& options) {
-  return options.operands.empty() || (options.operands.size() == 1 && options.operands[0] == "-");
+  return options.operands.empty() ||
+         (options.operands.size() == 1 && IsStandardInput(options.operands[0]));
 }
 
 std::string StreamUsageError(const Options& options) {

@@ -1,6 +1,10 @@
 #include "terminal_report.h"
 
+#include <charconv>
+#include <cstdio>
 #include <ostream>
+
+#include "messages.h"
 
 namespace prevod {
 
@@ -48,6 +52,31 @@ void TerminalReport::ShowProgress(std::string_view line) {
   if (!pending_.empty()) Flush();
   streams_.err << kClearLine << line << std::flush;
   progressShown_ = true;
+}
+
+void AppendMegabytes(std::string& out, std::uint64_t bytes) {
+  char megabytes[32];
+  std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  out += megabytes;
+}
+
+void AppendDiagnostic(std::string& out, std::string_view name,
+                      const batch::Diagnostic& diagnostic) {
+  out += "prevod: ";
+  out += name;
+  out += ':';
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, diagnostic.line).ptr);
+  out += ": ";
+  if (!diagnostic.where.empty()) {
+    AppendPrintableText(out, diagnostic.where);
+    out += ": ";
+  }
+  out += diagnostic.reason;
+  out += ": \"";
+  AppendPrintableText(out, diagnostic.text);
+  if (diagnostic.truncated) out += messages::kTruncated;
+  out += "\"\n";
 }
 
 std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,

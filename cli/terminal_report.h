@@ -40,6 +40,13 @@ class TerminalReport {
   bool progressShown_ = false;
 };
 
+// "3.4 MB" for a count of bytes, appended to out.
+void AppendMegabytes(std::string& out, std::uint64_t bytes);
+
+// "prevod: NAME:LINE: WHERE: REASON: "TEXT"" with a newline, appended to out;
+// "WHERE: " only where the diagnostic has it. name is printable already.
+void AppendDiagnostic(std::string& out, std::string_view name, const batch::Diagnostic& diagnostic);
+
 // "prevod: HEAD7 lines: 4 converted, 1 already-new, 0 mobile, 1 unknown,
 // 1 unreadable, 0 blank", with a newline; the noun is singular for one.
 std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,

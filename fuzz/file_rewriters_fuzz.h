@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "field_reporter.h"
+#include "line_rewriter.h"
 #include "stream.h"
 
 namespace fuzzing {
@@ -15,8 +15,8 @@ inline void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-struct Quiet : batch::FieldReporter {
-  void DiagnoseField(const batch::Diagnostic& diagnostic, std::string_view /*where*/) override {
+struct Quiet : batch::Reporter {
+  void Diagnose(const batch::Diagnostic& diagnostic) override {
     Require(diagnostic.line >= 1);
     Require(diagnostic.text.size() <= batch::kMaxQuotedBytes);
   }

@@ -11,6 +11,7 @@
 namespace prevod {
 namespace {
 
+using testing_support::FailingInput;
 using testing_support::Result;
 using testing_support::RunWith;
 
@@ -91,6 +92,22 @@ TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
   EXPECT_EQ(line,
             "prevod: (standard input): 240000 numbers: 120000 converted, 0 already-new, 0 mobile, "
             "120000 unknown, 0 unreadable, 0 empty");
+}
+
+// Standard input failing part way: what was converted before goes out
+// all the same, and the failure is told.
+TEST(PrevodFileModesTest, AnInputFailingPartWayKeepsWhatWasConverted) {
+  FailingInput vcard("BEGIN:VCARD\nTEL:0814 20001\nEND:VCARD\nBEGIN:VCARD\nTEL:08");
+  const Result vcardResult = RunWith({"--vcard", "-"}, vcard);
+  EXPECT_EQ(vcardResult.status, kExitFailure);
+  EXPECT_EQ(vcardResult.out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\nBEGIN:VCARD\n");
+  EXPECT_EQ(vcardResult.err, "prevod: (standard input): Input/output error\n");
+
+  FailingInput csv("Meno;Tel\nA;0814 20001\nB;08");
+  const Result csvResult = RunWith({"--csv", "-", "--column", "Tel"}, csv);
+  EXPECT_EQ(csvResult.status, kExitFailure);
+  EXPECT_TRUE(csvResult.out.starts_with("Meno;Tel\n")) << csvResult.out;
+  EXPECT_EQ(csvResult.err, "prevod: (standard input): Input/output error\n");
 }
 
 TEST(PrevodFileModesTest, HelpDescribesTheFileModes) {

@@ -1,15 +1,18 @@
 // prevod NUMBER, the stream mode and --table, run through prevod::Run with
 // standard input, output and error in memory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "prevod_run.h"
@@ -19,6 +22,7 @@ namespace {
 
 using namespace std::string_literals;
 
+using testing_support::FailingInput;
 using testing_support::Result;
 using testing_support::RunWith;
 
@@ -130,21 +134,6 @@ TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
 }
 
 // Standard input that fails after its bytes, as a disk does.
-class FailingInput : public batch::Source {
- public:
-  explicit FailingInput(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    if (bytes_.empty()) throw std::system_error(EIO, std::generic_category());
-    const std::size_t count = std::min(size, bytes_.size());
-    bytes_.copy(buffer, count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-};
-
 // An input that fails part way: its lines read before are out and counted,
 // the line it cut short unchanged on a line of its own, the next input read
 // all the same, and the exit status tells.
@@ -161,6 +150,37 @@ TEST_F(PrevodFilesTest, AnInputFailingPartWayKeepsWhatWasRead) {
   EXPECT_NE(err.str().find("prevod: (standard input): Input/output error\n"), std::string::npos)
       << err.str();
   EXPECT_NE(err.str().find("prevod: 2 lines: 2 converted"), std::string::npos) << err.str();
+}
+
+// A run longer than a second shows its progress on a terminal: the counts
+// come whole after a name however long.
+TEST_F(PrevodFilesTest, TheProgressLineKeepsItsCountsAfterALongName) {
+  const std::filesystem::path folder = directory_ / std::string(150, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string slow = (folder / "slow").string();
+  ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
+  std::string lines;
+  while (lines.size() < (std::size_t{1} << 20)) lines += "0814 20001\n";
+  std::thread writer([&slow, &lines] {
+    std::ofstream fifo(slow, std::ios::binary);
+    fifo << lines << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    fifo << lines << std::flush;
+  });
+  batch::StringSource in("");
+  batch::StringSink out;
+  std::ostringstream err;
+  const std::vector<const char*> argv = {"prevod", "--input", slow.c_str()};
+  const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
+                                 Streams{.in = in, .out = out, .err = err, .errIsTerminal = true});
+  writer.join();
+  EXPECT_EQ(status, kExitAllConverted);
+  const std::string head = "\x1b[Kprevod: " + slow + " ";
+  const std::size_t progress = err.str().find(head);
+  ASSERT_NE(progress, std::string::npos) << err.str();
+  EXPECT_TRUE(std::regex_search(err.str().substr(progress + head.size()),
+                                std::regex("^[0-9]+ lines, [0-9]+\\.[0-9] MB\r")))
+      << err.str();
 }
 
 TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {

@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "prevod_run.h"
+
 namespace prevod {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunWith(std::vector<std::string> args) {
-  args.insert(args.begin(), "prevod");
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  const int status = Run(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
+using Outcome = testing_support::Result;
+using testing_support::RunWith;
 
 TEST(PrevodTest, JsonGivesTheFiveTextsOfTheStartValues) {
   const Outcome outcome = RunWith({"--json", "--", "0814", "0925"});

@@ -10,10 +10,10 @@ namespace {
 
 using renumbering::Outcome;
 
-struct Collected : FieldReporter {
+struct Collected : Reporter {
   std::vector<std::string> lines;
-  void DiagnoseField(const Diagnostic& d, std::string_view where) override {
-    lines.push_back(std::to_string(d.line) + " " + std::string(where) + ": " +
+  void Diagnose(const Diagnostic& d) override {
+    lines.push_back(std::to_string(d.line) + " " + std::string(d.where) + ": " +
                     std::string(d.reason) + ": " + std::string(d.text));
   }
 };
