@@ -7,7 +7,6 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -16,6 +15,7 @@
 
 #include "text_encoding.h"
 #include "value_conversion.h"
+#include "workers.h"
 
 namespace batch {
 
@@ -28,6 +28,8 @@ constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
 constexpr std::string_view kQuotesInCell = "quotes inside the cell";
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
+// Threads at most when the options leave their number to the machine.
+constexpr unsigned kMaxAutoThreads = 8;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -890,9 +892,8 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
 
   CsvMachine machine(sink, reporter, options, delimiter, column);
   sink.Write(std::string_view(start).substr(0, bom));
-  const unsigned threads = options.threads != 0
-                               ? options.threads
-                               : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned threads =
+      options.threads != 0 ? options.threads : std::min(kMaxAutoThreads, UsableCores());
   if (threads > 1) {
     machine.Feed(body.substr(0, first.bytes));
     if (machine.BetweenRecords()) {

@@ -1,7 +1,5 @@
 #include "line_rewriter.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +15,7 @@
 
 #include "fast_path.h"
 #include "value_conversion.h"
+#include "workers.h"
 
 namespace batch {
 
@@ -558,14 +557,6 @@ class Pipeline {
 
 // One core is left to reading and writing; on two cores both convert, as the
 // reader and the writer mostly wait.
-// The cores this process may run on (taskset, a container's CPU set), not
-// merely those of the machine.
-unsigned UsableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
-
 unsigned WorkersFor(const LineOptions& options) {
   if (options.threads != 0) return options.threads;
   const unsigned cores = UsableCores();
@@ -629,8 +620,8 @@ class FailureHoldingSource : public Source {
 // long to hold in pieces.
 class ChunkReader {
  public:
-  ChunkReader(FailureHoldingSource& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes,
-              bool countLines)
+  ChunkReader(FailureHoldingSource& input, Pipeline& pipeline, std::size_t chunkBytes,
+              std::size_t maxLineBytes, bool countLines)
       : input_(input),
         pipeline_(pipeline),
         chunkBytes_(chunkBytes),
