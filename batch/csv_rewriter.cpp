@@ -146,36 +146,6 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
   return record;
 }
 
-std::string Utf8ToWindows1250(std::string_view text) {
-  // Decode UTF-8 code points and find each in the code page; '?' where none.
-  std::string out;
-  const std::string highHalf = [] {
-    std::string bytes;
-    for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
-    return Windows1250ToUtf8(bytes);
-  }();
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::string_view sequence = text.substr(i, length);
-    i += length;
-    if (length == 1) {
-      out.push_back(static_cast<char>(lead));
-      continue;
-    }
-    char found = '?';
-    std::size_t offset = 0;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const std::size_t size = static_cast<unsigned char>(highHalf[offset]) < 0xE0 ? 2 : 3;
-      if (highHalf.substr(offset, size) == sequence) found = static_cast<char>(b);
-      offset += size;
-    }
-    out.push_back(found);
-  }
-  return out;
-}
-
 // Where the number column is, and its name as reports give it.
 struct ColumnChoice {
   std::size_t index = 0;
