@@ -22,6 +22,7 @@ namespace batch {
 namespace {
 
 using renumbering::Outcome;
+using renumbering::TrimBlanks;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kChunkBytes = 1 << 16;
@@ -30,10 +31,6 @@ constexpr std::string_view kQuotesInCell = "quotes inside the cell";
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
 // Threads at most when the options leave their number to the machine.
 constexpr unsigned kMaxAutoThreads = 8;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // The first of two bytes from p on, or end; sixteen bytes a step where the
 // processor has SSE2 (fields are short: a call of memchr costs more).
@@ -55,12 +52,6 @@ const char* FindEither(const char* p, const char* end, char first, char second) 
 bool IsAllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The delimiter seen most often outside quotes in the first line (to its
