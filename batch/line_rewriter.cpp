@@ -76,18 +76,6 @@ WholeConversion TooLong() {
 // so a chunk of which a read fills a little costs only what it holds.
 class ByteBuffer {
  public:
-  ByteBuffer() = default;
-  explicit ByteBuffer(std::string_view bytes) { Append(bytes); }
-  ByteBuffer(ByteBuffer&& other) noexcept
-      : bytes_(std::move(other.bytes_)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
-  ByteBuffer& operator=(ByteBuffer&& other) noexcept {
-    bytes_ = std::move(other.bytes_);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
-    return *this;
-  }
   char* Data() { return bytes_.get(); }
   std::size_t Size() const { return size_; }
   std::size_t Capacity() const { return capacity_; }
