@@ -1,7 +1,6 @@
 #include "vcard_rewriter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -276,10 +275,7 @@ void VcardMachine::PassHeld(std::string_view reason) {
 void VcardMachine::FinishHeld() {
   if (!holding_) return;
   holding_ = false;
-  if (softBreak_) {
-    // A soft line break at the very end: nothing followed.
-    softBreak_ = false;
-  }
+  softBreak_ = false;  // a soft line break at the very end: nothing followed
   Convert(held_);
 }
 
