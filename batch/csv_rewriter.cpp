@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
@@ -649,6 +648,20 @@ std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
 // rest of the file is read by one machine.
 constexpr std::size_t kMaxPieceFactor = 8;
 
+// Feeds the rest of source to machine, telling how far it got; linesBefore
+// are the lines written before machine's first.
+void FeedRest(Source& source, CsvMachine& machine, FieldReporter& reporter,
+              std::uint64_t& bytesDone, std::uint64_t linesBefore) {
+  std::vector<char> chunk(kChunkBytes);
+  for (;;) {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    if (got == 0) return;
+    bytesDone += got;
+    machine.Feed({chunk.data(), got});
+    reporter.Progress(bytesDone, linesBefore + machine.Result().counts.lines);
+  }
+}
+
 // The records after the first, cut into pieces of whole records that copies
 // of the machine rewrite on worker threads, written out in order. Where to
 // cut is guessed from quote parity, which is exact for RFC 4180 files; each
@@ -735,14 +748,7 @@ void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
   }
   inFlight_.clear();
   fallback_->Feed(pending);
-  std::vector<char> chunk(kChunkBytes);
-  while (!atEnd) {
-    const std::size_t got = source.Read(chunk.data(), chunk.size());
-    if (got == 0) break;
-    bytesDone += got;
-    fallback_->Feed({chunk.data(), got});
-    reporter_.Progress(bytesDone, counts_.lines + fallback_->Result().counts.lines);
-  }
+  if (!atEnd) FeedRest(source, *fallback_, reporter_, bytesDone, counts_.lines);
   fallback_->Finish();
   counts_ += fallback_->Result().counts;
 }
@@ -810,13 +816,9 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
   std::string start;
   bool atEnd = false;
   std::uint64_t bytesDone = 0;
-  const auto read = [&] {
+  const auto readMore = [&] {
     const std::size_t got = source.Read(chunk.data(), chunk.size());
     bytesDone += got;
-    return got;
-  };
-  const auto readMore = [&] {
-    const std::size_t got = read();
     if (got == 0) atEnd = true;
     start.append(chunk.data(), got);
   };
@@ -869,12 +871,7 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options,
   } else {
     machine.Feed(body);
   }
-  while (!atEnd) {
-    const std::size_t got = read();
-    if (got == 0) break;
-    machine.Feed({chunk.data(), got});
-    reporter.Progress(bytesDone, machine.Result().counts.lines);
-  }
+  if (!atEnd) FeedRest(source, machine, reporter, bytesDone, 0);
   machine.Finish();
   CsvResult result = machine.Result();
   result.delimiter = delimiter;
