@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fast_path.h"
+#include "json_texts.h"
 #include "value_conversion.h"
 #include "workers.h"
 
@@ -54,13 +55,8 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
     object["e164"] = std::string(renumbering::FormatE164(conversion.newNumber, buffer));
   }
   if (conversion.outcome != Outcome::Unreadable) {
-    const renumbering::ConversionResult texts =
-        renumbering::ConvertNumber(conversion.oldNumber.Prefix(), conversion.oldNumber.Local());
-    object["OldUtoLine"] = std::string(texts.OldUtoLine);
-    object["NewUtoLine"] = std::string(texts.NewUtoLine);
-    object["NewPrefix"] = std::string(texts.NewPrefix);
-    object["NewLocalNumber"] = texts.NewLocalNumber;
-    object["InfoLine"] = std::string(texts.InfoLine);
+    AddConversionTexts(object, renumbering::ConvertNumber(conversion.oldNumber.Prefix(),
+                                                          conversion.oldNumber.Local()));
   }
   // The input is echoed: bytes that are not UTF-8 become U+FFFD.
   return object.dump(-1, ' ', false, Json::error_handler_t::replace);
