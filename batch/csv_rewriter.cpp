@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -16,22 +14,22 @@
 
 #include "text_encoding.h"
 #include "value_conversion.h"
+#include "workers.h"
 
 namespace batch {
 
 namespace {
 
 using renumbering::Outcome;
+using renumbering::TrimBlanks;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
 constexpr std::string_view kQuotesInCell = "quotes inside the cell";
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
+// Threads at most when the options leave their number to the machine.
+constexpr unsigned kMaxAutoThreads = 8;
 
 // The first of two bytes from p on, or end; sixteen bytes a step where the
 // processor has SSE2 (fields are short: a call of memchr costs more).
@@ -53,12 +51,6 @@ const char* FindEither(const char* p, const char* end, char first, char second) 
 bool IsAllDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // The delimiter seen most often outside quotes in the first line (to its
@@ -142,36 +134,6 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
     record.complete = true;
   }
   return record;
-}
-
-std::string Utf8ToWindows1250(std::string_view text) {
-  // Decode UTF-8 code points and find each in the code page; '?' where none.
-  std::string out;
-  const std::string highHalf = [] {
-    std::string bytes;
-    for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(static_cast<char>(b));
-    return Windows1250ToUtf8(bytes);
-  }();
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::string_view sequence = text.substr(i, length);
-    i += length;
-    if (length == 1) {
-      out.push_back(static_cast<char>(lead));
-      continue;
-    }
-    char found = '?';
-    std::size_t offset = 0;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const std::size_t size = static_cast<unsigned char>(highHalf[offset]) < 0xE0 ? 2 : 3;
-      if (highHalf.substr(offset, size) == sequence) found = static_cast<char>(b);
-      offset += size;
-    }
-    out.push_back(found);
-  }
-  return out;
 }
 
 // Where the number column is, and its name as reports give it.
@@ -684,6 +646,20 @@ std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
 // rest of the file is read by one machine.
 constexpr std::size_t kMaxPieceFactor = 8;
 
+// Feeds the rest of source to machine, telling how far it got; linesBefore
+// are the lines written before machine's first.
+void FeedRest(Source& source, CsvMachine& machine, FieldReporter& reporter,
+              std::uint64_t& bytesDone, std::uint64_t linesBefore) {
+  std::vector<char> chunk(kChunkBytes);
+  for (;;) {
+    const std::size_t got = source.Read(chunk.data(), chunk.size());
+    if (got == 0) return;
+    bytesDone += got;
+    machine.Feed({chunk.data(), got});
+    reporter.Progress(bytesDone, linesBefore + machine.Result().counts.lines);
+  }
+}
+
 // The records after the first, cut into pieces of whole records that copies
 // of the machine rewrite on worker threads, written out in order. Where to
 // cut is guessed from quote parity, which is exact for RFC 4180 files; each
@@ -770,14 +746,7 @@ void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
   }
   inFlight_.clear();
   fallback_->Feed(pending);
-  std::vector<char> chunk(kChunkBytes);
-  while (!atEnd) {
-    const std::size_t got = source.Read(chunk.data(), chunk.size());
-    if (got == 0) break;
-    bytesDone += got;
-    fallback_->Feed({chunk.data(), got});
-    reporter_.Progress(bytesDone, counts_.lines + fallback_->Result().counts.lines);
-  }
+  if (!atEnd) FeedRest(source, *fallback_, reporter_, bytesDone, counts_.lines);
   fallback_->Finish();
   counts_ += fallback_->Result().counts;
 }
@@ -844,13 +813,9 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   std::string start;
   bool atEnd = false;
   std::uint64_t bytesDone = 0;
-  const auto read = [&] {
+  const auto readMore = [&] {
     const std::size_t got = source.Read(chunk.data(), chunk.size());
     bytesDone += got;
-    return got;
-  };
-  const auto readMore = [&] {
-    const std::size_t got = read();
     if (got == 0) atEnd = true;
     start.append(chunk.data(), got);
   };
@@ -887,9 +852,8 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
 
   CsvMachine machine(sink, reporter, options, delimiter, column);
   sink.Write(std::string_view(start).substr(0, bom));
-  const unsigned threads = options.threads != 0
-                               ? options.threads
-                               : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned threads =
+      options.threads != 0 ? options.threads : std::min(kMaxAutoThreads, UsableCores());
   if (threads > 1) {
     machine.Feed(body.substr(0, first.bytes));
     if (machine.BetweenRecords()) {
@@ -904,12 +868,7 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   } else {
     machine.Feed(body);
   }
-  while (!atEnd) {
-    const std::size_t got = read();
-    if (got == 0) break;
-    machine.Feed({chunk.data(), got});
-    reporter.Progress(bytesDone, machine.Result().counts.lines);
-  }
+  if (!atEnd) FeedRest(source, machine, reporter, bytesDone, 0);
   machine.Finish();
   CsvResult result = machine.Result();
   result.delimiter = delimiter;

@@ -1,7 +1,5 @@
 #include "line_rewriter.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -16,7 +14,9 @@
 #include <vector>
 
 #include "fast_path.h"
+#include "json_texts.h"
 #include "value_conversion.h"
+#include "workers.h"
 
 namespace batch {
 
@@ -55,13 +55,8 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
     object["e164"] = std::string(renumbering::FormatE164(conversion.newNumber, buffer));
   }
   if (conversion.outcome != Outcome::Unreadable) {
-    const renumbering::ConversionResult texts =
-        renumbering::ConvertNumber(conversion.oldNumber.Prefix(), conversion.oldNumber.Local());
-    object["OldUtoLine"] = std::string(texts.OldUtoLine);
-    object["NewUtoLine"] = std::string(texts.NewUtoLine);
-    object["NewPrefix"] = std::string(texts.NewPrefix);
-    object["NewLocalNumber"] = texts.NewLocalNumber;
-    object["InfoLine"] = std::string(texts.InfoLine);
+    AddConversionTexts(object, renumbering::ConvertNumber(conversion.oldNumber.Prefix(),
+                                                          conversion.oldNumber.Local()));
   }
   // The input is echoed: bytes that are not UTF-8 become U+FFFD.
   return object.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -77,18 +72,6 @@ WholeConversion TooLong() {
 // so a chunk of which a read fills a little costs only what it holds.
 class ByteBuffer {
  public:
-  ByteBuffer() = default;
-  explicit ByteBuffer(std::string_view bytes) { Append(bytes); }
-  ByteBuffer(ByteBuffer&& other) noexcept
-      : bytes_(std::move(other.bytes_)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
-  ByteBuffer& operator=(ByteBuffer&& other) noexcept {
-    bytes_ = std::move(other.bytes_);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
-    return *this;
-  }
   char* Data() { return bytes_.get(); }
   std::size_t Size() const { return size_; }
   std::size_t Capacity() const { return capacity_; }
@@ -550,14 +533,6 @@ class Pipeline {
 
 // One core is left to reading and writing; on two cores both convert, as the
 // reader and the writer mostly wait.
-// The cores this process may run on (taskset, a container's CPU set), not
-// merely those of the machine.
-unsigned UsableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
-
 unsigned WorkersFor(const LineOptions& options) {
   if (options.threads != 0) return options.threads;
   const unsigned cores = UsableCores();
@@ -621,8 +596,8 @@ class FailureHoldingSource : public Source {
 // long to hold in pieces.
 class ChunkReader {
  public:
-  ChunkReader(FailureHoldingSource& input, Pipeline& pipeline, std::size_t chunkBytes, std::size_t maxLineBytes,
-              bool countLines)
+  ChunkReader(FailureHoldingSource& input, Pipeline& pipeline, std::size_t chunkBytes,
+              std::size_t maxLineBytes, bool countLines)
       : input_(input),
         pipeline_(pipeline),
         chunkBytes_(chunkBytes),

@@ -1,5 +1,6 @@
 #include "text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -7,7 +8,9 @@ namespace batch {
 
 namespace {
 
-// Code points of bytes 0x80..0xFF in Windows-1250.
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+// Code points of bytes 0x80..0xFF in Windows-1250; kReplacementCharacter
+// for the unassigned ones.
 constexpr std::array<std::uint16_t, 128> kWindows1250High = {
     0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021, 0xFFFD, 0x2030, 0x0160, 0x2039,
     0x015A, 0x0164, 0x017D, 0x0179, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -33,6 +36,26 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint) {
     out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
   }
+}
+
+// The code point of a well-formed UTF-8 sequence.
+std::uint32_t DecodeUtf8(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  if (sequence.size() == 1) return lead;
+  std::uint32_t codePoint = lead & (0x7Fu >> sequence.size());
+  for (const char c : sequence.substr(1)) {
+    codePoint = (codePoint << 6) | (static_cast<unsigned char>(c) & 0x3Fu);
+  }
+  return codePoint;
+}
+
+char Windows1250Byte(std::uint32_t codePoint) {
+  if (codePoint < 0x80) return static_cast<char>(codePoint);
+  constexpr char kMissing = '?';
+  if (codePoint == kReplacementCharacter) return kMissing;  // the unassigned bytes
+  const auto found = std::find(kWindows1250High.begin(), kWindows1250High.end(), codePoint);
+  if (found == kWindows1250High.end()) return kMissing;
+  return static_cast<char>(0x80 + (found - kWindows1250High.begin()));
 }
 
 }  // namespace
@@ -75,6 +98,22 @@ std::string Windows1250ToUtf8(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     AppendUtf8(out, byte < 0x80 ? byte : kWindows1250High[byte - 0x80]);
+  }
+  return out;
+}
+
+std::string Utf8ToWindows1250(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) {
+      out.push_back('?');
+      text.remove_prefix(1);
+      continue;
+    }
+    out.push_back(Windows1250Byte(DecodeUtf8(text.substr(0, length))));
+    text.remove_prefix(length);
   }
   return out;
 }

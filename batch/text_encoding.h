@@ -16,5 +16,8 @@ bool IsValidUtf8(std::string_view text);
 // Every byte decoded as Windows-1250; the five bytes that code page leaves
 // unassigned become U+FFFD.
 std::string Windows1250ToUtf8(std::string_view text);
+// UTF-8 written in Windows-1250: '?' for a character the code page lacks
+// (U+FFFD among them) and for each byte that starts no UTF-8 sequence.
+std::string Utf8ToWindows1250(std::string_view text);
 
 }  // namespace batch

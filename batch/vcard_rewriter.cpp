@@ -1,7 +1,6 @@
 #include "vcard_rewriter.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,8 @@ constexpr std::string_view kTelScheme = "tel:";
 constexpr std::string_view kReasonTooLong = "property too long";
 constexpr std::string_view kReasonQuotedPrintable = "quoted-printable value";
 
-bool IsBlank(char c) {
+// A line that begins with one of these goes on the line before it.
+bool IsFoldingBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
@@ -155,7 +155,7 @@ class VcardMachine {
 
  private:
   bool IsContinuation(std::string_view line) const {
-    return softBreak_ || (!line.empty() && IsBlank(line.front()));
+    return softBreak_ || (!line.empty() && IsFoldingBlank(line.front()));
   }
   void StartProperty(std::string_view line);
   // A quoted-printable line that ends with "=" goes on in the next line.
@@ -275,10 +275,7 @@ void VcardMachine::PassHeld(std::string_view reason) {
 void VcardMachine::FinishHeld() {
   if (!holding_) return;
   holding_ = false;
-  if (softBreak_) {
-    // A soft line break at the very end: nothing followed.
-    softBreak_ = false;
-  }
+  softBreak_ = false;  // a soft line break at the very end: nothing followed
   Convert(held_);
 }
 
@@ -328,11 +325,9 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     return std::string(uri.scheme) + written + std::string(uri.rest);
   }
   if (ContainsIgnoringCase(head, "VALUE=uri")) return {};  // a URI of another scheme
-  std::size_t start = 0;
-  std::size_t end = value.size();
-  while (start < end && IsBlank(value[start])) ++start;
-  while (end > start && IsBlank(value[end - 1])) --end;
-  const std::string_view core = value.substr(start, end - start);
+  const std::string_view core = renumbering::TrimBlanks(value);
+  const std::size_t start = static_cast<std::size_t>(core.data() - value.data());
+  const std::size_t end = start + core.size();
   if (core.empty()) {
     ++result_.counts.blank;
     return {};

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "file_modes.h"
+#include "json_texts.h"
 #include "messages.h"
 #include "modes.h"
 #include "text_encoding.h"
@@ -54,13 +55,8 @@ std::string PrintableText(std::string_view text) {
 }
 
 std::string FormatJson(const renumbering::ConversionResult& result) {
-  const nlohmann::ordered_json object = {
-      {"OldUtoLine", std::string(result.OldUtoLine)},
-      {"NewUtoLine", std::string(result.NewUtoLine)},
-      {"NewPrefix", std::string(result.NewPrefix)},
-      {"NewLocalNumber", result.NewLocalNumber},
-      {"InfoLine", std::string(result.InfoLine)},
-  };
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  batch::AddConversionTexts(object, result);
   // Bytes that are not UTF-8 (the local number is echoed as given) become U+FFFD.
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -17,9 +17,6 @@ constexpr std::size_t kMaxGroups = kMaxReadDigits;
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
 bool IsMark(char c) {
   return c == '/' || c == '-';
 }
@@ -46,12 +43,6 @@ struct Lexed {
     return {digits.data() + group.begin, group.Size()};
   }
 };
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // Letters and plus signs first: they decide before any structure does.
 ReadFailure CheckCharacters(std::string_view text) {

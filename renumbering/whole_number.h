@@ -55,6 +55,17 @@ struct NationalNumber {
   friend bool operator==(const NationalNumber&, const NationalNumber&) = default;
 };
 
+// The blanks a number may have around it and between its groups: space and
+// tab.
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+inline std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // A text read as a number. Blanks at either end are ignored; "+421" and
 // "00421" (optionally followed by "(0)") stand for the leading zero of the
 // national form. With failure None, number holds the split: where

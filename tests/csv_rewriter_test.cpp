@@ -159,6 +159,13 @@ TEST(CsvRewriterTest, KeptColumnNameIsWrittenInTheFilesEncoding) {
   EXPECT_EQ(run.out, "Telef\xF3n,P\xF4vodn\xE9\r\n037 6320001,0814 20001\r\n");
 }
 
+TEST(CsvRewriterTest, KeptColumnNameCharactersWindows1250LacksBecomeQuestionMarks) {
+  CsvOptions options = Column("Telefón");
+  options.keepOriginal = "Pôvodné \xEF\xBF\xBD\xE2\x98\x8E";
+  const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
+  EXPECT_EQ(run.out, "Telef\xF3n,P\xF4vodn\xE9 ??\r\n037 6320001,0814 20001\r\n");
+}
+
 TEST(CsvRewriterTest, CountsByOutcomeAndReportsWhatDidNotConvert) {
   const std::string in =
       "Name,Phone\n"
