@@ -648,8 +648,8 @@ constexpr std::size_t kMaxPieceFactor = 8;
 
 // Feeds the rest of source to machine, telling how far it got; linesBefore
 // are the lines written before machine's first.
-void FeedRest(Source& source, CsvMachine& machine, FieldReporter& reporter,
-              std::uint64_t& bytesDone, std::uint64_t linesBefore) {
+void FeedRest(Source& source, CsvMachine& machine, Reporter& reporter, std::uint64_t& bytesDone,
+              std::uint64_t linesBefore) {
   std::vector<char> chunk(kChunkBytes);
   for (;;) {
     const std::size_t got = source.Read(chunk.data(), chunk.size());
