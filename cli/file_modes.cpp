@@ -25,24 +25,12 @@ std::optional<char> ReadDelimiter(std::string_view text) {
 }
 
 // Diagnostics, progress and the summary of one file on standard error, in
-// the stream mode's forms with the column or property after the line.
-class FileReporter : public batch::Reporter {
+// the stream mode's forms with the column or property after the line:
+// "prevod: FILE:LINE: COLUMN: REASON: "TEXT"".
+class FileReporter : public NamedReporter {
  public:
   FileReporter(const Streams& streams, std::string name, std::uint64_t size)
-      : report_(streams), name_(PrintableText(name)), size_(size) {}
-
-  void Diagnose(const batch::Diagnostic& d) override {
-    std::string text;
-    Format(d, text);
-    report_.Add(text);
-  }
-
-  // "prevod: FILE:LINE: COLUMN: REASON: "TEXT"", on the CSV's workers too.
-  bool FormatsOnWorkers() const override { return true; }
-  void Format(const batch::Diagnostic& d, std::string& out) const override {
-    AppendDiagnostic(out, name_, d);
-  }
-  void WriteFormatted(std::string_view text) override { report_.Add(text); }
+      : NamedReporter(streams, PrintableText(name)), size_(size) {}
 
   void Progress(std::uint64_t bytesDone, std::uint64_t /*linesDone*/) override {
     if (!report_.ProgressDue()) return;
@@ -66,8 +54,6 @@ class FileReporter : public batch::Reporter {
   void Flush() { report_.Flush(); }
 
  private:
-  TerminalReport report_;
-  std::string name_;
   std::uint64_t size_;
 };
 

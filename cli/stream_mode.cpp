@@ -14,26 +14,13 @@ namespace {
 
 // Per-line diagnostics, the progress line and the summary on standard error.
 // Input text is made printable: no byte of the input reaches a terminal as a
-// control.
-class StreamReporter : public batch::Reporter {
+// control. Diagnostics read "prevod: NAME:LINE: REASON: "TEXT"".
+class StreamReporter : public NamedReporter {
  public:
-  explicit StreamReporter(const Streams& streams) : report_(streams) {}
+  explicit StreamReporter(const Streams& streams) : NamedReporter(streams, {}) {}
 
   // The name as shown: made printable already.
   void StartInput(std::string_view shownName) { name_ = shownName; }
-
-  void Diagnose(const batch::Diagnostic& d) override {
-    std::string text;
-    Format(d, text);
-    report_.Add(text);
-  }
-
-  // "prevod: NAME:LINE: REASON: "TEXT"", on whichever thread.
-  bool FormatsOnWorkers() const override { return true; }
-  void Format(const batch::Diagnostic& d, std::string& out) const override {
-    AppendDiagnostic(out, name_, d);
-  }
-  void WriteFormatted(std::string_view text) override { report_.Add(text); }
 
   void Progress(std::uint64_t bytesDone, std::uint64_t linesDone) override {
     if (!report_.ProgressDue()) return;
@@ -64,8 +51,6 @@ class StreamReporter : public batch::Reporter {
   const batch::LineCounts& Done() const { return done_; }
 
  private:
-  TerminalReport report_;
-  std::string name_;
   batch::LineCounts done_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "line_rewriter.h"
 #include "prevod.h"
@@ -40,12 +41,36 @@ class TerminalReport {
   bool progressShown_ = false;
 };
 
-// "3.4 MB" for a count of bytes, appended to out.
-void AppendMegabytes(std::string& out, std::uint64_t bytes);
-
 // "prevod: NAME:LINE: WHERE: REASON: "TEXT"" with a newline, appended to out;
 // "WHERE: " only where the diagnostic has it. name is printable already.
 void AppendDiagnostic(std::string& out, std::string_view name, const batch::Diagnostic& diagnostic);
+
+// The reporter of the stream and file modes: an input's diagnostics as
+// "prevod: NAME:LINE: ..." lines, formatted on the workers and written through
+// the report. The modes add their progress line and summary.
+class NamedReporter : public batch::Reporter {
+ public:
+  NamedReporter(const Streams& streams, std::string shownName)
+      : report_(streams), name_(std::move(shownName)) {}
+
+  void Diagnose(const batch::Diagnostic& d) override {
+    std::string text;
+    Format(d, text);
+    report_.Add(text);
+  }
+  bool FormatsOnWorkers() const override { return true; }
+  void Format(const batch::Diagnostic& d, std::string& out) const override {
+    AppendDiagnostic(out, name_, d);
+  }
+  void WriteFormatted(std::string_view text) override { report_.Add(text); }
+
+ protected:
+  TerminalReport report_;
+  std::string name_;  // printable already
+};
+
+// "3.4 MB" for a count of bytes, appended to out.
+void AppendMegabytes(std::string& out, std::uint64_t bytes);
 
 // "prevod: HEAD7 lines: 4 converted, 1 already-new, 0 mobile, 1 unknown,
 // 1 unreadable, 0 blank", with a newline; the noun is singular for one.
