@@ -5,38 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "field_rewrite.h"
+
 namespace batch {
 namespace {
 
 using renumbering::Outcome;
 
-struct Collected : Reporter {
-  std::vector<std::string> lines;
-  void Diagnose(const Diagnostic& d) override {
-    lines.push_back(std::to_string(d.line) + " " + std::string(d.where) + ": " +
-                    std::string(d.reason) + ": " + std::string(d.text));
-  }
-};
-
-struct Rewritten {
-  std::string out;
-  CsvResult result;
-  std::vector<std::string> diagnostics;
-};
+using Collected = testing_support::CollectedDiagnostics;
+using Rewritten = testing_support::Rewritten<CsvResult>;
 
 // Every input is also read a byte at a time and in odd pieces, so that no
 // state is lost where a read ends.
 constexpr std::size_t kPieceSizes[] = {std::string_view::npos, 1, 2, 7};
 
 Rewritten RewriteOnce(std::string_view in, const CsvOptions& options, std::size_t piece) {
-  StringSource source(in, piece);
-  StringSink sink;
-  Collected reporter;
-  Rewritten run;
-  run.result = RewriteCsv(source, sink, options, reporter);
-  run.out = sink.Bytes();
-  run.diagnostics = reporter.lines;
-  return run;
+  return testing_support::RewriteInMemory(RewriteCsv, in, options, piece);
 }
 
 // On the calling thread alone, and in pieces on worker threads, cut at every

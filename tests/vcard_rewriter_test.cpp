@@ -5,37 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "field_rewrite.h"
+
 namespace batch {
 namespace {
 
 using renumbering::Outcome;
 
-struct Collected : Reporter {
-  std::vector<std::string> lines;
-  void Diagnose(const Diagnostic& d) override {
-    lines.push_back(std::to_string(d.line) + " " + std::string(d.where) + ": " +
-                    std::string(d.reason) + ": " + std::string(d.text));
-  }
-};
-
-struct Rewritten {
-  std::string out;
-  VcardResult result;
-  std::vector<std::string> diagnostics;
-};
+using Rewritten = testing_support::Rewritten<VcardResult>;
 
 constexpr std::size_t kPieceSizes[] = {std::string_view::npos, 1, 3};
 
 Rewritten Rewrite(std::string_view in, Format format = Format::National,
                   std::size_t piece = std::string_view::npos) {
-  StringSource source(in, piece);
-  StringSink sink;
-  Collected reporter;
-  Rewritten run;
-  run.result = RewriteVcard(source, sink, VcardOptions{.format = format}, reporter);
-  run.out = sink.Bytes();
-  run.diagnostics = reporter.lines;
-  return run;
+  return testing_support::RewriteInMemory(RewriteVcard, in, VcardOptions{.format = format}, piece);
 }
 
 TEST(VcardRewriterTest, CardsWithNothingToConvertComeOutByteIdentical) {
