@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "failing_source.h"
 
 namespace batch {
 namespace {
@@ -335,24 +336,6 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
   }
 }
 
-// Gives its bytes in pieces, then fails as a disk does, at a chosen byte.
-class FailingSource : public Source {
- public:
-  FailingSource(std::string_view bytes, std::size_t failAt, std::size_t pieceSize)
-      : bytes_(bytes.substr(0, failAt)), pieceSize_(pieceSize) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    if (bytes_.empty()) throw std::system_error(EIO, std::generic_category());
-    const std::size_t count = std::min({size, pieceSize_, bytes_.size()});
-    std::memcpy(buffer, bytes_.data(), count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t pieceSize_;
-};
-
 // A read that fails part way loses nothing read before it: the whole lines
 // come out converted and counted, in order, the line it cut short unchanged
 // (in JSON, which has no place for it, not at all), and then the failure.
@@ -372,7 +355,7 @@ TEST(LineRewriterTest, AFailedReadWritesEverythingReadBeforeIt) {
         const std::string cutShort =
             format == Format::Json ? "" : std::string(read.substr(wholeLines));
 
-        FailingSource source(input, failAt, 97);
+        testing_support::FailingSource source(read, 97);
         StringSink sink;
         RecordingReporter reporter;
         try {

@@ -2,15 +2,13 @@
 // memory, for the tests of its modes.
 #pragma once
 
-#include <algorithm>
-#include <cerrno>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "failing_source.h"
 #include "prevod.h"
 #include "stream.h"
 
@@ -39,19 +37,6 @@ inline Result RunWith(std::vector<std::string> args, std::string_view input = {}
 }
 
 // Standard input that gives its bytes, then fails as a broken disk does.
-class FailingInput : public batch::Source {
- public:
-  explicit FailingInput(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    if (bytes_.empty()) throw std::system_error(EIO, std::generic_category());
-    const std::size_t count = std::min(size, bytes_.size());
-    bytes_.copy(buffer, count);
-    bytes_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-};
+using FailingInput = batch::testing_support::FailingSource;
 
 }  // namespace prevod::testing_support
