@@ -3,19 +3,17 @@
 // prefix, a NUL, then the local number (no NUL: all of it is the prefix).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "prevod.h"
 #include "renumbering.h"
+#include "require.h"
 
 namespace {
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzing::Require;
 
 // nlohmann's strict dump throws on any byte sequence that is not UTF-8.
 bool IsValidUtf8(const std::string& text) {

@@ -2,18 +2,14 @@
 // sanitizer findings.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "line_rewriter.h"
+#include "require.h"
 #include "stream.h"
 
 namespace fuzzing {
-
-inline void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct Quiet : batch::Reporter {
   void Diagnose(const batch::Diagnostic& diagnostic) override {

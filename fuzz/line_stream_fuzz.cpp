@@ -6,19 +6,17 @@
 // rest is the stream.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "line_rewriter.h"
+#include "require.h"
 
 namespace {
 
 using renumbering::Outcome;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzing::Require;
 
 class CheckingReporter : public batch::Reporter {
  public:

@@ -4,10 +4,10 @@
 // back as itself, already new or mobile.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "fast_path.h"
+#include "require.h"
 #include "whole_number.h"
 
 namespace {
@@ -16,9 +16,7 @@ using renumbering::NationalNumber;
 using renumbering::Outcome;
 using renumbering::ReadFailure;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzing::Require;
 
 bool AllDigits(std::string_view text) {
   for (const char c : text) {
