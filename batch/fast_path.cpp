@@ -1,4 +1,4 @@
-#include "fast_path.h"
+#include "batch/fast_path.h"
 
 #include <algorithm>
 #include <array>
@@ -20,17 +20,17 @@ constexpr std::size_t kEntries = 1110;
 constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
 
 struct PrefixEntry {
-  Outcome outcome = Outcome::Unknown;
-  std::string_view newPrefix;
+  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
-  std::array<char, 8> national{};
-  std::uint8_t nationalLength = 0;
-  std::array<char, 8> e164{};
-  std::uint8_t e164Length = 0;
+  std::array<char, 8> National{};
+  std::uint8_t NationalLength = 0;
+  std::array<char, 8> E164{};
+  std::uint8_t E164Length = 0;
   // The LocalNumberRules of this prefix, in the table's order.
-  std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> rules{};
-  std::size_t ruleCount = 0;
+  std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> Rules{};
+  std::size_t RuleCount = 0;
 };
 
 std::size_t DigitsValue(std::string_view digits) {
@@ -49,18 +49,18 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
     PrefixEntry& entry = table[IndexOf(prefix)];
     // ClassifyPrefix's order: old before new before mobile.
-    if (entry.outcome != Outcome::Unknown) return;
-    entry.outcome = outcome;
-    entry.newPrefix = newPrefix;
-    std::copy(newPrefix.begin(), newPrefix.end(), entry.national.begin());
-    entry.national[newPrefix.size()] = ' ';
-    entry.nationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
+    if (entry.Outcome != Outcome::Unknown) return;
+    entry.Outcome = outcome;
+    entry.NewPrefix = newPrefix;
+    std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
+    entry.National[newPrefix.size()] = ' ';
+    entry.NationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
     const std::string_view country = "+421";
-    std::copy(country.begin(), country.end(), entry.e164.begin());
-    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.e164.begin() + country.size());
-    entry.e164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
+    std::copy(country.begin(), country.end(), entry.E164.begin());
+    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.E164.begin() + country.size());
+    entry.E164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
     for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
-      if (rule.OldPrefix == prefix) entry.rules[entry.ruleCount++] = &rule;
+      if (rule.OldPrefix == prefix) entry.Rules[entry.RuleCount++] = &rule;
     }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
@@ -83,10 +83,10 @@ bool IsDigit(char c) {
 
 // A text of the form, split, with its entry and the lead digits of its rule.
 struct FastNumber {
-  const PrefixEntry* entry = nullptr;
-  std::string_view prefix;
-  std::string_view local;
-  std::string_view leadDigits;
+  const PrefixEntry* Entry = nullptr;
+  std::string_view Prefix;
+  std::string_view Local;
+  std::string_view LeadDigits;
 };
 
 // "0PP LLLLL": a national prefix ("00" starts an international form), one
@@ -109,14 +109,14 @@ bool ParseFast(std::string_view text, FastNumber& number) {
     if (!IsDigit(p[i])) return false;
     local = local * 10 + static_cast<std::uint64_t>(p[i] - '0');
   }
-  number.prefix = text.substr(0, blank);
-  number.local = text.substr(blank + 1);
-  number.entry = &kEntriesTable[kOffset[blank] + value];
-  number.leadDigits = {};
-  for (std::size_t i = 0; i < number.entry->ruleCount; ++i) {
-    const renumbering::LocalNumberRule& rule = *number.entry->rules[i];
+  number.Prefix = text.substr(0, blank);
+  number.Local = text.substr(blank + 1);
+  number.Entry = &kEntriesTable[kOffset[blank] + value];
+  number.LeadDigits = {};
+  for (std::size_t i = 0; i < number.Entry->RuleCount; ++i) {
+    const renumbering::LocalNumberRule& rule = *number.Entry->Rules[i];
     if (rule.Above < local && local < rule.Below) {
-      number.leadDigits = rule.LeadDigits;
+      number.LeadDigits = rule.LeadDigits;
       break;
     }
   }
@@ -124,8 +124,8 @@ bool ParseFast(std::string_view text, FastNumber& number) {
 }
 
 void Put(renumbering::NationalNumber& number, std::string_view text) {
-  std::copy(text.begin(), text.end(), number.digits.begin() + number.length);
-  number.length = static_cast<std::uint8_t>(number.length + text.size());
+  std::copy(text.begin(), text.end(), number.Digits.begin() + number.Length);
+  number.Length = static_cast<std::uint8_t>(number.Length + text.size());
 }
 
 // memcpy, which an empty view (no lead digits) must not reach with its null data.
@@ -141,35 +141,35 @@ bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conv
   FastNumber fast;
   if (!ParseFast(text, fast)) return false;
   conversion = {};
-  conversion.outcome = fast.entry->outcome;
-  Put(conversion.oldNumber, fast.prefix);
-  conversion.oldNumber.prefixLength = static_cast<std::uint8_t>(fast.prefix.size());
-  Put(conversion.oldNumber, fast.local);
-  if (conversion.outcome == Outcome::Unknown) return true;
-  renumbering::NationalNumber& number = conversion.newNumber;
-  Put(number, fast.entry->newPrefix);
-  number.prefixLength = number.length;
-  Put(number, fast.leadDigits);
-  Put(number, fast.local);
+  conversion.Outcome = fast.Entry->Outcome;
+  Put(conversion.OldNumber, fast.Prefix);
+  conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(fast.Prefix.size());
+  Put(conversion.OldNumber, fast.Local);
+  if (conversion.Outcome == Outcome::Unknown) return true;
+  renumbering::NationalNumber& number = conversion.NewNumber;
+  Put(number, fast.Entry->NewPrefix);
+  number.PrefixLength = number.Length;
+  Put(number, fast.LeadDigits);
+  Put(number, fast.Local);
   return true;
 }
 
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   FastNumber fast;
   if (!ParseFast(text, fast)) return {};
-  const Outcome outcome = fast.entry->outcome;
-  if (outcome == Outcome::Unknown) return {.decided = true, .outcome = outcome, .length = 0};
+  const Outcome outcome = fast.Entry->Outcome;
+  if (outcome == Outcome::Unknown) return {.Decided = true, .Outcome = outcome, .Length = 0};
   char* end = out;
   if (e164) {
     end = Copy(end, "+421");
-    end = Copy(end, fast.entry->newPrefix.substr(1));
+    end = Copy(end, fast.Entry->NewPrefix.substr(1));
   } else {
-    end = Copy(end, fast.entry->newPrefix);
+    end = Copy(end, fast.Entry->NewPrefix);
     *end++ = ' ';
   }
-  end = Copy(end, fast.leadDigits);
-  end = Copy(end, fast.local);
-  return {.decided = true, .outcome = outcome, .length = static_cast<std::size_t>(end - out)};
+  end = Copy(end, fast.LeadDigits);
+  end = Copy(end, fast.Local);
+  return {.Decided = true, .Outcome = outcome, .Length = static_cast<std::size_t>(end - out)};
 }
 
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
@@ -198,26 +198,26 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
   if (textEnd > kMaxFastLine || newline >= size || p[newline] != '\n') return {};
 
   const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
-  if (entry.outcome == Outcome::Unknown) return {};
+  if (entry.Outcome == Outcome::Unknown) return {};
   std::string_view leadDigits;
-  for (std::size_t i = 0; i < entry.ruleCount; ++i) {
-    if (entry.rules[i]->Above < local && local < entry.rules[i]->Below) {
-      leadDigits = entry.rules[i]->LeadDigits;
+  for (std::size_t i = 0; i < entry.RuleCount; ++i) {
+    if (entry.Rules[i]->Above < local && local < entry.Rules[i]->Below) {
+      leadDigits = entry.Rules[i]->LeadDigits;
       break;
     }
   }
   // Blocks of fixed size, each cut short by where the next begins: one move
   // each instead of a call to memcpy.
   char* end = out;
-  std::memcpy(end, e164 ? entry.e164.data() : entry.national.data(), 8);
-  end += e164 ? entry.e164Length : entry.nationalLength;
+  std::memcpy(end, e164 ? entry.E164.data() : entry.National.data(), 8);
+  end += e164 ? entry.E164Length : entry.NationalLength;
   for (const char digit : leadDigits) *end++ = digit;
   // The local number and the ending: at most 9 + 2 bytes, within the slack.
   std::memcpy(end, p + blank + 1, kFastLineSlack);
   end += newline + 1 - (blank + 1);
-  return {.consumed = newline + 1,
-          .written = static_cast<std::size_t>(end - out),
-          .outcome = entry.outcome};
+  return {.Consumed = newline + 1,
+          .Written = static_cast<std::size_t>(end - out),
+          .Outcome = entry.Outcome};
 }
 
 }  // namespace batch

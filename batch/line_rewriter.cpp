@@ -1,4 +1,4 @@
-#include "line_rewriter.h"
+#include "batch/line_rewriter.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "fast_path.h"
-#include "json_texts.h"
-#include "value_conversion.h"
-#include "workers.h"
+#include "batch/fast_path.h"
+#include "batch/json_texts.h"
+#include "batch/value_conversion.h"
+#include "batch/workers.h"
 
 namespace batch {
 
@@ -47,16 +47,16 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
   using Json = nlohmann::ordered_json;
   Json object = {{"input", std::string(text)}};
   if (truncated) object["truncated"] = true;
-  object["outcome"] = std::string(renumbering::OutcomeName(conversion.outcome));
+  object["outcome"] = std::string(renumbering::OutcomeName(conversion.Outcome));
   if (!reason.empty()) object["reason"] = std::string(reason);
-  if (conversion.outcome != Outcome::Unknown && conversion.outcome != Outcome::Unreadable) {
+  if (conversion.Outcome != Outcome::Unknown && conversion.Outcome != Outcome::Unreadable) {
     renumbering::NumberText buffer;
-    object["national"] = std::string(renumbering::FormatNational(conversion.newNumber, buffer));
-    object["e164"] = std::string(renumbering::FormatE164(conversion.newNumber, buffer));
+    object["national"] = std::string(renumbering::FormatNational(conversion.NewNumber, buffer));
+    object["e164"] = std::string(renumbering::FormatE164(conversion.NewNumber, buffer));
   }
-  if (conversion.outcome != Outcome::Unreadable) {
-    AddConversionTexts(object, renumbering::ConvertNumber(conversion.oldNumber.Prefix(),
-                                                          conversion.oldNumber.Local()));
+  if (conversion.Outcome != Outcome::Unreadable) {
+    AddConversionTexts(object, renumbering::ConvertNumber(conversion.OldNumber.Prefix(),
+                                                          conversion.OldNumber.Local()));
   }
   // The input is echoed: bytes that are not UTF-8 become U+FFFD.
   return object.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -64,7 +64,7 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
 
 WholeConversion TooLong() {
   WholeConversion conversion;
-  conversion.outcome = Outcome::Unreadable;
+  conversion.Outcome = Outcome::Unreadable;
   return conversion;
 }
 
@@ -107,12 +107,12 @@ class ByteBuffer {
 
 // A line that did not convert, by its place in its chunk.
 struct ChunkDiagnostic {
-  std::uint32_t lineIndex;
-  std::uint32_t offset;
-  std::uint32_t length;
-  Outcome outcome;
-  ReadFailure failure;
-  bool tooLong;
+  std::uint32_t LineIndex;
+  std::uint32_t Offset;
+  std::uint32_t Length;
+  renumbering::Outcome Outcome;
+  ReadFailure Failure;
+  bool TooLong;
 };
 
 // One piece of input and what became of it.
@@ -124,14 +124,14 @@ struct Chunk {
     LongLineEnd,    // its end, ending included (none at the end of input)
     CutShort,       // the start of a line whose end could not be read: input failed
   };
-  Kind kind = Kind::Lines;
-  ByteBuffer input;
-  ByteBuffer output;
-  std::uint64_t firstLine = 0;  // lines before it, when the reporter formats on workers
-  std::vector<ChunkDiagnostic> diagnostics;
-  std::string formatted;  // the diagnostics as the reporter's text, in its place
-  LineCounts counts;
-  bool done = false;
+  Kind Part = Kind::Lines;
+  ByteBuffer Input;
+  ByteBuffer Output;
+  std::uint64_t FirstLine = 0;  // lines before it, when the reporter formats on workers
+  std::vector<ChunkDiagnostic> Diagnostics;
+  std::string Formatted;  // the diagnostics as the reporter's text, in its place
+  LineCounts Counts;
+  bool Done = false;
 };
 
 // Writes the output of one converted line, or the line itself.
@@ -143,7 +143,7 @@ class LineWriter {
                  std::string_view ending) {
     if (format_ == Format::Json) return Json(text, conversion, {}, ending);
     renumbering::NumberText buffer;
-    Append(FormatNumber(format_, conversion.newNumber, buffer));
+    Append(FormatNumber(format_, conversion.NewNumber, buffer));
     Append(ending);
   }
   void Unchanged(std::string_view line) { Append(line); }
@@ -161,15 +161,15 @@ class LineWriter {
 
 // What one line was.
 struct LineVerdict {
-  WholeConversion conversion;
-  bool tooLong = false;
-  bool Blank() const { return conversion.failure == ReadFailure::Empty; }
+  WholeConversion Conversion;
+  bool TooLong = false;
+  bool Blank() const { return Conversion.Failure == ReadFailure::Empty; }
   bool Failed() const {
     return !Blank() &&
-           (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable);
+           (Conversion.Outcome == Outcome::Unknown || Conversion.Outcome == Outcome::Unreadable);
   }
   std::string_view Reason() const {
-    return tooLong ? kReasonLineTooLong : ReasonOf(conversion.outcome, conversion.failure);
+    return TooLong ? kReasonLineTooLong : ReasonOf(Conversion.Outcome, Conversion.Failure);
   }
 };
 
@@ -177,18 +177,18 @@ struct LineVerdict {
 LineVerdict WriteLine(std::string_view text, std::string_view ending, Format format,
                       std::size_t maxLineBytes, std::string& out) {
   LineVerdict verdict;
-  verdict.tooLong = text.size() > maxLineBytes;
-  verdict.conversion = verdict.tooLong ? TooLong() : ConvertValue(text);
+  verdict.TooLong = text.size() > maxLineBytes;
+  verdict.Conversion = verdict.TooLong ? TooLong() : ConvertValue(text);
   LineWriter writer(format, out);
   if (verdict.Blank() || (verdict.Failed() && format != Format::Json)) {
     writer.Unchanged(text);
     writer.Unchanged(ending);
   } else if (verdict.Failed()) {
-    const bool truncated = verdict.tooLong && text.size() > kMaxQuotedBytes;
-    writer.Json(text.substr(0, truncated ? kMaxQuotedBytes : text.size()), verdict.conversion,
+    const bool truncated = verdict.TooLong && text.size() > kMaxQuotedBytes;
+    writer.Json(text.substr(0, truncated ? kMaxQuotedBytes : text.size()), verdict.Conversion,
                 verdict.Reason(), ending, truncated);
   } else {
-    writer.Converted(verdict.conversion, text, ending);
+    writer.Converted(verdict.Conversion, text, ending);
   }
   return verdict;
 }
@@ -196,8 +196,8 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
 // formatter: the reporter, if it formats diagnostics on the workers.
 void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
                   const Reporter* formatter) {
-  const std::string_view input = chunk.input.View();
-  ByteBuffer& output = chunk.output;
+  const std::string_view input = chunk.Input.View();
+  ByteBuffer& output = chunk.Output;
   // Converted lines grow by at most the lead digits and "+421": twice the
   // input is room for every line of five bytes or more; Append grows it for
   // the rest.
@@ -205,7 +205,7 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
   const bool fast = format != Format::Json;
   const bool e164 = format == Format::E164;
   std::string slow;
-  LineCounts& counts = chunk.counts;
+  LineCounts& counts = chunk.Counts;
   std::size_t start = 0;
   std::uint32_t lineIndex = 0;
   const bool fastLines = fast && maxLineBytes >= kMaxFastLine;
@@ -213,13 +213,13 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
     if (fastLines) {
       output.EnsureRoom(kMaxFastOutput + 2 + kFastLineSlack);
       const FastLine line = TryFastLine(input.substr(start), e164, output.Data() + output.Size());
-      if (line.consumed != 0) {
-        output.Resize(output.Size() + line.written);
-        ++counts.lines;
-        ++counts[line.outcome];
-        counts.endsWithoutNewline = false;
+      if (line.Consumed != 0) {
+        output.Resize(output.Size() + line.Written);
+        ++counts.Lines;
+        ++counts[line.Outcome];
+        counts.EndsWithoutNewline = false;
         ++lineIndex;
-        start += line.consumed;
+        start += line.Consumed;
         continue;
       }
     }
@@ -228,15 +228,15 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
     const std::string_view line = input.substr(start, end - start);
     const std::string_view text = line.substr(0, line.size() - EndingLength(line));
     const std::string_view ending = line.substr(text.size());
-    ++counts.lines;
-    counts.endsWithoutNewline = newline == input.npos;
+    ++counts.Lines;
+    counts.EndsWithoutNewline = newline == input.npos;
     if (fast && text.size() <= maxLineBytes) {
       output.EnsureRoom(kMaxFastOutput + ending.size());
       const FastRewrite rewrite = TryFastRewrite(text, e164, output.Data() + output.Size());
-      if (rewrite.decided && rewrite.outcome != Outcome::Unknown) {
-        output.Resize(output.Size() + rewrite.length);
+      if (rewrite.Decided && rewrite.Outcome != Outcome::Unknown) {
+        output.Resize(output.Size() + rewrite.Length);
         output.Append(ending);
-        ++counts[rewrite.outcome];
+        ++counts[rewrite.Outcome];
         ++lineIndex;
         start = end;
         continue;
@@ -246,23 +246,23 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
     const LineVerdict verdict = WriteLine(text, ending, format, maxLineBytes, slow);
     output.Append(slow);
     if (verdict.Blank()) {
-      ++counts.blank;
+      ++counts.Blank;
     } else {
-      ++counts[verdict.conversion.outcome];
+      ++counts[verdict.Conversion.Outcome];
     }
     if (verdict.Failed() && formatter != nullptr) {
-      formatter->Format(QuotingDiagnostic(chunk.firstLine + lineIndex + 1,
-                                          verdict.conversion.outcome, verdict.Reason(), text),
-                        chunk.formatted);
+      formatter->Format(QuotingDiagnostic(chunk.FirstLine + lineIndex + 1,
+                                          verdict.Conversion.Outcome, verdict.Reason(), text),
+                        chunk.Formatted);
     } else if (verdict.Failed()) {
-      chunk.diagnostics.push_back(
+      chunk.Diagnostics.push_back(
           {lineIndex, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size()),
-           verdict.conversion.outcome, verdict.conversion.failure, verdict.tooLong});
+           verdict.Conversion.Outcome, verdict.Conversion.Failure, verdict.TooLong});
     }
     ++lineIndex;
     start = end;
   }
-  counts.bytes = input.size();
+  counts.Bytes = input.size();
 }
 
 // Writes chunks in order and reports what they found. One thread at a time.
@@ -272,8 +272,8 @@ class Emitter {
       : output_(output), reporter_(reporter), format_(format) {}
 
   void Emit(const Chunk& chunk) {
-    const std::string_view input = chunk.input.View();
-    switch (chunk.kind) {
+    const std::string_view input = chunk.Input.View();
+    switch (chunk.Part) {
       case Chunk::Kind::Lines:
         EmitLines(chunk);
         break;
@@ -291,40 +291,40 @@ class Emitter {
         // Passed on as it was, but it is no line: JSON, a line an object,
         // has no place for it.
         if (format_ != Format::Json) output_.Write(input);
-        totals_.endsWithoutNewline = format_ != Format::Json;
+        totals_.EndsWithoutNewline = format_ != Format::Json;
         break;
     }
-    if (chunk.kind != Chunk::Kind::Lines && !input.empty()) {
+    if (chunk.Part != Chunk::Kind::Lines && !input.empty()) {
       lastByteWasReturn_ = input.back() == '\r';
     }
-    totals_.bytes += chunk.kind == Chunk::Kind::Lines ? 0 : input.size();
-    reporter_.Progress(totals_.bytes, totals_.lines);
+    totals_.Bytes += chunk.Part == Chunk::Kind::Lines ? 0 : input.size();
+    reporter_.Progress(totals_.Bytes, totals_.Lines);
   }
 
   const LineCounts& Totals() const { return totals_; }
 
  private:
   void EmitLines(const Chunk& chunk) {
-    output_.Write(chunk.output.View());
-    if (!chunk.formatted.empty()) reporter_.WriteFormatted(chunk.formatted);
-    for (const ChunkDiagnostic& d : chunk.diagnostics) {
+    output_.Write(chunk.Output.View());
+    if (!chunk.Formatted.empty()) reporter_.WriteFormatted(chunk.Formatted);
+    for (const ChunkDiagnostic& d : chunk.Diagnostics) {
       reporter_.Diagnose(
-          QuotingDiagnostic(totals_.lines + d.lineIndex + 1, d.outcome,
-                            d.tooLong ? kReasonLineTooLong : ReasonOf(d.outcome, d.failure),
-                            chunk.input.View().substr(d.offset, d.length)));
+          QuotingDiagnostic(totals_.Lines + d.LineIndex + 1, d.Outcome,
+                            d.TooLong ? kReasonLineTooLong : ReasonOf(d.Outcome, d.Failure),
+                            chunk.Input.View().substr(d.Offset, d.Length)));
     }
-    totals_ += chunk.counts;
+    totals_ += chunk.Counts;
   }
 
   void StartLongLine(std::string_view piece) {
-    ++totals_.lines;
+    ++totals_.Lines;
     ++totals_[Outcome::Unreadable];
     Diagnostic diagnostic =
-        QuotingDiagnostic(totals_.lines, Outcome::Unreadable, kReasonLineTooLong, piece);
-    diagnostic.truncated = true;  // the piece is only the start of the line
+        QuotingDiagnostic(totals_.Lines, Outcome::Unreadable, kReasonLineTooLong, piece);
+    diagnostic.Truncated = true;  // the piece is only the start of the line
     reporter_.Diagnose(diagnostic);
     if (format_ == Format::Json) {
-      output_.Write(JsonLine(diagnostic.text, TooLong(), kReasonLineTooLong, true));
+      output_.Write(JsonLine(diagnostic.Text, TooLong(), kReasonLineTooLong, true));
     } else {
       output_.Write(piece);
     }
@@ -336,7 +336,7 @@ class Emitter {
 
   void EndLongLine(std::string_view piece) {
     const bool newline = piece.ends_with('\n');
-    totals_.endsWithoutNewline = !newline;
+    totals_.EndsWithoutNewline = !newline;
     if (format_ != Format::Json) return;
     // The line's ending after its object; its "\r" may have come in the piece before.
     const std::string_view beforeNewline = newline ? piece.substr(0, piece.size() - 1) : piece;
@@ -371,7 +371,7 @@ class Pipeline {
 
   void Submit(std::unique_ptr<Chunk> chunk) {
     if (workers_.empty()) {
-      if (chunk->kind == Chunk::Kind::Lines) {
+      if (chunk->Part == Chunk::Kind::Lines) {
         ConvertChunk(*chunk, format_, maxLineBytes_, formatter_);
       }
       Emit(*chunk);
@@ -383,11 +383,11 @@ class Pipeline {
     RethrowFailure();
     Chunk* raw = chunk.get();
     inFlight_.push_back(std::move(chunk));
-    if (raw->kind == Chunk::Kind::Lines) {
+    if (raw->Part == Chunk::Kind::Lines) {
       todo_.push_back(raw);
       workReady_.notify_one();
     } else {
-      raw->done = true;  // nothing to convert
+      raw->Done = true;  // nothing to convert
       if (inFlight_.front().get() == raw) frontDone_.notify_one();
     }
   }
@@ -404,14 +404,14 @@ class Pipeline {
       }
     }
     if (!chunk) chunk = std::make_unique<Chunk>();
-    chunk->kind = kind;
-    chunk->input.Clear();
-    chunk->output.Clear();
-    chunk->diagnostics.clear();
-    chunk->formatted.clear();
-    chunk->firstLine = 0;
-    chunk->counts = {};
-    chunk->done = false;
+    chunk->Part = kind;
+    chunk->Input.Clear();
+    chunk->Output.Clear();
+    chunk->Diagnostics.clear();
+    chunk->Formatted.clear();
+    chunk->FirstLine = 0;
+    chunk->Counts = {};
+    chunk->Done = false;
     return chunk;
   }
 
@@ -451,7 +451,7 @@ class Pipeline {
         failure = std::current_exception();
       }
       std::lock_guard lock(mutex_);
-      chunk->done = true;
+      chunk->Done = true;
       if (failure && !failure_) {
         failure_ = failure;
         NotifyAll();
@@ -474,7 +474,7 @@ class Pipeline {
       {
         std::unique_lock lock(mutex_);
         frontDone_.wait(lock, [this] {
-          return (!inFlight_.empty() && inFlight_.front()->done) || stopping_ || failure_;
+          return (!inFlight_.empty() && inFlight_.front()->Done) || stopping_ || failure_;
         });
         if (stopping_ || failure_) return;
         chunk = std::move(inFlight_.front());
@@ -534,7 +534,7 @@ class Pipeline {
 // One core is left to reading and writing; on two cores both convert, as the
 // reader and the writer mostly wait.
 unsigned WorkersFor(const LineOptions& options) {
-  if (options.threads != 0) return options.threads;
+  if (options.Threads != 0) return options.Threads;
   const unsigned cores = UsableCores();
   if (cores <= 1) return 1;
   return std::clamp(cores - 1, 2u, kMaxAutoThreads);
@@ -610,7 +610,7 @@ class ChunkReader {
     std::unique_ptr<Chunk> chunk = pipeline_.NewChunk(Chunk::Kind::Lines);
     bool end = false;
     while (!end) {
-      ByteBuffer& buffer = chunk->input;
+      ByteBuffer& buffer = chunk->Input;
       std::size_t lastNewline = std::string::npos;
       // Reads until a line ends: a chunk as soon as there is one, so that a
       // terminal or a slow pipe sees each line's answer.
@@ -636,15 +636,15 @@ class ChunkReader {
       }
       if (lastNewline != std::string::npos) {
         std::unique_ptr<Chunk> next = pipeline_.NewChunk(Chunk::Kind::Lines);
-        next->input.Append(buffer.View().substr(lastNewline + 1));
+        next->Input.Append(buffer.View().substr(lastNewline + 1));
         buffer.Resize(lastNewline + 1);
         Submit(std::move(chunk));
         chunk = std::move(next);
       } else if (!end) {
-        chunk->kind = Chunk::Kind::LongLineStart;
+        chunk->Part = Chunk::Kind::LongLineStart;
         chunk = PassLongLine(std::move(chunk), end);
       } else if (buffer.Size() != 0) {
-        if (input_.Failed()) chunk->kind = Chunk::Kind::CutShort;
+        if (input_.Failed()) chunk->Part = Chunk::Kind::CutShort;
         Submit(std::move(chunk));
       }
     }
@@ -658,7 +658,7 @@ class ChunkReader {
     for (;;) {
       // Pieces as large as a chunk, unless the line ends sooner.
       std::unique_ptr<Chunk> piece = pipeline_.NewChunk(Chunk::Kind::LongLinePiece);
-      ByteBuffer& bytes = piece->input;
+      ByteBuffer& bytes = piece->Input;
       bytes.Reserve(chunkBytes_);
       std::size_t newline = std::string::npos;
       while (bytes.Size() < chunkBytes_ && newline == std::string::npos) {
@@ -673,7 +673,7 @@ class ChunkReader {
       }
       if (newline == std::string::npos && bytes.Size() < chunkBytes_) {
         end = true;
-        piece->kind = Chunk::Kind::LongLineEnd;
+        piece->Part = Chunk::Kind::LongLineEnd;
         Submit(std::move(piece));
         return pipeline_.NewChunk(Chunk::Kind::Lines);
       }
@@ -682,9 +682,9 @@ class ChunkReader {
         continue;
       }
       std::unique_ptr<Chunk> rest = pipeline_.NewChunk(Chunk::Kind::Lines);
-      rest->input.Append(bytes.View().substr(newline + 1));
+      rest->Input.Append(bytes.View().substr(newline + 1));
       bytes.Resize(newline + 1);
-      piece->kind = Chunk::Kind::LongLineEnd;
+      piece->Part = Chunk::Kind::LongLineEnd;
       Submit(std::move(piece));
       return rest;
     }
@@ -693,9 +693,9 @@ class ChunkReader {
   // Lines chunks get the number of lines before them.
   void Submit(std::unique_ptr<Chunk> chunk) {
     if (countLines_) {
-      chunk->firstLine = lines_;
-      if (chunk->kind == Chunk::Kind::Lines) lines_ += CountNewlines(chunk->input.View());
-      if (chunk->kind == Chunk::Kind::LongLineEnd) ++lines_;
+      chunk->FirstLine = lines_;
+      if (chunk->Part == Chunk::Kind::Lines) lines_ += CountNewlines(chunk->Input.View());
+      if (chunk->Part == Chunk::Kind::LongLineEnd) ++lines_;
     }
     pipeline_.Submit(std::move(chunk));
   }
@@ -711,26 +711,26 @@ class ChunkReader {
 }  // namespace
 
 LineCounts& LineCounts::operator+=(const LineCounts& other) {
-  for (std::size_t i = 0; i < byOutcome.size(); ++i) byOutcome[i] += other.byOutcome[i];
-  blank += other.blank;
-  lines += other.lines;
-  bytes += other.bytes;
-  if (other.lines != 0) endsWithoutNewline = other.endsWithoutNewline;
+  for (std::size_t i = 0; i < ByOutcome.size(); ++i) ByOutcome[i] += other.ByOutcome[i];
+  Blank += other.Blank;
+  Lines += other.Lines;
+  Bytes += other.Bytes;
+  if (other.Lines != 0) EndsWithoutNewline = other.EndsWithoutNewline;
   return *this;
 }
 
 LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
                         Reporter& reporter) {
-  Emitter emitter(output, reporter, options.format);
+  Emitter emitter(output, reporter, options.Format);
   FailureHoldingSource source(input);
   {
     const Reporter* formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
-    Pipeline pipeline(emitter, options.format, options.maxLineBytes, formatter,
+    Pipeline pipeline(emitter, options.Format, options.MaxLineBytes, formatter,
                       WorkersFor(options));
-    const std::size_t chunkBytes = options.chunkBytes != 0          ? options.chunkBytes
-                                   : options.format == Format::Json ? kJsonChunkBytes
+    const std::size_t chunkBytes = options.ChunkBytes != 0          ? options.ChunkBytes
+                                   : options.Format == Format::Json ? kJsonChunkBytes
                                                                     : kChunkBytes;
-    ChunkReader reader(source, pipeline, chunkBytes, options.maxLineBytes, formatter != nullptr);
+    ChunkReader reader(source, pipeline, chunkBytes, options.MaxLineBytes, formatter != nullptr);
     reader.Run();
     pipeline.Finish();
   }
@@ -740,7 +740,7 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
 
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
                                          std::size_t maxLineBytes) {
-  return WriteLine(text, {}, format, maxLineBytes, out).conversion;
+  return WriteLine(text, {}, format, maxLineBytes, out).Conversion;
 }
 
 }  // namespace batch

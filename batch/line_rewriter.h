@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "stream.h"
-#include "whole_number.h"
+#include "batch/stream.h"
+#include "renumbering/whole_number.h"
 
 namespace batch {
 
@@ -27,13 +27,13 @@ enum class Format : std::uint8_t {
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
 struct LineOptions {
-  Format format = Format::National;
+  batch::Format Format = batch::Format::National;
   // Worker threads: 0 chooses from the machine, 1 converts on the calling
   // thread and starts none.
-  unsigned threads = 0;
+  unsigned Threads = 0;
   // Tests and fuzzing make these small to reach every path with little input.
-  std::size_t maxLineBytes = kMaxLineBytes;
-  std::size_t chunkBytes = 0;  // 0: 128 KiB, for JSON 64 KiB
+  std::size_t MaxLineBytes = kMaxLineBytes;
+  std::size_t ChunkBytes = 0;  // 0: 128 KiB, for JSON 64 KiB
 };
 // A diagnostic quotes at most this much of its line.
 inline constexpr std::size_t kMaxQuotedBytes = 80;
@@ -43,16 +43,16 @@ inline constexpr std::string_view kReasonLineTooLong = "line too long";
 
 // One line, or one value of a record, that did not convert.
 struct Diagnostic {
-  std::uint64_t line = 0;  // from 1
-  renumbering::Outcome outcome = renumbering::Outcome::Unreadable;
-  std::string_view reason;
+  std::uint64_t Line = 0;  // from 1
+  renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
+  std::string_view Reason;
   // The line's bytes without its ending, at most kMaxQuotedBytes of them,
   // exactly as read: not made printable.
-  std::string_view text;
-  bool truncated = false;  // text is only the start of the line
+  std::string_view Text;
+  bool Truncated = false;  // text is only the start of the line
   // Where in the record the value was (a CSV column, a vCard property);
   // empty for a line of the line stream.
-  std::string_view where;
+  std::string_view Where;
 };
 
 // A diagnostic quoting text: its first kMaxQuotedBytes, truncated where there
@@ -61,12 +61,12 @@ inline Diagnostic QuotingDiagnostic(std::uint64_t line, renumbering::Outcome out
                                     std::string_view reason, std::string_view text,
                                     std::string_view where = {}) {
   Diagnostic diagnostic;
-  diagnostic.line = line;
-  diagnostic.outcome = outcome;
-  diagnostic.reason = reason;
-  diagnostic.text = text.substr(0, kMaxQuotedBytes);
-  diagnostic.truncated = text.size() > kMaxQuotedBytes;
-  diagnostic.where = where;
+  diagnostic.Line = line;
+  diagnostic.Outcome = outcome;
+  diagnostic.Reason = reason;
+  diagnostic.Text = text.substr(0, kMaxQuotedBytes);
+  diagnostic.Truncated = text.size() > kMaxQuotedBytes;
+  diagnostic.Where = where;
   return diagnostic;
 }
 
@@ -90,17 +90,17 @@ class Reporter {
 
 struct LineCounts {
   // Lines by outcome; blank lines (nothing but blanks) in none of them.
-  std::array<std::uint64_t, 5> byOutcome{};
-  std::uint64_t blank = 0;
-  std::uint64_t lines = 0;          // every line, blank ones included
-  std::uint64_t bytes = 0;          // of input
-  bool endsWithoutNewline = false;  // the last line had no line ending
+  std::array<std::uint64_t, 5> ByOutcome{};
+  std::uint64_t Blank = 0;
+  std::uint64_t Lines = 0;          // every line, blank ones included
+  std::uint64_t Bytes = 0;          // of input
+  bool EndsWithoutNewline = false;  // the last line had no line ending
 
   std::uint64_t& operator[](renumbering::Outcome outcome) {
-    return byOutcome[static_cast<std::size_t>(outcome)];
+    return ByOutcome[static_cast<std::size_t>(outcome)];
   }
   std::uint64_t operator[](renumbering::Outcome outcome) const {
-    return byOutcome[static_cast<std::size_t>(outcome)];
+    return ByOutcome[static_cast<std::size_t>(outcome)];
   }
   // Every line converted, already new, mobile or blank.
   bool AllGood() const {
@@ -131,7 +131,7 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
                         Reporter& reporter);
 
 // One line's text (without its ending) as it comes out, ending excluded:
-// appended to out. Returns the conversion; outcome Unreadable with failure
+// appended to out. Returns the conversion; Outcome Unreadable with Failure
 // Empty stands for a blank line, which comes out unchanged.
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
                                          std::size_t maxLineBytes = kMaxLineBytes);

@@ -1,4 +1,4 @@
-#include "workers.h"
+#include "batch/workers.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "fd_stream.h"
+#include "cli/fd_stream.h"
 
 #include <fcntl.h>
 #include <unistd.h>

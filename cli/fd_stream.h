@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "stream.h"
+#include "batch/stream.h"
 
 namespace prevod {
 

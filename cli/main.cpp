@@ -2,13 +2,13 @@
 
 #include <iostream>
 
-#include "fd_stream.h"
-#include "prevod.h"
+#include "cli/fd_stream.h"
+#include "cli/prevod.h"
 
 int main(int argc, char** argv) {
   prevod::FdSource in(STDIN_FILENO);
   prevod::FdSink out(STDOUT_FILENO);
   return prevod::Run(
       argc, argv,
-      {.in = in, .out = out, .err = std::cerr, .errIsTerminal = isatty(STDERR_FILENO) == 1});
+      {.In = in, .Out = out, .Err = std::cerr, .ErrIsTerminal = isatty(STDERR_FILENO) == 1});
 }

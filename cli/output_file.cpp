@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "cli/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "file_mode_texts.h"
+#include "cli/file_mode_texts.h"
 
 namespace prevod {
 

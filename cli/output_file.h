@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "fd_stream.h"
-#include "stream.h"
+#include "batch/stream.h"
+#include "cli/fd_stream.h"
 
 namespace prevod {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <ostream>
 
-#include "fd_stream.h"
-#include "messages.h"
-#include "modes.h"
-#include "terminal_report.h"
+#include "cli/fd_stream.h"
+#include "cli/messages.h"
+#include "cli/modes.h"
+#include "cli/terminal_report.h"
 
 namespace prevod {
 
@@ -26,8 +26,8 @@ class StreamReporter : public NamedReporter {
     if (!report_.ProgressDue()) return;
     // "prevod: NAME 1200 lines, 3.4 MB", the name whole however long.
     std::string text =
-        "prevod: " + name_ + " " + std::to_string(done_.lines + linesDone) + " lines, ";
-    AppendMegabytes(text, done_.bytes + bytesDone);
+        "prevod: " + name_ + " " + std::to_string(done_.Lines + linesDone) + " lines, ";
+    AppendMegabytes(text, done_.Bytes + bytesDone);
     report_.ShowProgress(text);
   }
 
@@ -38,7 +38,7 @@ class StreamReporter : public NamedReporter {
 
   void Summary() {
     report_.Flush();
-    report_.streams().err << SummaryLine({}, done_.lines, messages::kLine, messages::kLines, done_,
+    report_.streams().Err << SummaryLine({}, done_.Lines, messages::kLine, messages::kLines, done_,
                                          messages::kBlank)
                           << std::flush;
   }
@@ -67,7 +67,7 @@ class JoiningSink : public batch::Sink {
   }
   void EndInput(const batch::LineCounts& counts) {
     // An empty input changes nothing.
-    if (counts.bytes != 0) endingOwed_ = counts.endsWithoutNewline;
+    if (counts.Bytes != 0) endingOwed_ = counts.EndsWithoutNewline;
   }
 
  private:
@@ -78,12 +78,12 @@ class JoiningSink : public batch::Sink {
 }  // namespace
 
 bool TakesStream(const Options& options) {
-  return options.operands.empty() ||
-         (options.operands.size() == 1 && IsStandardInput(options.operands[0]));
+  return options.Operands.empty() ||
+         (options.Operands.size() == 1 && IsStandardInput(options.Operands[0]));
 }
 
 std::string StreamUsageError(const Options& options) {
-  if (!options.operands.empty() && !options.inputs.empty()) {
+  if (!options.Operands.empty() && !options.Inputs.empty()) {
     return std::string(messages::kInputWithOperand);
   }
   return {};
@@ -91,10 +91,10 @@ std::string StreamUsageError(const Options& options) {
 
 int RunStream(const Options& options, const Streams& streams) {
   const std::vector<std::string> names =
-      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-  const batch::LineOptions lineOptions{.format = options.Format()};
+      options.Inputs.empty() ? std::vector<std::string>{"-"} : options.Inputs;
+  const batch::LineOptions lineOptions{.Format = options.Format()};
   StreamReporter reporter(streams);
-  JoiningSink out(streams.out);
+  JoiningSink out(streams.Out);
   bool failed = false;
   for (const std::string& name : names) {
     const bool standardInput = IsStandardInput(name);
@@ -104,7 +104,7 @@ int RunStream(const Options& options, const Streams& streams) {
     try {
       std::unique_ptr<InputFile> file;
       if (!standardInput) file = std::make_unique<InputFile>(name);
-      batch::Source& source = standardInput ? streams.in : file->Source();
+      batch::Source& source = standardInput ? streams.In : file->Source();
       const batch::LineCounts counts = batch::RewriteLines(source, out, lineOptions, reporter);
       reporter.EndInput(counts);
       out.EndInput(counts);

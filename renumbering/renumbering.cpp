@@ -1,4 +1,4 @@
-#include "renumbering.h"
+#include "renumbering/renumbering.h"
 
 #include <algorithm>
 #include <cstddef>
