@@ -649,7 +649,8 @@ class CsvFormat : public ChunkFormat {
       totals += chunk.Counts;
       return;
     }
-    if (!inOrder_) inOrder_.emplace(machine_.ForPiece(firstLine_ + chunk.FirstLine, sink, reporter));
+    if (!inOrder_)
+      inOrder_.emplace(machine_.ForPiece(firstLine_ + chunk.FirstLine, sink, reporter));
     inOrder_->Feed(chunk.Input.View());
   }
 

@@ -233,9 +233,8 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   // The local number and the ending: at most 9 + 2 bytes, within the slack.
   std::memcpy(end, form.Local.data(), kFastLineSlack);
   end += ending - form.Prefix.size() - 1;
-  return {.Consumed = ending,
-          .Written = static_cast<std::size_t>(end - out),
-          .Outcome = entry.Outcome};
+  return {
+      .Consumed = ending, .Written = static_cast<std::size_t>(end - out), .Outcome = entry.Outcome};
 }
 
 }  // namespace batch

@@ -161,7 +161,6 @@ std::uint64_t CountNewlines(std::string_view bytes);
 // as a CutShort chunk), then InputFailed is thrown with the totals where the
 // failure is a std::system_error, or else the failure itself.
 LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,
-                       ChunkFormat& format, const PipelineOptions& options,
-                       LineCounts start = {});
+                       ChunkFormat& format, const PipelineOptions& options, LineCounts start = {});
 
 }  // namespace batch
