@@ -298,8 +298,9 @@ class ChunkReader {
         searched = chunk->Input.Size();
       } else if (!end && options_.RecordsInPieces) {
         chunk->Part = Chunk::Kind::LongStart;
+        // What followed the record's end may hold whole records already.
         chunk = PassLongRecord(std::move(chunk), end);
-        searched = chunk->Input.Size();
+        searched = 0;
       } else if (!end) {
         chunk->Part = Chunk::Kind::InOrder;
         PassRestInOrder(std::move(chunk));
