@@ -17,8 +17,10 @@ namespace batch {
 namespace {
 
 constexpr unsigned kMaxAutoThreads = 16;
-// Chunks read ahead of the one being written, per worker.
+// Chunks read ahead of the one being written, per worker, as long as they
+// hold no more than kMaxBytesInFlight; one more than the workers at least.
 constexpr std::size_t kChunksInFlightPerWorker = 2;
+constexpr std::size_t kMaxBytesInFlight = 16 << 20;
 
 // The cores this process may run on (taskset, a container's CPU set), not
 // merely those of the machine; at least 1.
@@ -75,7 +77,9 @@ class Engine {
         totals_(start) {
     const unsigned workers = format.Parallel() ? options.Threads : 1;
     if (workers <= 1) return;
-    maxInFlight_ = workers * kChunksInFlightPerWorker;
+    maxInFlight_ = std::max<std::size_t>(
+        workers + 1, std::min<std::size_t>(workers * kChunksInFlightPerWorker,
+                                           kMaxBytesInFlight / options.ChunkBytes));
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
     writer_ = std::thread([this] { WriteInOrder(); });
   }
