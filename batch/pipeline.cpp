@@ -1,6 +1,7 @@
 #include "batch/pipeline.h"
 
 #include <sched.h>
+#include <string.h>
 
 #include <condition_variable>
 #include <cstring>
@@ -429,6 +430,13 @@ unsigned ThreadsFor(unsigned requested) {
   const unsigned cores = UsableCores();
   if (cores <= 1) return 1;
   return std::clamp(cores - 1, 2u, kMaxAutoThreads);
+}
+
+std::size_t AfterLastNewline(std::string_view data, std::size_t from) {
+  const void* found = memrchr(data.data() + from, '\n', data.size() - from);
+  return found == nullptr
+             ? 0
+             : static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
 }
 
 // "\n" in bytes, eight at a time: a byte is "\n" when it is zero after the

@@ -152,6 +152,10 @@ struct PipelineOptions {
 // the usable cores, at least two, at most 16); 1 is the calling thread alone.
 unsigned ThreadsFor(unsigned requested);
 
+// The cut of formats of lines: after the last "\n" of data at or past from;
+// 0 where there is none.
+std::size_t AfterLastNewline(std::string_view data, std::size_t from);
+
 // Line ends ("\n") in bytes.
 std::uint64_t CountNewlines(std::string_view bytes);
 

@@ -1,7 +1,5 @@
 #include "batch/vcard_rewriter.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -374,10 +372,7 @@ class VcardFormat : public ChunkFormat {
 
   std::size_t LastCut(std::string_view data, std::size_t searchedTo,
                       std::optional<std::uint64_t>& /*newlines*/) const override {
-    const void* found = memrchr(data.data() + searchedTo, '\n', data.size() - searchedTo);
-    return found == nullptr
-               ? 0
-               : static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
+    return AfterLastNewline(data, searchedTo);
   }
   bool Parallel() const override { return false; }
   void Convert(Chunk& /*chunk*/) const override {}
