@@ -132,6 +132,8 @@ class LineFormat : public ChunkFormat {
   }
   bool Parallel() const override { return true; }
   void Convert(Chunk& chunk) const override;
+  bool CountsLines() const override { return true; }
+  void Numbered(Chunk& chunk) const override { chunk.Diagnostics.Number(chunk.FirstLine); }
   void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override;
 
  private:
@@ -144,7 +146,7 @@ class LineFormat : public ChunkFormat {
 };
 
 void LineFormat::Convert(Chunk& chunk) const {
-  const std::string_view input = chunk.Input.View();
+  const std::string_view input = chunk.Bytes;
   ByteBuffer& output = chunk.Output;
   // Converted lines grow by at most the lead digits and "+421": twice the
   // input is room for every line of five bytes or more; Append grows it for
@@ -221,7 +223,7 @@ void LineFormat::Convert(Chunk& chunk) const {
 }
 
 void LineFormat::Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) {
-  const std::string_view input = chunk.Input.View();
+  const std::string_view input = chunk.Bytes;
   switch (chunk.Part) {
     case Chunk::Kind::Records:
       sink.Write(chunk.Output.View());
