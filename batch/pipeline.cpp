@@ -369,8 +369,8 @@ class ChunkReader {
         if (found != nullptr) {
           end = static_cast<std::size_t>(static_cast<const char*>(found) - all.data()) + 1;
         }
-        SubmitInPlace(all, found != nullptr || end == size ? Kind::LongEnd : Kind::LongPiece,
-                      pos, end, std::nullopt);
+        SubmitInPlace(all, found != nullptr || end == size ? Kind::LongEnd : Kind::LongPiece, pos,
+                      end, std::nullopt);
         if (found != nullptr) break;
       }
       pos = end;
@@ -540,31 +540,32 @@ void ByteBuffer::Reserve(std::size_t capacity) {
 void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
   if (formatter_ != nullptr && !unnumbered_) {
     formatter_->Format(diagnostic, text_);
-  } else {
-    held_.push_back({diagnostic, std::string(diagnostic.Text), std::string(diagnostic.Where)});
+    return;
   }
+  Held held{diagnostic, bytes_.size(), bytes_.size() + diagnostic.Text.size()};
+  bytes_.append(diagnostic.Text).append(diagnostic.Where);
+  held_.push_back(held);
+}
+
+Diagnostic HeldDiagnostics::Restored(const Held& held) const {
+  Diagnostic copy = held.Copy;
+  copy.Text = std::string_view(bytes_).substr(held.TextAt, copy.Text.size());
+  copy.Where = std::string_view(bytes_).substr(held.WhereAt, copy.Where.size());
+  return copy;
 }
 
 void HeldDiagnostics::Number(std::uint64_t linesBefore) {
   unnumbered_ = false;
   for (Held& held : held_) held.Copy.Line += linesBefore;
   if (formatter_ == nullptr) return;
-  for (Held& held : held_) {
-    held.Copy.Text = held.Text;
-    held.Copy.Where = held.Where;
-    formatter_->Format(held.Copy, text_);
-  }
+  for (const Held& held : held_) formatter_->Format(Restored(held), text_);
   held_.clear();
+  bytes_.clear();
 }
 
 void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
   if (!text_.empty()) reporter.WriteFormatted(text_);
-  for (const Held& held : held_) {
-    Diagnostic copy = held.Copy;
-    copy.Text = held.Text;
-    copy.Where = held.Where;
-    reporter.Diagnose(copy);
-  }
+  for (const Held& held : held_) reporter.Diagnose(Restored(held));
 }
 
 unsigned ThreadsFor(unsigned requested) {

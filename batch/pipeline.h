@@ -71,6 +71,7 @@ class HeldDiagnostics : public Reporter {
     formatter_ = formatter;
     unnumbered_ = unnumbered;
     text_.clear();
+    bytes_.clear();
     held_.clear();
   }
   void Diagnose(const Diagnostic& diagnostic) override;
@@ -80,14 +81,17 @@ class HeldDiagnostics : public Reporter {
   void ReplayTo(Reporter& reporter) const;
 
  private:
+  // A copy, its texts in bytes_: no allocation of its own.
   struct Held {
     Diagnostic Copy;
-    std::string Text;
-    std::string Where;
+    std::size_t TextAt = 0;
+    std::size_t WhereAt = 0;
   };
+  Diagnostic Restored(const Held& held) const;
   const Reporter* formatter_ = nullptr;
   bool unnumbered_ = false;
   std::string text_;
+  std::string bytes_;
   std::vector<Held> held_;
 };
 

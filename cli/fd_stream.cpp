@@ -51,13 +51,12 @@ extern "C" void OnBusError(int signalNumber, siginfo_t* info, void* context) {
     }
   }
   // Not ours: as it would have been.
-  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 &&
-      previousBusAction.sa_sigaction != nullptr) {
+  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 && previousBusAction.sa_sigaction != nullptr) {
     previousBusAction.sa_sigaction(signalNumber, info, context);
     return;
   }
-  signal(signalNumber, previousBusAction.sa_handler == SIG_IGN ? SIG_DFL
-                                                                : previousBusAction.sa_handler);
+  signal(signalNumber,
+         previousBusAction.sa_handler == SIG_IGN ? SIG_DFL : previousBusAction.sa_handler);
   raise(signalNumber);
 }
 
@@ -141,7 +140,8 @@ void FdSource::Release(std::size_t end) {
 #if PREVOD_MAPS_FILES
   // Whole pages, a few megabytes at a time: they stay in the page cache, but
   // leave this process's memory.
-  const std::size_t done = static_cast<std::size_t>(map_ - static_cast<const char*>(mapping_)) + end;
+  const std::size_t done =
+      static_cast<std::size_t>(map_ - static_cast<const char*>(mapping_)) + end;
   if (map_ == nullptr || done < released_ + kReleaseBytes) return;
   const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t upTo = done / pageSize * pageSize;
@@ -189,8 +189,9 @@ void BufferedSink::Flush() {
 Input::Input(const std::string& name, batch::Source& standardInput)
     : standardInput_(standardInput),
       shownName_(name == "-" ? std::string(messages::kStandardInput) : name),
-      fd_(name == "-" ? -1
-                      : RetryOnInterrupt([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); })),
+      fd_(name == "-" ? -1 : RetryOnInterrupt([&] {
+        return ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      })),
       file_(fd_, name) {
   if (name == "-") return;
   if (fd_ < 0) throw FileError(name, errno);

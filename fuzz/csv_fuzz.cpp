@@ -16,8 +16,11 @@ struct Run {
   batch::CsvResult Result;
 };
 
+// In pieces of piece bytes, or (0) read in place, as a mapped file is.
 Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t piece) {
-  batch::StringSource source(file, piece);
+  batch::StringSource pieces(file, piece);
+  batch::InPlaceSource whole(file);
+  batch::Source& source = piece == 0 ? static_cast<batch::Source&>(whole) : pieces;
   batch::StringSink sink;
   fuzzing::Quiet reporter;
   Run run;
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.Format = (input.Choice & 32) ? batch::Format::E164 : batch::Format::National;
 
   // One machine on whole reads, against worker threads on pieces of a few
-  // bytes read in short reads.
+  // bytes read in short reads, and on the same pieces read in place.
   options.Threads = 1;
   const Run whole = Rewrite(input.File, options, std::string_view::npos);
   options.Threads = 3;
@@ -53,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Require(whole.Out == pieces.Out);
   fuzzing::Require(whole.Result.Counts.ByOutcome == pieces.Result.Counts.ByOutcome);
   fuzzing::Require(whole.Result.Counts.Lines == pieces.Result.Counts.Lines);
+  const Run inPlace = Rewrite(input.File, options, 0);
+  fuzzing::Require(inPlace.Refused == whole.Refused && inPlace.Out == whole.Out);
+  fuzzing::Require(inPlace.Result.Counts.ByOutcome == whole.Result.Counts.ByOutcome);
+  fuzzing::Require(inPlace.Result.Counts.Lines == whole.Result.Counts.Lines);
   if (whole.Refused) return 0;
   if (options.KeepOriginal) return 0;  // the kept cells may hold newlines of their own
   fuzzing::Require(std::count(whole.Out.begin(), whole.Out.end(), '\n') ==
