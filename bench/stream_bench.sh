@@ -8,14 +8,16 @@
 # memory for the file and for ten times it through a pipe. In the same rounds,
 # prevod --csv on a CSV of about 1 GB made from the same numbers (a quoted
 # name, the number, an address; CRLF), with its MB/s beside the stream's and
-# its peak memory.
+# its peak memory. Then the stream on 1, 2, 4, 8 and all cores (taskset),
+# beside cat on as many, and beside another prevod (--compare, an older build)
+# in the same rounds.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
-#                         [--csv-mb N]
+#                         [--csv-mb N] [--compare PATH]
 #
 # Defaults: 10000000 lines, 5 rounds, build/default/cli/prevod, a directory
-# under /tmp, a CSV of 1000 MB (0: none). Public tools only: bash, awk,
-# /usr/bin/time, cmp.
+# under /tmp, a CSV of 1000 MB (0: none), nothing to compare. Public tools
+# only: bash, awk, /usr/bin/time, cmp, taskset.
 set -euo pipefail
 
 lines=10000000
@@ -24,6 +26,7 @@ csv_mb=1000
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 prevod="$here/../build/default/cli/prevod"
 dir=""
+compare=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --lines) lines=$2; shift 2 ;;
@@ -31,11 +34,12 @@ while [[ $# -gt 0 ]]; do
     --prevod) prevod=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --csv-mb) csv_mb=$2; shift 2 ;;
-    -h | --help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --compare) compare=$2; shift 2 ;;
+    -h | --help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "stream_bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-for tool in mawk gawk /usr/bin/time cmp; do
+for tool in mawk gawk /usr/bin/time cmp taskset; do
   command -v "$tool" >/dev/null || { echo "stream_bench: needs $tool (scripts/install-deps.sh bench)" >&2; exit 2; }
 done
 [[ -x $prevod ]] || { echo "stream_bench: no prevod at $prevod (build it first)" >&2; exit 2; }
@@ -196,6 +200,45 @@ if [[ -n $csv ]]; then
       s, w, mbs, streamMbs, mbs / streamMbs, rss
   }'
 fi
+
+# The stream by cores: the first 1, 2, 4, 8 and all usable ones.
+cpus=$(taskset -pc $$ | sed 's/.*: //')
+first_cpus() {  # the first N cpus of the usable list, as a list for taskset
+  local n=$1 list=() part a b
+  IFS=, read -ra parts <<<"$cpus"
+  for part in "${parts[@]}"; do
+    a=${part%-*}; b=${part#*-}
+    for ((c = a; c <= b && ${#list[@]} < n; c++)); do list+=("$c"); done
+  done
+  (IFS=,; echo "${list[*]}")
+}
+all=$(nproc)
+counts=()
+for n in 1 2 4 8; do [[ $n -lt $all ]] && counts+=("$n"); done
+counts+=("$all")
+per_core_tools=(cat prevod)
+[[ -n $compare ]] && per_core_tools+=(compare)
+echo
+echo "== by cores, best of $rounds rounds, interleaved"
+for ((round = 1; round <= rounds; round++)); do
+  for n in "${counts[@]}"; do
+    set=$(first_cpus "$n")
+    run "cat@$n" taskset -c "$set" cat
+    run "prevod@$n" taskset -c "$set" "$prevod"
+    [[ -z $compare ]] || run "compare@$n" taskset -c "$set" "$compare"
+  done
+done
+printf '%-6s %10s %10s %10s %10s' cores "cat s" "prevod s" "MB/s" "vs cat"
+[[ -z $compare ]] || printf ' %12s %10s %12s' "compare s" "vs cat" "prevod gain"
+echo
+for n in "${counts[@]}"; do
+  awk -v n="$n" -v c="${best[cat@$n]}" -v p="${best[prevod@$n]}" -v o="${best[compare@$n]:-0}" \
+      -v bytes="$bytes" -v cmp="${compare:+1}" 'BEGIN {
+    printf "%-6d %10.3f %10.3f %10.0f %9.3fx", n, c, p, bytes / p / 1e6, c / p
+    if (cmp) printf " %12.3f %9.3fx %11.2fx", o, c / o, o / p
+    printf "\n"
+  }'
+done
 
 echo
 echo "== prevod's peak memory"
