@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "renumbering/todays_plan.h"
 
 namespace batch {
 
@@ -18,9 +21,14 @@ constexpr std::size_t kMaxPrefix = 4;
 constexpr std::array<std::size_t, kMaxPrefix + 1> kOffset = {0, 0, 0, 10, 110};
 constexpr std::size_t kEntries = 1110;
 constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
+// Local numbers of one to eight digits: ten digits at most with a prefix.
+constexpr std::size_t kMaxLocal = renumbering::kMaxNationalDigits - kMinPrefix;
 
 struct PrefixEntry {
-  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  // The outcome by the local number's length. Only Converted, AlreadyNew,
+  // Mobile and Unknown are decided here; the rest (an ambiguous number, a
+  // local number too short) is the full reader's.
+  std::array<renumbering::Outcome, kMaxLocal + 1> ByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
@@ -43,14 +51,27 @@ std::size_t IndexOf(std::string_view prefix) {
   return kOffset[prefix.size()] + DigitsValue(prefix);
 }
 
+bool Decides(Outcome outcome) {
+  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
+         outcome == Outcome::Mobile || outcome == Outcome::Unknown;
+}
+
 std::array<PrefixEntry, kEntries> MakeEntries() {
   std::array<PrefixEntry, kEntries> table{};
-  const auto put = [&table](std::string_view prefix, Outcome outcome, std::string_view newPrefix) {
+  for (PrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
+  const auto put = [&table](std::string_view prefix, std::string_view newPrefix) {
     if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
     PrefixEntry& entry = table[IndexOf(prefix)];
     // ClassifyPrefix's order: old before new before mobile.
-    if (entry.Outcome != Outcome::Unknown) return;
-    entry.Outcome = outcome;
+    if (!entry.NewPrefix.empty()) return;
+    // The answer depends on the prefix and the local number's length alone
+    // (its first digit is never 0 here): the full reader's, for each length.
+    for (std::size_t length = 1; length <= kMaxLocal; ++length) {
+      const std::string text = std::string(prefix) + " " + std::string(length, '1');
+      const Outcome outcome = renumbering::ConvertWholeNumber(text).Outcome;
+      entry.ByLength[length] = Decides(outcome) ? outcome : Outcome::Unreadable;
+    }
+    entry.ByLength[0] = Outcome::Unreadable;
     entry.NewPrefix = newPrefix;
     std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
     entry.National[newPrefix.size()] = ' ';
@@ -64,13 +85,23 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
-    put(row.OldPrefix, Outcome::Converted, row.NewPrefix);
+    put(row.OldPrefix, row.NewPrefix);
   }
-  for (const std::string_view prefix : renumbering::NewPrefixes) {
-    put(prefix, Outcome::AlreadyNew, prefix);
-  }
-  for (const std::string_view prefix : renumbering::MobilePrefixes) {
-    put(prefix, Outcome::Mobile, prefix);
+  for (const std::string_view prefix : renumbering::NewPrefixes) put(prefix, prefix);
+  for (const std::string_view prefix : renumbering::MobilePrefixes) put(prefix, prefix);
+  // Today's prefixes, a run ("091") standing for each of its ten.
+  for (const renumbering::TodaysPrefix& today : renumbering::TodaysPlan) {
+    if (today.Start.size() == today.PrefixLength) {
+      put(today.Start, today.Start);
+      continue;
+    }
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      static std::array<std::string, kEntries> names;  // the prefixes the entries point at
+      std::string prefix = std::string(today.Start) + digit;
+      std::string& name = names[IndexOf(prefix)];
+      name = prefix;
+      put(name, name);
+    }
   }
   return table;
 }
@@ -84,6 +115,7 @@ bool IsDigit(char c) {
 // A text of the form, split, with its entry and the lead digits of its rule.
 struct FastNumber {
   const PrefixEntry* Entry = nullptr;
+  renumbering::Outcome Verdict = Outcome::Unknown;
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;
@@ -112,6 +144,8 @@ bool ParseFast(std::string_view text, FastNumber& number) {
   number.Prefix = text.substr(0, blank);
   number.Local = text.substr(blank + 1);
   number.Entry = &kEntriesTable[kOffset[blank] + value];
+  number.Verdict = number.Entry->ByLength[size - blank - 1];
+  if (number.Verdict == Outcome::Unreadable) return false;
   number.LeadDigits = {};
   for (std::size_t i = 0; i < number.Entry->RuleCount; ++i) {
     const renumbering::LocalNumberRule& rule = *number.Entry->Rules[i];
@@ -141,7 +175,7 @@ bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conv
   FastNumber fast;
   if (!ParseFast(text, fast)) return false;
   conversion = {};
-  conversion.Outcome = fast.Entry->Outcome;
+  conversion.Outcome = fast.Verdict;
   Put(conversion.OldNumber, fast.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(fast.Prefix.size());
   Put(conversion.OldNumber, fast.Local);
@@ -157,7 +191,7 @@ bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conv
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   FastNumber fast;
   if (!ParseFast(text, fast)) return {};
-  const Outcome outcome = fast.Entry->Outcome;
+  const Outcome outcome = fast.Verdict;
   if (outcome == Outcome::Unknown) return {.Decided = true, .Outcome = outcome, .Length = 0};
   char* end = out;
   if (e164) {
@@ -198,7 +232,8 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
   if (textEnd > kMaxFastLine || newline >= size || p[newline] != '\n') return {};
 
   const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
-  if (entry.Outcome == Outcome::Unknown) return {};
+  const Outcome outcome = entry.ByLength[textEnd - blank - 1];
+  if (outcome == Outcome::Unknown || outcome == Outcome::Unreadable) return {};
   std::string_view leadDigits;
   for (std::size_t i = 0; i < entry.RuleCount; ++i) {
     if (entry.Rules[i]->Above < local && local < entry.Rules[i]->Below) {
@@ -217,7 +252,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
   end += newline + 1 - (blank + 1);
   return {.Consumed = newline + 1,
           .Written = static_cast<std::size_t>(end - out),
-          .Outcome = entry.Outcome};
+          .Outcome = outcome};
 }
 
 }  // namespace batch

@@ -17,6 +17,7 @@
 #include "batch/json_texts.h"
 #include "batch/value_conversion.h"
 #include "batch/workers.h"
+#include "renumbering/number_finder.h"
 
 namespace batch {
 
@@ -49,12 +50,15 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
   if (truncated) object["truncated"] = true;
   object["outcome"] = std::string(renumbering::OutcomeName(conversion.Outcome));
   if (!reason.empty()) object["reason"] = std::string(reason);
-  if (conversion.Outcome != Outcome::Unknown && conversion.Outcome != Outcome::Unreadable) {
+  const bool number = conversion.Outcome == Outcome::Converted ||
+                      conversion.Outcome == Outcome::AlreadyNew ||
+                      conversion.Outcome == Outcome::Mobile;
+  if (number) {
     renumbering::NumberText buffer;
     object["national"] = std::string(renumbering::FormatNational(conversion.NewNumber, buffer));
     object["e164"] = std::string(renumbering::FormatE164(conversion.NewNumber, buffer));
   }
-  if (conversion.Outcome != Outcome::Unreadable) {
+  if (number || conversion.Outcome == Outcome::Unknown) {
     AddConversionTexts(object, renumbering::ConvertNumber(conversion.OldNumber.Prefix(),
                                                           conversion.OldNumber.Local()));
   }
@@ -143,7 +147,7 @@ class LineWriter {
                  std::string_view ending) {
     if (format_ == Format::Json) return Json(text, conversion, {}, ending);
     renumbering::NumberText buffer;
-    Append(FormatNumber(format_, conversion.NewNumber, buffer));
+    Append(FormatNumber(format_, conversion, buffer));
     Append(ending);
   }
   void Unchanged(std::string_view line) { Append(line); }
@@ -164,10 +168,9 @@ struct LineVerdict {
   WholeConversion Conversion;
   bool TooLong = false;
   bool Blank() const { return Conversion.Failure == ReadFailure::Empty; }
-  bool Failed() const {
-    return !Blank() &&
-           (Conversion.Outcome == Outcome::Unknown || Conversion.Outcome == Outcome::Unreadable);
-  }
+  bool Failed() const { return !Blank() && IsReported(Conversion.Outcome); }
+  // Left as it is, but not reported: a number of another country.
+  bool Kept() const { return Conversion.Outcome == Outcome::Foreign; }
   std::string_view Reason() const {
     return TooLong ? kReasonLineTooLong : ReasonOf(Conversion.Outcome, Conversion.Failure);
   }
@@ -175,15 +178,16 @@ struct LineVerdict {
 
 // Converts one line (text and its ending) and writes what comes out of it.
 LineVerdict WriteLine(std::string_view text, std::string_view ending, Format format,
-                      std::size_t maxLineBytes, std::string& out) {
+                      std::size_t maxLineBytes, const renumbering::ReadOptions& read,
+                      std::string& out) {
   LineVerdict verdict;
   verdict.TooLong = text.size() > maxLineBytes;
-  verdict.Conversion = verdict.TooLong ? TooLong() : ConvertValue(text);
+  verdict.Conversion = verdict.TooLong ? TooLong() : ConvertValue(text, read);
   LineWriter writer(format, out);
-  if (verdict.Blank() || (verdict.Failed() && format != Format::Json)) {
+  if (verdict.Blank() || ((verdict.Failed() || verdict.Kept()) && format != Format::Json)) {
     writer.Unchanged(text);
     writer.Unchanged(ending);
-  } else if (verdict.Failed()) {
+  } else if (verdict.Failed() || verdict.Kept()) {
     const bool truncated = verdict.TooLong && text.size() > kMaxQuotedBytes;
     writer.Json(text.substr(0, truncated ? kMaxQuotedBytes : text.size()), verdict.Conversion,
                 verdict.Reason(), ending, truncated);
@@ -193,16 +197,46 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
   return verdict;
 }
 
+// What a chunk's lines are converted with.
+struct ChunkSettings {
+  batch::Format Format = batch::Format::National;
+  std::size_t MaxLineBytes = kMaxLineBytes;
+  renumbering::ReadOptions Read;
+  bool Text = false;
+};
+
+// A line of running text with its old numbers replaced, appended to out;
+// counts and reports each number found.
+template <typename Report>
+void WriteTextLine(std::string_view text, const ChunkSettings& settings, std::string& out,
+                   LineCounts& counts, Report&& report) {
+  renumbering::NumberFinder finder(text, renumbering::FindMode::Text, settings.Read);
+  renumbering::FoundNumber found;
+  std::size_t copied = 0;
+  while (finder.Next(found)) {
+    const WholeConversion& conversion = found.Conversion;
+    ++counts[conversion.Outcome];
+    if (IsReported(conversion.Outcome)) report(found);
+    if (conversion.Outcome != Outcome::Converted) continue;
+    renumbering::NumberText buffer;
+    out.append(text.substr(copied, found.Begin - copied));
+    out.append(FormatNumber(settings.Format, conversion, buffer));
+    copied = found.End;
+  }
+  out.append(text.substr(copied));
+}
+
 // formatter: the reporter, if it formats diagnostics on the workers.
-void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
-                  const Reporter* formatter) {
+void ConvertChunk(Chunk& chunk, const ChunkSettings& settings, const Reporter* formatter) {
+  const Format format = settings.Format;
+  const std::size_t maxLineBytes = settings.MaxLineBytes;
   const std::string_view input = chunk.Input.View();
   ByteBuffer& output = chunk.Output;
   // Converted lines grow by at most the lead digits and "+421": twice the
   // input is room for every line of five bytes or more; Append grows it for
   // the rest.
   output.EnsureRoom(format == Format::Json ? input.size() * 8 : input.size() * 2 + 64);
-  const bool fast = format != Format::Json;
+  const bool fast = format != Format::Json && !settings.Text;
   const bool e164 = format == Format::E164;
   std::string slow;
   LineCounts& counts = chunk.Counts;
@@ -243,7 +277,43 @@ void ConvertChunk(Chunk& chunk, Format format, std::size_t maxLineBytes,
       }
     }
     slow.clear();
-    const LineVerdict verdict = WriteLine(text, ending, format, maxLineBytes, slow);
+    if (settings.Text) {
+      if (text.size() > maxLineBytes) {
+        ++counts[Outcome::Unreadable];
+        const Diagnostic diagnostic = QuotingDiagnostic(
+            chunk.FirstLine + lineIndex + 1, Outcome::Unreadable, kReasonLineTooLong, text);
+        if (formatter != nullptr) {
+          formatter->Format(diagnostic, chunk.Formatted);
+        } else {
+          chunk.Diagnostics.push_back({lineIndex, static_cast<std::uint32_t>(start),
+                                       static_cast<std::uint32_t>(text.size()),
+                                       Outcome::Unreadable, ReadFailure::None, true});
+        }
+        slow.append(text);
+      } else {
+        WriteTextLine(text, settings, slow, counts, [&](const renumbering::FoundNumber& found) {
+          const std::string_view number = text.substr(found.Begin, found.End - found.Begin);
+          const WholeConversion& conversion = found.Conversion;
+          if (formatter != nullptr) {
+            formatter->Format(
+                QuotingDiagnostic(chunk.FirstLine + lineIndex + 1, conversion.Outcome,
+                                  ReasonOf(conversion.Outcome, conversion.Failure), number),
+                chunk.Formatted);
+          } else {
+            chunk.Diagnostics.push_back(
+                {lineIndex, static_cast<std::uint32_t>(start + found.Begin),
+                 static_cast<std::uint32_t>(number.size()), conversion.Outcome,
+                 conversion.Failure, false});
+          }
+        });
+      }
+      slow.append(ending);
+      output.Append(slow);
+      ++lineIndex;
+      start = end;
+      continue;
+    }
+    const LineVerdict verdict = WriteLine(text, ending, format, maxLineBytes, settings.Read, slow);
     output.Append(slow);
     if (verdict.Blank()) {
       ++counts.Blank;
@@ -357,9 +427,9 @@ class Emitter {
 // writing them in order.
 class Pipeline {
  public:
-  Pipeline(Emitter& emitter, Format format, std::size_t maxLineBytes, const Reporter* formatter,
+  Pipeline(Emitter& emitter, const ChunkSettings& settings, const Reporter* formatter,
            unsigned workers)
-      : emitter_(emitter), format_(format), maxLineBytes_(maxLineBytes), formatter_(formatter) {
+      : emitter_(emitter), settings_(settings), formatter_(formatter) {
     if (workers <= 1) return;
     maxInFlight_ = workers * kChunksInFlightPerWorker;
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
@@ -372,7 +442,7 @@ class Pipeline {
   void Submit(std::unique_ptr<Chunk> chunk) {
     if (workers_.empty()) {
       if (chunk->Part == Chunk::Kind::Lines) {
-        ConvertChunk(*chunk, format_, maxLineBytes_, formatter_);
+        ConvertChunk(*chunk, settings_, formatter_);
       }
       Emit(*chunk);
       Recycle(std::move(chunk));
@@ -446,7 +516,7 @@ class Pipeline {
       }
       std::exception_ptr failure;
       try {
-        ConvertChunk(*chunk, format_, maxLineBytes_, formatter_);
+        ConvertChunk(*chunk, settings_, formatter_);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -513,8 +583,7 @@ class Pipeline {
   }
 
   Emitter& emitter_;
-  Format format_;
-  std::size_t maxLineBytes_;
+  ChunkSettings settings_;
   const Reporter* formatter_;
   std::vector<std::thread> workers_;
   std::thread writer_;
@@ -725,8 +794,11 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
   FailureHoldingSource source(input);
   {
     const Reporter* formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
-    Pipeline pipeline(emitter, options.Format, options.MaxLineBytes, formatter,
-                      WorkersFor(options));
+    const ChunkSettings settings{.Format = options.Format,
+                                 .MaxLineBytes = options.MaxLineBytes,
+                                 .Read = options.Read,
+                                 .Text = options.Text};
+    Pipeline pipeline(emitter, settings, formatter, WorkersFor(options));
     const std::size_t chunkBytes = options.ChunkBytes != 0          ? options.ChunkBytes
                                    : options.Format == Format::Json ? kJsonChunkBytes
                                                                     : kChunkBytes;
@@ -739,8 +811,9 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
 }
 
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
-                                         std::size_t maxLineBytes) {
-  return WriteLine(text, {}, format, maxLineBytes, out).Conversion;
+                                         std::size_t maxLineBytes,
+                                         const renumbering::ReadOptions& read) {
+  return WriteLine(text, {}, format, maxLineBytes, read, out).Conversion;
 }
 
 }  // namespace batch

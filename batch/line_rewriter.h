@@ -25,9 +25,15 @@ enum class Format : std::uint8_t {
 // Longer lines are no number in any notation: they pass through unchanged,
 // without being held in memory, and are reported unreadable.
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// The same for a line of running text.
+inline constexpr std::size_t kMaxTextLineBytes = 1 << 20;
 
 struct LineOptions {
   batch::Format Format = batch::Format::National;
+  renumbering::ReadOptions Read{};
+  // Running text: every old number found in a line is replaced, nothing else
+  // changes (renumbering::FindMode::Text); counts are of numbers, not lines.
+  bool Text = false;
   // Worker threads: 0 chooses from the machine, 1 converts on the calling
   // thread and starts none.
   unsigned Threads = 0;
@@ -38,7 +44,6 @@ struct LineOptions {
 // A diagnostic quotes at most this much of its line.
 inline constexpr std::size_t kMaxQuotedBytes = 80;
 
-inline constexpr std::string_view kReasonUnknownPrefix = "unknown prefix";
 inline constexpr std::string_view kReasonLineTooLong = "line too long";
 
 // One line, or one value of a record, that did not convert.
@@ -90,7 +95,7 @@ class Reporter {
 
 struct LineCounts {
   // Lines by outcome; blank lines (nothing but blanks) in none of them.
-  std::array<std::uint64_t, 5> ByOutcome{};
+  std::array<std::uint64_t, renumbering::kOutcomeCount> ByOutcome{};
   std::uint64_t Blank = 0;
   std::uint64_t Lines = 0;          // every line, blank ones included
   std::uint64_t Bytes = 0;          // of input
@@ -102,10 +107,11 @@ struct LineCounts {
   std::uint64_t operator[](renumbering::Outcome outcome) const {
     return ByOutcome[static_cast<std::size_t>(outcome)];
   }
-  // Every line converted, already new, mobile or blank.
+  // Every line converted, already new, mobile, foreign or blank.
   bool AllGood() const {
     return (*this)[renumbering::Outcome::Unknown] == 0 &&
-           (*this)[renumbering::Outcome::Unreadable] == 0;
+           (*this)[renumbering::Outcome::Unreadable] == 0 &&
+           (*this)[renumbering::Outcome::Ambiguous] == 0;
   }
   LineCounts& operator+=(const LineCounts& other);
 };
@@ -134,6 +140,7 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
 // appended to out. Returns the conversion; Outcome Unreadable with Failure
 // Empty stands for a blank line, which comes out unchanged.
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
-                                         std::size_t maxLineBytes = kMaxLineBytes);
+                                         std::size_t maxLineBytes = kMaxLineBytes,
+                                         const renumbering::ReadOptions& read = {});
 
 }  // namespace batch

@@ -93,6 +93,12 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_
     summary.append(renumbering::OutcomeName(outcome));
     separator = ", ";
   }
+  // Numbers of these kinds are rare: named only where there are some.
+  for (const Outcome outcome : {Outcome::Ambiguous, Outcome::Foreign}) {
+    if (counts[outcome] == 0) continue;
+    summary.append(", ").append(std::to_string(counts[outcome])).append(" ");
+    summary.append(renumbering::OutcomeName(outcome));
+  }
   summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
   summary += '\n';
   return summary;
