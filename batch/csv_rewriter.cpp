@@ -475,7 +475,12 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     return;
   }
   const CellParts parts = SplitCell(raw);
-  if (parts.Readable && parts.Core.empty()) {
+  const bool unclosed = raw.starts_with('"') && (raw.size() < 2 || !raw.ends_with('"'));
+  if (unclosed) {
+    Emit(raw);
+    ++result_.Counts[Outcome::Unreadable];
+    Report(Outcome::Unreadable, kQuotesInCell, raw);
+  } else if (parts.Readable && parts.Core.empty()) {
     Emit(raw);
     ++result_.Counts.Blank;
   } else {

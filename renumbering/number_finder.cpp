@@ -44,6 +44,14 @@ bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+// A letter of any script, or an underscore: ASCII letters and every byte of
+// a character beyond ASCII (those of a number, U+00A0 and the dashes, are in
+// the run already).
+bool IsWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
 }  // namespace
 
 // A run of number characters from a character that can start one, cut at a
@@ -154,6 +162,12 @@ bool NumberFinder::Next(FoundNumber& found) {
       }
       found = {begin, end, conversion};
       return true;
+    }
+    // Glued to a word ("0814 20001x", "č0814 20001"): a typo or a code, not
+    // a number to take apart from it.
+    if ((begin > 0 && IsWordByte(text_[begin - 1])) ||
+        (end < text_.size() && IsWordByte(text_[end]))) {
+      continue;
     }
     foundAny_ = true;
     found = {begin, end, ConvertWholeNumber(candidate, options_)};

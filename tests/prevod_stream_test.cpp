@@ -27,13 +27,24 @@ using testing_support::Result;
 using testing_support::RunWith;
 
 TEST(PrevodNumberTest, EveryNotationConverts) {
-  for (const char* number :
-       {"0814 20001", "0814/20001", "0814-20001", "(0814) 20001", "0814 20 001", "081420001",
-        "+421 814 20001", "00421 814 20001", "+421 (0) 814 20001"}) {
+  // A number written internationally stays international, "+" or "00" as written.
+  struct Case {
+    const char* Number;
+    const char* Out;
+  };
+  for (const auto [number, out] :
+       {Case{"0814 20001", "037 6320001\n"}, Case{"0814/20001", "037 6320001\n"},
+        Case{"0814-20001", "037 6320001\n"}, Case{"(0814) 20001", "037 6320001\n"},
+        Case{"0814 20 001", "037 6320001\n"}, Case{"081420001", "037 6320001\n"},
+        Case{"0814.20001", "037 6320001\n"}, Case{"+421 814 20001", "+421 37 6320001\n"},
+        Case{"00421 814 20001", "00421 37 6320001\n"},
+        Case{"+421 (0) 814 20001", "+421 37 6320001\n"},
+        Case{"(+421) 814 20001", "+421 37 6320001\n"},
+        Case{"00 421 814 20001", "00421 37 6320001\n"}}) {
     SCOPED_TRACE(number);
     const Result result = RunWith({number});
     EXPECT_EQ(result.Status, kExitAllConverted);
-    EXPECT_EQ(result.Out, "037 6320001\n");
+    EXPECT_EQ(result.Out, out);
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(RunWith({"--e164", number}).Out, "+421376320001\n");
   }
