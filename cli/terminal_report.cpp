@@ -99,7 +99,9 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_
     summary.append(", ").append(std::to_string(counts[outcome])).append(" ");
     summary.append(renumbering::OutcomeName(outcome));
   }
-  summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
+  if (!blankWord.empty()) {
+    summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
+  }
   summary += '\n';
   return summary;
 }

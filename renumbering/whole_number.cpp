@@ -536,7 +536,7 @@ std::string_view FailureReason(ReadFailure failure) {
 }
 
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {
-  if (outcome == Outcome::Ambiguous) return "old number or mobile number of today";
+  if (outcome == Outcome::Ambiguous) return "ambiguous: old number or mobile number of today";
   if (outcome == Outcome::Unknown && failure == ReadFailure::None) return "unknown prefix";
   return FailureReason(failure);
 }

@@ -265,7 +265,7 @@ TEST_P(PlanTest, ReadsAgainstBothPlans) {
   EXPECT_EQ(FormatAsWritten(shown, conversion.Form, buffer), c.Written);
   if (c.Outcome == Outcome::Ambiguous) {
     EXPECT_EQ(ReasonOf(conversion.Outcome, conversion.Failure),
-              "old number or mobile number of today");
+              "ambiguous: old number or mobile number of today");
     // Taken as old on request: the old number's conversion.
     const WholeConversion old = ConvertWholeNumber(c.Text, {.AmbiguousAsOld = true});
     EXPECT_EQ(old.Outcome, Outcome::Converted);
