@@ -250,9 +250,8 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
   // The local number and the ending: at most 9 + 2 bytes, within the slack.
   std::memcpy(end, p + blank + 1, kFastLineSlack);
   end += newline + 1 - (blank + 1);
-  return {.Consumed = newline + 1,
-          .Written = static_cast<std::size_t>(end - out),
-          .Outcome = outcome};
+  return {
+      .Consumed = newline + 1, .Written = static_cast<std::size_t>(end - out), .Outcome = outcome};
 }
 
 }  // namespace batch

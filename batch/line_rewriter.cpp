@@ -286,8 +286,8 @@ void ConvertChunk(Chunk& chunk, const ChunkSettings& settings, const Reporter* f
           formatter->Format(diagnostic, chunk.Formatted);
         } else {
           chunk.Diagnostics.push_back({lineIndex, static_cast<std::uint32_t>(start),
-                                       static_cast<std::uint32_t>(text.size()),
-                                       Outcome::Unreadable, ReadFailure::None, true});
+                                       static_cast<std::uint32_t>(text.size()), Outcome::Unreadable,
+                                       ReadFailure::None, true});
         }
         slow.append(text);
       } else {
@@ -300,10 +300,9 @@ void ConvertChunk(Chunk& chunk, const ChunkSettings& settings, const Reporter* f
                                   ReasonOf(conversion.Outcome, conversion.Failure), number),
                 chunk.Formatted);
           } else {
-            chunk.Diagnostics.push_back(
-                {lineIndex, static_cast<std::uint32_t>(start + found.Begin),
-                 static_cast<std::uint32_t>(number.size()), conversion.Outcome,
-                 conversion.Failure, false});
+            chunk.Diagnostics.push_back({lineIndex, static_cast<std::uint32_t>(start + found.Begin),
+                                         static_cast<std::uint32_t>(number.size()),
+                                         conversion.Outcome, conversion.Failure, false});
           }
         });
       }

@@ -27,8 +27,7 @@ using renumbering::ReasonOf;
 
 // Outcomes that are reported one by one and fail the run.
 inline bool IsReported(renumbering::Outcome outcome) {
-  return outcome == renumbering::Outcome::Unknown ||
-         outcome == renumbering::Outcome::Unreadable ||
+  return outcome == renumbering::Outcome::Unknown || outcome == renumbering::Outcome::Unreadable ||
          outcome == renumbering::Outcome::Ambiguous;
 }
 
@@ -72,10 +71,10 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, st
     }
     const std::string_view text = value.substr(found.Begin, found.End - found.Begin);
     count(found, text);
-    const bool rewrite = conversion.Outcome == Outcome::Converted ||
-                         (options.Format == Format::E164 &&
-                          (conversion.Outcome == Outcome::AlreadyNew ||
-                           conversion.Outcome == Outcome::Mobile));
+    const bool rewrite =
+        conversion.Outcome == Outcome::Converted ||
+        (options.Format == Format::E164 &&
+         (conversion.Outcome == Outcome::AlreadyNew || conversion.Outcome == Outcome::Mobile));
     if (!rewrite) return;
     renumbering::NumberText buffer;
     const std::string_view written = FormatNumber(options.Format, conversion, buffer);

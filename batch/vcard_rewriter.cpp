@@ -343,8 +343,8 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
       return {};
     }
     renumbering::WholeConversion conversion = batch::ConvertValue(number, read_);
-    if (MarkedCell(head) && (conversion.Outcome == Outcome::Converted ||
-                             conversion.Outcome == Outcome::Ambiguous)) {
+    if (MarkedCell(head) &&
+        (conversion.Outcome == Outcome::Converted || conversion.Outcome == Outcome::Ambiguous)) {
       conversion.Outcome = Outcome::Mobile;
     }
     if (!Counted(property, conversion, value)) return {};
@@ -372,11 +372,10 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
   }
   const ValueOptions options{.Format = format_, .Read = read_, .Mobile = MarkedCell(head)};
   std::string rewritten;
-  changed = RewriteValueNumbers(
-      value, options, rewritten,
-      [&](const renumbering::FoundNumber& found, std::string_view text) {
-        static_cast<void>(Counted(property, found.Conversion, text));
-      });
+  changed = RewriteValueNumbers(value, options, rewritten,
+                                [&](const renumbering::FoundNumber& found, std::string_view text) {
+                                  static_cast<void>(Counted(property, found.Conversion, text));
+                                });
   return rewritten;
 }
 

@@ -78,7 +78,7 @@ batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format form
     return batch::RewriteCsv(source, sink, options, reporter).Counts;
   }
   return batch::RewriteVcard(source, sink, batch::VcardOptions{.Format = format, .Read = read},
-                            reporter)
+                             reporter)
       .Counts;
 }
 

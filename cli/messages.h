@@ -115,7 +115,8 @@ inline constexpr std::string_view kInputWithOperand = "--input takes no operand 
 inline constexpr std::string_view kTableAlone = "--table takes no operand, --input or --e164";
 inline constexpr std::string_view kPrefixLocalOptions = "PREFIX LOCAL takes no --input or --e164";
 inline constexpr std::string_view kTextAndJson = "--text and --json exclude each other";
-inline constexpr std::string_view kTextAlone = "--text takes files as operands, no --input, --table, --csv or --vcard";
+inline constexpr std::string_view kTextAlone =
+    "--text takes files as operands, no --input, --table, --csv or --vcard";
 inline constexpr std::string_view kNumber = "number";
 inline constexpr std::string_view kNumbers = "numbers";
 inline constexpr std::string_view kLine = "line";

@@ -22,7 +22,7 @@ struct Options {
   bool Text = false;            // --text: running text
   bool AmbiguousAsOld = false;  // --ambiguous-as-old
   bool RestoreZero = false;     // --restore-zero
-  FileModeArguments Files;  // --csv, --vcard and their options
+  FileModeArguments Files;      // --csv, --vcard and their options
 
   batch::Format Format() const {
     return Json ? batch::Format::Json : E164 ? batch::Format::E164 : batch::Format::National;

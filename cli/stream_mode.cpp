@@ -17,8 +17,7 @@ namespace {
 // control. Diagnostics read "prevod: NAME:LINE: REASON: "TEXT"".
 class StreamReporter : public NamedReporter {
  public:
-  StreamReporter(const Streams& streams, bool text)
-      : NamedReporter(streams, {}), text_(text) {}
+  StreamReporter(const Streams& streams, bool text) : NamedReporter(streams, {}), text_(text) {}
 
   // The name as shown: made printable already.
   void StartInput(std::string_view shownName) { name_ = shownName; }

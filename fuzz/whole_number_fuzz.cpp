@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (read.Failure != ReadFailure::None) {
     Require(conversion.Failure == read.Failure);
-    Require(conversion.Outcome == (read.Failure == ReadFailure::ForeignCountryCode
-                                       ? Outcome::Foreign
-                                       : Outcome::Unreadable));
+    Require(
+        conversion.Outcome ==
+        (read.Failure == ReadFailure::ForeignCountryCode ? Outcome::Foreign : Outcome::Unreadable));
     Require(!renumbering::FailureReason(read.Failure).empty());
     return 0;
   }

@@ -152,9 +152,9 @@ bool NumberFinder::Next(FoundNumber& found) {
     if (mode_ == FindMode::Text) {
       if (!StandsApart(begin, end)) continue;
       const ReadNumber read = ReadWholeNumber(candidate);
-      const bool strictForm = read.Failure == ReadFailure::ForeignCountryCode ||
-                              (read.Failure == ReadFailure::None &&
-                               (read.Separated || read.Form == WrittenForm::Plus));
+      const bool strictForm =
+          read.Failure == ReadFailure::ForeignCountryCode ||
+          (read.Failure == ReadFailure::None && (read.Separated || read.Form == WrittenForm::Plus));
       if (!strictForm) continue;
       const WholeConversion conversion = ConvertWholeNumber(candidate, options_);
       if (conversion.Outcome == Outcome::Unknown || conversion.Outcome == Outcome::Unreadable) {

@@ -1,10 +1,10 @@
 #include "renumbering/renumbering.h"
 
-#include "renumbering/todays_plan.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+
+#include "renumbering/todays_plan.h"
 
 namespace renumbering {
 

@@ -312,7 +312,8 @@ NationalNumber SplitDigits(std::string_view digits, std::size_t prefixLength) {
   return number;
 }
 
-ReadNumber Split(std::string_view digits, std::size_t prefixLength, const NationalDigits& national) {
+ReadNumber Split(std::string_view digits, std::size_t prefixLength,
+                 const NationalDigits& national) {
   ReadNumber read;
   read.Number = SplitDigits(digits, prefixLength);
   read.Separated = national.SeparatedPrefixLength != 0;
@@ -378,8 +379,8 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
   } else {
     oldLength = LongestOldPrefix(digits);
   }
-  const bool old = oldLength != 0 && digits.size() - oldLength >= kMinOldLocalDigits &&
-                   digits[oldLength] != '0';
+  const bool old =
+      oldLength != 0 && digits.size() - oldLength >= kMinOldLocalDigits && digits[oldLength] != '0';
   // Today's plan: a whole number of it, its prefix as separated.
   const TodaysPrefix* today = FindTodaysNumber(digits);
   if (today != nullptr && read.Separated && today->PrefixLength != number.PrefixLength) {

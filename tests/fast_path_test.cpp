@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "renumbering/number_finder.h"
 #include "tests/plan_samples.h"
 
 namespace batch {
@@ -22,6 +23,15 @@ bool Agrees(const std::string& text) {
   const WholeConversion full = renumbering::ConvertWholeNumber(text);
   if (decided) {
     EXPECT_TRUE(fast == full) << '"' << text << '"';
+    // A cell or TEL value of just this text: the finder sees one number, the
+    // same, so the cell's fast path stands for it.
+    renumbering::NumberFinder finder(text, renumbering::FindMode::Value);
+    renumbering::FoundNumber found;
+    EXPECT_TRUE(finder.Next(found)) << '"' << text << '"';
+    EXPECT_EQ(found.Begin, 0u) << '"' << text << '"';
+    EXPECT_EQ(found.End, text.size()) << '"' << text << '"';
+    EXPECT_TRUE(found.Conversion == full) << '"' << text << '"';
+    EXPECT_FALSE(finder.Next(found)) << '"' << text << '"';
   }
   // The writer straight to bytes decides the same texts and writes their forms.
   for (const bool e164 : {false, true}) {

@@ -76,8 +76,8 @@ TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
        Format::National, "TEL;TYPE=HOME:037 63\r\n 20001\r\nNOTE:x\r\n"},
       {"folded in the parameters, tab", "TEL;TY\n\tPE=HOME:0814 20001\n", Format::National,
        "TEL;TY\n\tPE=HOME:037 6320001\n"},
-      {"a fold past the new end is dropped", "TEL:+421 (0) 814 2000\r\n 1\r\n",
-       Format::National, "TEL:+421 37 6320001\r\n"},
+      {"a fold past the new end is dropped", "TEL:+421 (0) 814 2000\r\n 1\r\n", Format::National,
+       "TEL:+421 37 6320001\r\n"},
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : kPieceSizes) {

@@ -51,7 +51,8 @@ void ExpectAgreement(std::string_view text) {
       EXPECT_EQ(AllDigits(old), digits) << text;
       EXPECT_GE(old.Local().size(), kMinOldLocalDigits) << text;
       const TodaysPrefix* today = FindTodaysNumber(digits);
-      EXPECT_TRUE(today == nullptr || (read.Separated && today->PrefixLength != read.Number.PrefixLength))
+      EXPECT_TRUE(today == nullptr ||
+                  (read.Separated && today->PrefixLength != read.Number.PrefixLength))
           << text;
       const ConversionResult expected = ConvertNumber(old.Prefix(), old.Local());
       EXPECT_EQ(conversion.NewNumber.Prefix(), expected.NewPrefix) << text;

@@ -1,12 +1,12 @@
 #include "renumbering/whole_number.h"
 
-#include "renumbering/todays_plan.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
 #include <string>
+
+#include "renumbering/todays_plan.h"
 
 namespace renumbering {
 namespace {
@@ -149,8 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "20001",
                                 ReadFailure::Letters},
                     RefusedCase{"0814 \xC3\xA1", ReadFailure::Letters},
-                    RefusedCase{"0814\xC2" "20001", ReadFailure::Letters},
-                    RefusedCase{"0814\xE2\x80\x92" "20001", ReadFailure::Letters},
+                    RefusedCase{"0814\xC2"
+                                "20001",
+                                ReadFailure::Letters},
+                    RefusedCase{"0814\xE2\x80\x92"
+                                "20001",
+                                ReadFailure::Letters},
                     RefusedCase{"0814 \xFF", ReadFailure::Letters},
                     RefusedCase{"++421 814 20001", ReadFailure::TwoPlusSigns},
                     RefusedCase{"+421 +814 20001", ReadFailure::TwoPlusSigns},
@@ -203,7 +207,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"(+421814) 20001", ReadFailure::Malformed},
                     RefusedCase{"+", ReadFailure::Malformed},
                     RefusedCase{"/", ReadFailure::Malformed}));
-
 
 // --- Today's plan beside the old one ----------------------------------------
 
@@ -276,49 +279,59 @@ TEST_P(PlanTest, ReadsAgainstBothPlans) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TodayAndThen, PlanTest,
-    testing::Values(
-        // Mobile numbers of today that no old number reads as.
-        PlanCase{"0917 123 456", Outcome::Mobile, "0917 123456"},
-        PlanCase{"+421 940 123456", Outcome::Mobile, "+421 940 123456"},
-        PlanCase{"0905123456", Outcome::Mobile, "0905 123456"},
-        PlanCase{"0951 123456", Outcome::Mobile, "0951 123456"},
-        PlanCase{"0945123456", Outcome::Mobile, "0945 123456"},
-        PlanCase{"0800 123456", Outcome::AlreadyNew, "0800 123456"},
-        PlanCase{"+421 2 5412 3456", Outcome::AlreadyNew, "+421 2 54123456"},
-        // Both ways: 091 and 095 with seven digits, 0941 to 0944 with six.
-        PlanCase{"+421915123456", Outcome::Ambiguous, "+421 91 5123456"},
-        PlanCase{"0951123456", Outcome::Ambiguous, "095 1123456"},
-        PlanCase{"0944 123 456", Outcome::Ambiguous, "0944 123456"},
-        PlanCase{"0941123456", Outcome::Ambiguous, "0941 123456"},
-        // A separated old prefix that is no prefix of today: old only.
-        PlanCase{"091 5123456", Outcome::Converted, "051 5123456"},
-        PlanCase{"095 1123456", Outcome::Converted, "055 1123456"},
-        // Too short for today's plan: old only.
-        PlanCase{"0944 12345", Outcome::Converted, "053 12345"},
-        PlanCase{"091 712345", Outcome::Converted, "051 712345"},
-        // Spreadsheet and typing forms.
-        PlanCase{"0814\xC2\xA0" "20001", Outcome::Converted, "037 6320001"},
-        PlanCase{"0814\xA0" "20001", Outcome::Converted, "037 6320001"},
-        PlanCase{"0814 \xE2\x80\x93 20001", Outcome::Converted, "037 6320001"},
-        PlanCase{"0814\xE2\x80\x90" "20001", Outcome::Converted, "037 6320001"},
-        PlanCase{"0814\xE2\x80\x94" "20001", Outcome::Converted, "037 6320001"},
-        PlanCase{"0814.20001", Outcome::Converted, "037 6320001"},
-        PlanCase{"0814 20.001", Outcome::Converted, "037 6320001"},
-        PlanCase{"\xC2\xA0" "0814 20001\xC2\xA0", Outcome::Converted, "037 6320001"},
-        // International stays international, "+" or "00" as written.
-        PlanCase{"+421 814 20002", Outcome::Converted, "+421 37 6320002"},
-        PlanCase{"+42181420002", Outcome::Converted, "+421 37 6320002"},
-        PlanCase{"+421 (0) 814 20001", Outcome::Converted, "+421 37 6320001"},
-        PlanCase{"(+421) 814 20001", Outcome::Converted, "+421 37 6320001"},
-        PlanCase{"00421 814 20001", Outcome::Converted, "00421 37 6320001"},
-        PlanCase{"00 421 814 20001", Outcome::Converted, "00421 37 6320001"},
-        PlanCase{"00 421 (0) 87 400001", Outcome::Converted, "00421 37 7400001"}));
+INSTANTIATE_TEST_SUITE_P(TodayAndThen, PlanTest,
+                         testing::Values(
+                             // Mobile numbers of today that no old number reads as.
+                             PlanCase{"0917 123 456", Outcome::Mobile, "0917 123456"},
+                             PlanCase{"+421 940 123456", Outcome::Mobile, "+421 940 123456"},
+                             PlanCase{"0905123456", Outcome::Mobile, "0905 123456"},
+                             PlanCase{"0951 123456", Outcome::Mobile, "0951 123456"},
+                             PlanCase{"0945123456", Outcome::Mobile, "0945 123456"},
+                             PlanCase{"0800 123456", Outcome::AlreadyNew, "0800 123456"},
+                             PlanCase{"+421 2 5412 3456", Outcome::AlreadyNew, "+421 2 54123456"},
+                             // Both ways: 091 and 095 with seven digits, 0941 to 0944 with six.
+                             PlanCase{"+421915123456", Outcome::Ambiguous, "+421 91 5123456"},
+                             PlanCase{"0951123456", Outcome::Ambiguous, "095 1123456"},
+                             PlanCase{"0944 123 456", Outcome::Ambiguous, "0944 123456"},
+                             PlanCase{"0941123456", Outcome::Ambiguous, "0941 123456"},
+                             // A separated old prefix that is no prefix of today: old only.
+                             PlanCase{"091 5123456", Outcome::Converted, "051 5123456"},
+                             PlanCase{"095 1123456", Outcome::Converted, "055 1123456"},
+                             // Too short for today's plan: old only.
+                             PlanCase{"0944 12345", Outcome::Converted, "053 12345"},
+                             PlanCase{"091 712345", Outcome::Converted, "051 712345"},
+                             // Spreadsheet and typing forms.
+                             PlanCase{"0814\xC2\xA0"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814\xA0"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814 \xE2\x80\x93 20001", Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814\xE2\x80\x90"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814\xE2\x80\x94"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814.20001", Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814 20.001", Outcome::Converted, "037 6320001"},
+                             PlanCase{"\xC2\xA0"
+                                      "0814 20001\xC2\xA0",
+                                      Outcome::Converted, "037 6320001"},
+                             // International stays international, "+" or "00" as written.
+                             PlanCase{"+421 814 20002", Outcome::Converted, "+421 37 6320002"},
+                             PlanCase{"+42181420002", Outcome::Converted, "+421 37 6320002"},
+                             PlanCase{"+421 (0) 814 20001", Outcome::Converted, "+421 37 6320001"},
+                             PlanCase{"(+421) 814 20001", Outcome::Converted, "+421 37 6320001"},
+                             PlanCase{"00421 814 20001", Outcome::Converted, "00421 37 6320001"},
+                             PlanCase{"00 421 814 20001", Outcome::Converted, "00421 37 6320001"},
+                             PlanCase{"00 421 (0) 87 400001", Outcome::Converted,
+                                      "00421 37 7400001"}));
 
 TEST(ForeignTest, ANumberOfAnotherCountryIsForeign) {
-  for (const char* text : {"+420 2 1234 5678", "00420 2 1234 5678", "+42 1814 20001",
-                           "+1 555 0100", "(+420) 212 345 678", "00 420 212 345 678"}) {
+  for (const char* text : {"+420 2 1234 5678", "00420 2 1234 5678", "+42 1814 20001", "+1 555 0100",
+                           "(+420) 212 345 678", "00 420 212 345 678"}) {
     const WholeConversion conversion = ConvertWholeNumber(text);
     EXPECT_EQ(conversion.Outcome, Outcome::Foreign) << text;
     EXPECT_EQ(conversion.Failure, ReadFailure::ForeignCountryCode) << text;
@@ -330,9 +343,9 @@ TEST(MissingZeroTest, AnOldNumberWithoutItsZeroIsNamedSoAndRestoredOnRequest) {
     const char* Text;
     const char* Restored;  // "" where no 0 helps
   };
-  for (const Case c : {Case{"81420001", "037 6320001"}, Case{"814 20001", "037 6320001"},
-                       Case{"87400001", "037 7400001"},
-                       Case{"99912345", ""}, Case{"2 5412 3456", ""}}) {
+  for (const Case c :
+       {Case{"81420001", "037 6320001"}, Case{"814 20001", "037 6320001"},
+        Case{"87400001", "037 7400001"}, Case{"99912345", ""}, Case{"2 5412 3456", ""}}) {
     const WholeConversion plain = ConvertWholeNumber(c.Text);
     EXPECT_EQ(plain.Outcome, Outcome::Unknown) << c.Text;
     const WholeConversion restored = ConvertWholeNumber(c.Text, {.RestoreZero = true});
