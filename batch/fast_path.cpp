@@ -25,10 +25,10 @@ constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
 constexpr std::size_t kMaxLocal = renumbering::kMaxNationalDigits - kMinPrefix;
 
 struct PrefixEntry {
-  // The outcome by the local number's length. Only Converted, AlreadyNew,
-  // Mobile and Unknown are decided here; the rest (an ambiguous number, a
-  // local number too short) is the full reader's.
+  // The outcome by the local number's length, and the failure of an
+  // unreadable one (a local number too short, a wrong length).
   std::array<renumbering::Outcome, kMaxLocal + 1> ByLength{};
+  std::array<renumbering::ReadFailure, kMaxLocal + 1> FailureByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
@@ -51,9 +51,10 @@ std::size_t IndexOf(std::string_view prefix) {
   return kOffset[prefix.size()] + DigitsValue(prefix);
 }
 
-bool Decides(Outcome outcome) {
+// Outcomes with a number to write.
+bool Writes(Outcome outcome) {
   return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
-         outcome == Outcome::Mobile || outcome == Outcome::Unknown;
+         outcome == Outcome::Mobile;
 }
 
 std::array<PrefixEntry, kEntries> MakeEntries() {
@@ -68,10 +69,10 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     // (its first digit is never 0 here): the full reader's, for each length.
     for (std::size_t length = 1; length <= kMaxLocal; ++length) {
       const std::string text = std::string(prefix) + " " + std::string(length, '1');
-      const Outcome outcome = renumbering::ConvertWholeNumber(text).Outcome;
-      entry.ByLength[length] = Decides(outcome) ? outcome : Outcome::Unreadable;
+      const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(text);
+      entry.ByLength[length] = conversion.Outcome;
+      entry.FailureByLength[length] = conversion.Failure;
     }
-    entry.ByLength[0] = Outcome::Unreadable;
     entry.NewPrefix = newPrefix;
     std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
     entry.National[newPrefix.size()] = ' ';
@@ -116,6 +117,7 @@ bool IsDigit(char c) {
 struct FastNumber {
   const PrefixEntry* Entry = nullptr;
   renumbering::Outcome Verdict = Outcome::Unknown;
+  renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;
@@ -145,7 +147,7 @@ bool ParseFast(std::string_view text, FastNumber& number) {
   number.Local = text.substr(blank + 1);
   number.Entry = &kEntriesTable[kOffset[blank] + value];
   number.Verdict = number.Entry->ByLength[size - blank - 1];
-  if (number.Verdict == Outcome::Unreadable) return false;
+  number.Failure = number.Entry->FailureByLength[size - blank - 1];
   number.LeadDigits = {};
   for (std::size_t i = 0; i < number.Entry->RuleCount; ++i) {
     const renumbering::LocalNumberRule& rule = *number.Entry->Rules[i];
@@ -176,10 +178,12 @@ bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conv
   if (!ParseFast(text, fast)) return false;
   conversion = {};
   conversion.Outcome = fast.Verdict;
+  conversion.Failure = fast.Failure;
+  if (conversion.Outcome == Outcome::Unreadable) return true;
   Put(conversion.OldNumber, fast.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(fast.Prefix.size());
   Put(conversion.OldNumber, fast.Local);
-  if (conversion.Outcome == Outcome::Unknown) return true;
+  if (!Writes(conversion.Outcome)) return true;
   renumbering::NationalNumber& number = conversion.NewNumber;
   Put(number, fast.Entry->NewPrefix);
   number.PrefixLength = number.Length;
@@ -192,7 +196,7 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   FastNumber fast;
   if (!ParseFast(text, fast)) return {};
   const Outcome outcome = fast.Verdict;
-  if (outcome == Outcome::Unknown) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  if (!Writes(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
   char* end = out;
   if (e164) {
     end = Copy(end, "+421");
@@ -233,7 +237,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
 
   const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
   const Outcome outcome = entry.ByLength[textEnd - blank - 1];
-  if (outcome == Outcome::Unknown || outcome == Outcome::Unreadable) return {};
+  if (!Writes(outcome)) return {};
   std::string_view leadDigits;
   for (std::size_t i = 0; i < entry.RuleCount; ++i) {
     if (entry.Rules[i]->Above < local && local < entry.Rules[i]->Below) {

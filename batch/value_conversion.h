@@ -13,11 +13,20 @@
 namespace batch {
 
 // The fast path for "PREFIX LOCAL", the full reader for every other form.
-// The fast path declines every number whose answer the options could change.
+// Whether the fast path's answer stands under the options: an ambiguous
+// number is for the full reader where it is to be taken as old (the fast
+// path never sees a number without its leading 0).
+inline bool FastAnswerStands(const renumbering::WholeConversion& conversion,
+                             const renumbering::ReadOptions& options) {
+  return !(options.AmbiguousAsOld && conversion.Outcome == renumbering::Outcome::Ambiguous);
+}
+
 inline renumbering::WholeConversion ConvertValue(std::string_view text,
                                                  const renumbering::ReadOptions& options = {}) {
   renumbering::WholeConversion conversion;
-  if (TryFastConversion(text, conversion)) return conversion;
+  if (TryFastConversion(text, conversion) && FastAnswerStands(conversion, options)) {
+    return conversion;
+  }
   return renumbering::ConvertWholeNumber(text, options);
 }
 
@@ -86,7 +95,8 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, st
   };
   const std::string_view core = renumbering::TrimBlanks(value);
   renumbering::FoundNumber fast;
-  if (!core.empty() && TryFastConversion(core, fast.Conversion)) {
+  if (!core.empty() && TryFastConversion(core, fast.Conversion) &&
+      FastAnswerStands(fast.Conversion, options.Read)) {
     fast.Begin = static_cast<std::size_t>(core.data() - value.data());
     fast.End = fast.Begin + core.size();
     take(fast);

@@ -41,8 +41,10 @@ bool Agrees(const std::string& text) {
     if (!rewrite.Decided) continue;
     EXPECT_EQ(rewrite.Outcome, full.Outcome) << '"' << text << '"';
     renumbering::NumberText buffer;
-    const std::string_view expected = full.Outcome == renumbering::Outcome::Unknown
-                                          ? std::string_view()
+    const bool writes = full.Outcome == renumbering::Outcome::Converted ||
+                        full.Outcome == renumbering::Outcome::AlreadyNew ||
+                        full.Outcome == renumbering::Outcome::Mobile;
+    const std::string_view expected = !writes ? std::string_view()
                                       : e164 ? renumbering::FormatE164(full.NewNumber, buffer)
                                              : renumbering::FormatNational(full.NewNumber, buffer);
     EXPECT_EQ(std::string_view(out, rewrite.Length), expected) << '"' << text << '"';
@@ -55,7 +57,10 @@ bool Agrees(const std::string& text) {
     char alone[kMaxFastOutput];
     const FastLine fastLine = TryFastLine(line, false, out);
     const FastRewrite rewrite = TryFastRewrite(text, false, alone);
-    const bool converts = rewrite.Decided && rewrite.Outcome != renumbering::Outcome::Unknown &&
+    const bool converts = rewrite.Decided &&
+                          (rewrite.Outcome == renumbering::Outcome::Converted ||
+                           rewrite.Outcome == renumbering::Outcome::AlreadyNew ||
+                           rewrite.Outcome == renumbering::Outcome::Mobile) &&
                           text.find_first_of("\r\n") == std::string::npos;
     EXPECT_EQ(fastLine.Consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
     if (fastLine.Consumed == 0) continue;
