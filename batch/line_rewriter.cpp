@@ -267,9 +267,9 @@ void ConvertChunk(Chunk& chunk, const ChunkSettings& settings, const Reporter* f
     if (fast && text.size() <= maxLineBytes) {
       output.EnsureRoom(kMaxFastOutput + ending.size());
       const FastRewrite rewrite = TryFastRewrite(text, e164, output.Data() + output.Size());
-      if (rewrite.Decided && (rewrite.Outcome == Outcome::Converted ||
-                              rewrite.Outcome == Outcome::AlreadyNew ||
-                              rewrite.Outcome == Outcome::Mobile)) {
+      if (rewrite.Decided &&
+          (rewrite.Outcome == Outcome::Converted || rewrite.Outcome == Outcome::AlreadyNew ||
+           rewrite.Outcome == Outcome::Mobile)) {
         output.Resize(output.Size() + rewrite.Length);
         output.Append(ending);
         ++counts[rewrite.Outcome];

@@ -45,8 +45,8 @@ bool Agrees(const std::string& text) {
                         full.Outcome == renumbering::Outcome::AlreadyNew ||
                         full.Outcome == renumbering::Outcome::Mobile;
     const std::string_view expected = !writes ? std::string_view()
-                                      : e164 ? renumbering::FormatE164(full.NewNumber, buffer)
-                                             : renumbering::FormatNational(full.NewNumber, buffer);
+                                      : e164  ? renumbering::FormatE164(full.NewNumber, buffer)
+                                              : renumbering::FormatNational(full.NewNumber, buffer);
     EXPECT_EQ(std::string_view(out, rewrite.Length), expected) << '"' << text << '"';
   }
   // A whole line: decided where the text is and converts, ending kept.
