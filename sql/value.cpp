@@ -1,0 +1,33 @@
+#include "sql/value.h"
+
+#include "batch/value_conversion.h"
+
+namespace sql {
+
+ValueAnswer RewriteValue(std::string_view value) {
+  ValueAnswer answer;
+  // The blanks around a number are kept, as in a CSV cell.
+  const std::string_view core = renumbering::TrimBlanks(value);
+  const renumbering::WholeConversion conversion = batch::ConvertValue(core);
+  answer.Outcome = conversion.outcome;
+  answer.Reason = answer.Outcome == renumbering::Outcome::Unknown ||
+                          answer.Outcome == renumbering::Outcome::Unreadable
+                      ? batch::ReasonOf(conversion.outcome, conversion.failure)
+                      : std::string_view{};
+  if (!answer.Reason.empty()) return answer;
+
+  renumbering::NumberText buffer;
+  answer.E164 = renumbering::FormatE164(conversion.newNumber, buffer);
+  if (answer.Outcome == renumbering::Outcome::Converted) {
+    const std::string_view number = renumbering::FormatNational(conversion.newNumber, buffer);
+    const std::size_t lead = core.empty() ? value.size() : core.data() - value.data();
+    answer.Changed = true;
+    answer.Rewritten.reserve(value.size() - core.size() + number.size());
+    answer.Rewritten.append(value.substr(0, lead))
+        .append(number)
+        .append(value.substr(lead + core.size()));
+  }
+  return answer;
+}
+
+}  // namespace sql
