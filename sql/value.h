@@ -16,8 +16,9 @@ struct ValueAnswer {
   // for converted, already-new and mobile.
   std::string_view Reason;
   // The value as prevod() gives it: the blanks around the number kept, the
-  // number written in the new national form. Only for a value that changes;
-  // every other value is given back exactly as it came.
+  // number written in the new national form, or in E.164 where it was written
+  // with the country code. Only for a value that changes; every other value
+  // is given back exactly as it came.
   bool Changed = false;
   std::string Rewritten;
   // The number in E.164 where the value is one number of the plan (old, new
