@@ -109,18 +109,26 @@ void RaiseFor(Status status) {
   }
 }
 
+// A SQL_ASCII database says nothing of its bytes: they are read and written
+// as they are (the reader takes any bytes), never refused.
+bool Converts() {
+  return GetDatabaseEncoding() != PG_SQL_ASCII;
+}
+
 // A text argument in UTF-8: the datum's own bytes in a UTF-8 database.
 std::string_view Utf8Argument(FunctionCallInfo fcinfo, int argument) {
   text* value = PG_GETARG_TEXT_PP(argument);
   const char* bytes = VARDATA_ANY(value);
   const int size = static_cast<int>(VARSIZE_ANY_EXHDR(value));
-  const char* utf8 = pg_server_to_any(bytes, size, PG_UTF8);
+  const char* utf8 = Converts() ? pg_server_to_any(bytes, size, PG_UTF8) : bytes;
   return {utf8, utf8 == bytes ? static_cast<std::size_t>(size) : std::strlen(utf8)};
 }
 
 // UTF-8 in the database's encoding, as a text datum.
 Datum ServerText(const Reply& reply) {
-  const char* server = pg_any_to_server(reply.data, static_cast<int>(reply.size), PG_UTF8);
+  const char* server = Converts()
+                           ? pg_any_to_server(reply.data, static_cast<int>(reply.size), PG_UTF8)
+                           : reply.data;
   const std::size_t size = server == reply.data ? reply.size : std::strlen(server);
   return PointerGetDatum(cstring_to_text_with_len(server, static_cast<int>(size)));
 }
