@@ -19,6 +19,8 @@ inline std::array<std::string_view, 5> TextsOf(const renumbering::ConversionResu
   return {result.OldUtoLine, result.NewUtoLine, result.NewPrefix, result.NewLocalNumber,
           result.InfoLine};
 }
+// The new local number lives in the result: never of a temporary.
+std::array<std::string_view, 5> TextsOf(const renumbering::ConversionResult&&) = delete;
 
 // The renumbering table, named and ordered as prevod --table writes it.
 inline constexpr std::array<std::string_view, 5> kTableColumns = {

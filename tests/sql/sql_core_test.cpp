@@ -110,7 +110,8 @@ TEST(SqlTexts, AreNamedAsPrevodJsonNamesThem) {
   std::vector<std::string> keys;
   for (const auto& item : object.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, std::vector<std::string>(sql::kTextColumns.begin(), sql::kTextColumns.end()));
-  const auto texts = sql::TextsOf(renumbering::ConvertNumber("0814", "20001"));
+  const renumbering::ConversionResult result = renumbering::ConvertNumber("0814", "20001");
+  const auto texts = sql::TextsOf(result);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(texts[i], object[std::string(sql::kTextColumns[i])].get<std::string>());
   }
