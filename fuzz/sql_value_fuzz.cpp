@@ -13,8 +13,8 @@
 
 namespace {
 
-using renumbering::Outcome;
 using fuzzing::Require;
+using renumbering::Outcome;
 
 bool IsNumberOfThePlan(Outcome outcome) {
   return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||

@@ -21,9 +21,9 @@ ValueAnswer RewriteValue(std::string_view value) {
   if (answer.Outcome == renumbering::Outcome::Converted) {
     // Written with the country code ("+421", "00421"), it stays international.
     const bool international = core.starts_with('+') || core.starts_with("00");
-    const std::string_view number =
-        international ? std::string_view(answer.E164)
-                      : renumbering::FormatNational(conversion.newNumber, buffer);
+    const std::string_view number = international
+                                        ? std::string_view(answer.E164)
+                                        : renumbering::FormatNational(conversion.newNumber, buffer);
     const std::size_t lead = core.empty() ? value.size() : core.data() - value.data();
     answer.Changed = true;
     answer.Rewritten.reserve(value.size() - core.size() + number.size());

@@ -126,17 +126,15 @@ std::string_view Utf8Argument(FunctionCallInfo fcinfo, int argument) {
 
 // UTF-8 in the database's encoding, as a text datum.
 Datum ServerText(const Reply& reply) {
-  const char* server = Converts()
-                           ? pg_any_to_server(reply.data, static_cast<int>(reply.size), PG_UTF8)
-                           : reply.data;
+  const char* server =
+      Converts() ? pg_any_to_server(reply.data, static_cast<int>(reply.size), PG_UTF8) : reply.data;
   const std::size_t size = server == reply.data ? reply.size : std::strlen(server);
   return PointerGetDatum(cstring_to_text_with_len(server, static_cast<int>(size)));
 }
 
 Datum ServerText(std::string_view utf8) {
-  return ServerText(Reply{.status = Status::Text,
-                          .data = const_cast<char*>(utf8.data()),
-                          .size = utf8.size()});
+  return ServerText(
+      Reply{.status = Status::Text, .data = const_cast<char*>(utf8.data()), .size = utf8.size()});
 }
 
 Datum ValueFunction(FunctionCallInfo fcinfo, Answer kind) {

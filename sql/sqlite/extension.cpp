@@ -243,14 +243,15 @@ struct TextsRows {
   static constexpr auto& kColumns = sql::kTextColumns;
   static constexpr std::array<std::string_view, 2> kArguments = {"prefix", "local"};
   static constexpr std::size_t kEstimatedRows = 1;
-  static constexpr const char* kUsage = "prevod_texts(prefix, local) takes a prefix and a local number";
+  static constexpr const char* kUsage =
+      "prevod_texts(prefix, local) takes a prefix and a local number";
 
   bool given = false;
   renumbering::ConversionResult result;
 
   void Filter(sqlite3_value** argv) {
-    given = sqlite3_value_type(argv[0]) != SQLITE_NULL &&
-            sqlite3_value_type(argv[1]) != SQLITE_NULL;
+    given =
+        sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_type(argv[1]) != SQLITE_NULL;
     if (given) result = renumbering::ConvertNumber(TextOf(argv[0]), TextOf(argv[1]));
   }
   std::size_t Count() const { return 1; }
@@ -295,9 +296,8 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_modprecislovanie_i
                                                   function.function, nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) return status;
   }
-  for (const auto& [name, module] :
-       {std::pair{"prevod_texts", &Table<TextsRows>::kModule},
-        std::pair{"prevod_table", &Table<TableRows>::kModule}}) {
+  for (const auto& [name, module] : {std::pair{"prevod_texts", &Table<TextsRows>::kModule},
+                                     std::pair{"prevod_table", &Table<TableRows>::kModule}}) {
     const int status = sqlite3_create_module_v2(db, name, module, nullptr, nullptr);
     if (status != SQLITE_OK) {
       *error = sqlite3_mprintf("precislovanie: cannot register %s", name);

@@ -9,11 +9,11 @@
 
 #include "batch/csv_rewriter.h"
 #include "batch/json_texts.h"
+#include "batch/stream.h"
 #include "cases.h"
 #include "plan_samples.h"
 #include "sql/texts.h"
 #include "sql/value.h"
-#include "batch/stream.h"
 
 namespace {
 

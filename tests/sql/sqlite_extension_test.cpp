@@ -33,8 +33,8 @@ class Database {
 
   // The rows of a statement, its parameters bound as text (or NULL); the
   // error message instead where it fails.
-  std::vector<Row> Query(const std::string& sql, const std::vector<std::optional<std::string>>&
-                                                     parameters = {},
+  std::vector<Row> Query(const std::string& sql,
+                         const std::vector<std::optional<std::string>>& parameters = {},
                          std::string* error = nullptr) {
     sqlite3_stmt* statement = nullptr;
     std::vector<Row> rows;
@@ -135,17 +135,18 @@ TEST_P(SqliteExtension, GivesTheTextsAndTheTable) {
             (std::vector<Row>{{"Staré UTO: 0943 - Moldava nad Bodvou ",
                                "Nové UTO: 055 - Moldava nad Bodvou", "055", "20001",
                                "Miestne volania: Moldava nad Bodvou, Košice"}}));
-  EXPECT_EQ(db.Query("SELECT NewPrefix, NewLocalNumber FROM prevod_texts(?1, ?2)",
-                     {"0814", " 20 001"}),
-            (std::vector<Row>{{"037", "63 20 001"}}));
+  EXPECT_EQ(
+      db.Query("SELECT NewPrefix, NewLocalNumber FROM prevod_texts(?1, ?2)", {"0814", " 20 001"}),
+      (std::vector<Row>{{"037", "63 20 001"}}));
   EXPECT_EQ(db.Query("SELECT * FROM prevod_texts(NULL, '1')"), (std::vector<Row>{Row(5)}));
   // A table-valued call per row of another table.
   db.Run("CREATE TABLE t(p, l); INSERT INTO t VALUES ('087', '30001'), ('0999', '1')");
-  EXPECT_EQ(db.Query("SELECT t.p, x.NewLocalNumber, x.InfoLine FROM t, prevod_texts(t.p, t.l) x "
-                     "ORDER BY t.p"),
-            (std::vector<Row>{
-                {"087", "7330001", "Miestne volania: Nitra, Zlaté Moravce"},
-                {"0999", "1", "Takato predvolba v SR neexistuje, vložte prosim spravnu predvolbu"}}));
+  EXPECT_EQ(
+      db.Query("SELECT t.p, x.NewLocalNumber, x.InfoLine FROM t, prevod_texts(t.p, t.l) x "
+               "ORDER BY t.p"),
+      (std::vector<Row>{
+          {"087", "7330001", "Miestne volania: Nitra, Zlaté Moravce"},
+          {"0999", "1", "Takato predvolba v SR neexistuje, vložte prosim spravnu predvolbu"}}));
   std::string error;
   db.Query("SELECT * FROM prevod_texts", {}, &error);
   EXPECT_NE(error.find("prevod_texts(prefix, local)"), std::string::npos) << error;
