@@ -34,6 +34,7 @@ chmod 755 "$work"
 source tests/sql/postgresql_server.sh
 cleanup() { pg_server_stop; rm -rf "$work"; }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 echo "sql_bench: $rows rows, best of $rounds rounds"
 awk -v n="$rows" -f tests/sql/numbers.awk >"$work/values.txt"
@@ -52,6 +53,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 pg_server_start "$(pg_config --bindir)" "$pg_module" "$build/sql/postgresql/precislovanie.control" \
   sql/postgresql/precislovanie--1.0.sql "shared_buffers = 1GB" "max_worker_processes = 8" \
   "max_parallel_workers = 8" "work_mem = 64MB" "jit = off" >/dev/null
+trap cleanup EXIT  # the server's start set its own
 psql() { "$pg_psql" -X -q -A -t -v ON_ERROR_STOP=1 -d postgres "$@"; }
 psql -c "CREATE EXTENSION precislovanie" \
   -c "CREATE TABLE old_prefixes(old_prefix text PRIMARY KEY, new_prefix text NOT NULL)" \

@@ -15,7 +15,8 @@
 #
 # pg_server_start PG_BINDIR MODULE CONTROL SQL_SCRIPT [SETTING=VALUE...]
 # sets pg_dir, pg_psql (run as psql -h "$pg_dir" -U postgres) and PGHOST,
-# PGUSER; pg_server_stop stops it and removes the folder.
+# PGUSER, and an exit trap (a caller with one of its own sets it again after,
+# calling pg_server_stop); pg_server_stop stops it and removes the folder.
 
 pg_server_start() {
   local bindir=$1 module=$2 control=$3 script=$4
@@ -27,6 +28,8 @@ pg_server_start() {
   pkglibdir=$("$pg_config_bin" --pkglibdir) && sharedir=$("$pg_config_bin" --sharedir) || return 1
   pg_dir=$(mktemp -d /tmp/precislovanie-pg.XXXXXX) || return 1
   trap pg_server_stop EXIT
+  # A signal ends the shell through its exit trap too.
+  trap 'exit 1' INT TERM HUP
   pg_as=()
   if [[ $(id -u) -eq 0 ]]; then
     pg_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env --)
