@@ -233,6 +233,14 @@ class LayoutTest(PageTest):
             }
           }
           if (document.documentElement.scrollWidth > innerWidth) overflowing.push(`${what}: page`);
+          const frame = document.getElementById('Frame1').getBoundingClientRect();
+          for (const control of document.querySelectorAll('.label, .field, .button')) {
+            const place = control.getBoundingClientRect();
+            if (place.left < frame.left || place.right > frame.right ||
+                place.top < frame.top || place.bottom > frame.bottom) {
+              overflowing.push(`${what}: ${control.id} outside the frame`);
+            }
+          }
         };
         const set = (name, text) => { document.getElementById(name).value = text; };
         for (const prefix of prefixes) {
