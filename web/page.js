@@ -104,6 +104,8 @@ function start(core) {
   startList(core, form);
   startFile(form);
   document.body.dataset.ready = 'true';
+  // Milliseconds from the navigation's start, for the benchmark.
+  document.body.dataset.readyAt = performance.now().toFixed(1);
 }
 
 // The window: its controls from the window table, in its order, grouped in
@@ -200,6 +202,17 @@ function buildWindow(core, form) {
   }
 }
 
+// A list converted by the core: the converted text, the counts, the lines
+// that did not convert and the first lines as prevod --json gives them.
+function convertList(core, text, e164) {
+  const result = withText(core, text, (pointer, size) =>
+    answer(core, core._web_list(pointer, size, e164 ? 1 : 0, kTableLines)));
+  const start = core._web_list_text();
+  result.text = new TextDecoder().decode(
+    core.HEAPU8.subarray(start, start + core._web_list_text_size()));
+  return result;
+}
+
 // One whole number in any notation, answered as it is typed.
 function startNumber(core) {
   const input = document.getElementById('number-input');
@@ -234,11 +247,8 @@ function startList(core, form) {
   const tableCaption = document.getElementById('list-table-caption');
   const problems = document.getElementById('list-problems');
   const run = () => {
-    const result = withText(core, input.value, (pointer, size) =>
-      answer(core, core._web_list(pointer, size, e164.checked ? 1 : 0, kTableLines)));
-    const start = core._web_list_text();
-    output.value = new TextDecoder().decode(
-      core.HEAPU8.subarray(start, start + core._web_list_text_size()));
+    const result = convertList(core, input.value, e164.checked);
+    output.value = result.text;
     summary.textContent = countsText(form, result.counts, result.counts.lines, 'riadkov', 'prázdnych');
     const rows = [];
     let number = 0;
