@@ -193,6 +193,38 @@ class PageFileSink : public batch::Sink {
   std::string buffer_;
 };
 
+// The list conversion of web_list; throws what the rewriter throws (no
+// memory left).
+const char* ConvertList(std::string_view input, int e164, std::size_t tableLines) {
+  KeptDiagnostics diagnostics;
+  batch::LineOptions options;
+  options.format = FormatOf(e164);
+  options.threads = 1;
+  batch::StringSource source(input);
+  listText.clear();
+  listText.reserve(input.size() + input.size() / 4);
+  AppendSink sink(listText);
+  const batch::LineCounts counts = batch::RewriteLines(source, sink, options, diagnostics);
+
+  std::size_t tableEnd = 0;
+  for (std::size_t line = 0; line < tableLines && tableEnd < input.size(); ++line) {
+    const std::size_t newline = input.find('\n', tableEnd);
+    tableEnd = newline == std::string_view::npos ? input.size() : newline + 1;
+  }
+  batch::StringSource tableSource(input.substr(0, tableEnd));
+  batch::StringSink tableSink;
+  batch::LineOptions tableOptions;
+  tableOptions.format = batch::Format::Json;
+  tableOptions.threads = 1;
+  KeptDiagnostics ignored;
+  batch::RewriteLines(tableSource, tableSink, tableOptions, ignored);
+
+  const Json answer = {{"counts", Counts(counts)},
+                       {"diagnostics", diagnostics.Take()},
+                       {"table", tableSink.Bytes()}};
+  return listAnswer.Give(Dump(answer));
+}
+
 }  // namespace
 
 extern "C" {
@@ -260,34 +292,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_number(const char* text, std::size_t size) 
 // line as prevod --json writes it.
 EMSCRIPTEN_KEEPALIVE const char* web_list(const char* text, std::size_t size, int e164,
                                           std::size_t tableLines) {
-  const std::string_view input(text, size);
-  KeptDiagnostics diagnostics;
-  batch::LineOptions options;
-  options.format = FormatOf(e164);
-  options.threads = 1;
-  batch::StringSource source(input);
-  listText.clear();
-  listText.reserve(size + size / 4);
-  AppendSink sink(listText);
-  const batch::LineCounts counts = batch::RewriteLines(source, sink, options, diagnostics);
-
-  std::size_t tableEnd = 0;
-  for (std::size_t line = 0; line < tableLines && tableEnd < input.size(); ++line) {
-    const std::size_t newline = input.find('\n', tableEnd);
-    tableEnd = newline == std::string_view::npos ? input.size() : newline + 1;
+  try {
+    return ConvertList({text, size}, e164, tableLines);
+  } catch (const std::exception& error) {
+    listText.clear();
+    return listAnswer.Give(Dump({{"error", error.what()}}));
   }
-  batch::StringSource tableSource(input.substr(0, tableEnd));
-  batch::StringSink tableSink;
-  batch::LineOptions tableOptions;
-  tableOptions.format = batch::Format::Json;
-  tableOptions.threads = 1;
-  KeptDiagnostics ignored;
-  batch::RewriteLines(tableSource, tableSink, tableOptions, ignored);
-
-  const Json answer = {{"counts", Counts(counts)},
-                       {"diagnostics", diagnostics.Take()},
-                       {"table", tableSink.Bytes()}};
-  return listAnswer.Give(Dump(answer));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_list_text() { return listText.data(); }

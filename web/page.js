@@ -249,6 +249,12 @@ function startList(core, form) {
   const run = () => {
     const result = convertList(core, input.value, e164.checked);
     output.value = result.text;
+    if (result.error) {
+      summary.textContent = result.error;
+      tableBody.replaceChildren();
+      problems.replaceChildren();
+      return;
+    }
     summary.textContent = countsText(form, result.counts, result.counts.lines, 'riadkov', 'prázdnych');
     const rows = [];
     let number = 0;
@@ -342,6 +348,16 @@ function startFile(form) {
     convert.disabled = true;
     if (!worker) worker = new Worker('page.js');
     const name = file.name;
+    // A worker that failed (no memory left) is not used again.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      worker = null;
+      progress.hidden = true;
+      convert.disabled = false;
+      summary.textContent = `${name}: ${event.message}`;
+      summary.dataset.error = 'true';
+    };
     worker.onmessage = (event) => {
       const message = event.data;
       if (message.total !== undefined) {

@@ -387,12 +387,110 @@ class FileTest(PageTest):
                           if i % 7 == 0 else f"Meno {i},087 {400000 + i},-\n")
         self.round_trip(path, ["--csv", path, "--column", "Číslo"], column="Číslo")
 
+    def test_dropped_file(self):
+        path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
+        with open(path, "rb") as source:
+            data = list(source.read())
+        self.type_into("file-column", "Telefón")
+        self.driver.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(arguments[0])], 'dropped.csv'));
+            document.getElementById('file-drop').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            """, data)
+        WebDriverWait(self.driver, 60).until(lambda d: self.field("file-download").is_displayed())
+        self.assertEqual(self.downloaded("dropped.csv"),
+                         prevod("--csv", path, "--column", "Telefón")[0])
+
+    def test_large_file_shows_progress_and_the_page_answers(self):
+        # The main thread keeps running while the worker converts: a timer
+        # samples the progress bar, and the number field answers meanwhile.
+        path = os.path.join(self.work, "large.csv")
+        lines = "Ján Novák,0814 30001,poznámka k číslu\n" * 1000
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("Meno,Číslo,Poznámka\n")
+            for _ in range(1500):
+                out.write(lines)
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
+        self.type_into("file-column", "Číslo")
+        self.driver.execute_script("""
+            window.samples = [];
+            window.sampler = setInterval(() => {
+              const bar = document.getElementById('file-progress');
+              samples.push([performance.now(), bar.hidden ? -1 : bar.value]);
+            }, 10);""")
+        self.field("file-convert").click()
+        self.type_into("number-input", "0814 20001")
+        answered_during = self.text("file-summary") == ""
+        self.assertEqual(self.text("number-national"), "037 6320001")
+        WebDriverWait(self.driver, 120).until(lambda d: self.text("file-summary") != "")
+        samples = self.driver.execute_script("clearInterval(sampler); return samples;")
+        values = [value for _, value in samples]
+        gaps = [b[0] - a[0] for a, b in zip(samples, samples[1:])]
+        self.assertTrue(any(0 < value < 1 for value in values), values[:50])
+        worst = max(range(len(gaps)), key=gaps.__getitem__)
+        self.assertLess(gaps[worst], 500, samples[max(0, worst - 3):worst + 3])
+        self.assertTrue(answered_during, "the file converted before the number was typed")
+        self.assertIn(": 1500000 čísel: 1500000 converted", self.text("file-summary"))
+
     def test_no_such_column(self):
         path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
         self.convert_file(path, column="Fax")
         _, err = prevod("--csv", path, "--column", "Fax")
         self.assertIn(self.text("file-summary"), err.decode())
         self.assertFalse(self.field("file-download").is_displayed())
+
+
+class NewVersionTest(PageTest):
+    # A copy of the page, changed as a new build changes it (a file and the
+    # service worker made again): the new version's cache replaces the old
+    # once no page of the old one is open.
+    @classmethod
+    def setUpClass(cls):
+        cls.copy = tempfile.mkdtemp(prefix="page-copy-")
+        shutil.copytree(ARGS.page, cls.copy, dirs_exist_ok=True)
+        page = ARGS.page
+        ARGS.page = cls.copy
+        try:
+            super().setUpClass()
+        finally:
+            ARGS.page = page
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.copy, ignore_errors=True)
+
+    def cache_names(self):
+        return self.driver.execute_async_script(
+            "const done = arguments[0]; caches.keys().then(done);")
+
+    def test_new_version_replaces_the_cache(self):
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+        WebDriverWait(self.driver, 20).until(lambda d: len(self.cache_names()) == 1)
+        [old] = self.cache_names()
+        with open(os.path.join(self.copy, "page.css"), "a", encoding="utf-8") as css:
+            css.write("/* next version */\n")
+        subprocess.run([ARGS.cmake, f"-DPAGE_DIR={self.copy}", f"-DTEMPLATE={ARGS.sw_template}",
+                        f"-DOUTPUT={self.copy}/sw.js", "-P", ARGS.sw_maker], check=True)
+        # The reload finds the new worker, which waits while the old page is open.
+        self.load()
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.serviceWorker.getRegistration().then(async (registration) => {
+              await registration.update();
+              const waitInstalled = () => registration.waiting ? done(true) : setTimeout(waitInstalled, 20);
+              waitInstalled();
+            });""")
+        self.assertEqual(self.cache_names().count(old), 1)
+        self.driver.get("about:blank")
+        self.load()
+        WebDriverWait(self.driver, 20).until(
+            lambda d: len(self.cache_names()) == 1 and self.cache_names() != [old])
+        css = self.driver.execute_async_script(
+            "const done = arguments[0]; fetch('page.css').then((r) => r.text()).then(done);")
+        self.assertIn("next version", css)
 
 
 class OfflineTest(PageTest):
@@ -422,12 +520,16 @@ def main():
     parser.add_argument("--prevod", required=True)
     parser.add_argument("--files", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--sw-template", required=True)
+    parser.add_argument("--sw-maker", required=True)
     ARGS, rest = parser.parse_known_args()
     if not os.access(ARGS.prevod, os.X_OK):
         print(f"browser_test: no prevod at {ARGS.prevod}: build the default preset first",
               file=sys.stderr)
         return 1
-    ARGS.prevod = os.path.abspath(ARGS.prevod)
+    for name in ("prevod", "page", "files", "out"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
