@@ -8,10 +8,9 @@
 #include <emscripten.h>
 #include <sched.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -27,7 +26,6 @@
 #include "line_rewriter.h"
 #include "renumbering.h"
 #include "stream.h"
-#include "texts.h"
 #include "vcard_rewriter.h"
 #include "whole_number.h"
 
@@ -63,17 +61,20 @@ class AppendSink : public batch::Sink {
 
 std::string_view KindName(ui::ControlKind kind) {
   switch (kind) {
-    case ui::ControlKind::Frame: return "Frame";
-    case ui::ControlKind::Label: return "Label";
-    case ui::ControlKind::TextField: return "TextField";
-    case ui::ControlKind::Button: return "Button";
+    case ui::ControlKind::Frame:
+      return "Frame";
+    case ui::ControlKind::Label:
+      return "Label";
+    case ui::ControlKind::TextField:
+      return "TextField";
+    case ui::ControlKind::Button:
+      return "Button";
   }
   return "";
 }
 
 // Outcomes in the order of the counts, by the core's names.
-constexpr std::size_t kOutcomeCount =
-    std::tuple_size_v<decltype(batch::LineCounts{}.byOutcome)>;
+constexpr std::size_t kOutcomeCount = std::tuple_size_v<decltype(batch::LineCounts{}.byOutcome)>;
 
 Json OutcomeNames() {
   Json names = Json::array();
@@ -145,7 +146,9 @@ class KeptDiagnostics : public batch::Reporter {
   std::uint64_t count_ = 0;
 };
 
-batch::Format FormatOf(int e164) { return e164 ? batch::Format::E164 : batch::Format::National; }
+batch::Format FormatOf(int e164) {
+  return e164 ? batch::Format::E164 : batch::Format::National;
+}
 
 // The file being converted, read through the page's worker in large pieces.
 EM_JS(std::size_t, ReadFilePiece, (char* buffer, std::size_t size),
@@ -238,18 +241,19 @@ EMSCRIPTEN_KEEPALIVE const char* web_form() {
         {"name", std::string(control.name)},
         {"kind", std::string(KindName(control.kind))},
         {"parent", std::string(ui::Control(control.parent).name)},
-        {"place", {control.place.left, control.place.top, control.place.width,
-                   control.place.height}},
+        {"place",
+         {control.place.left, control.place.top, control.place.width, control.place.height}},
         {"startText", std::string(control.startText)},
         {"accessibleName", std::string(control.accessibleName)},
         {"maxLength", control.maxLength},
         {"readOnly", control.readOnly},
         {"centred", control.centred},
         {"blueText", control.blueText},
-        {"font", {{"face", std::string(font.face)},
-                  {"pointSize", font.pointSize},
-                  {"bold", font.bold},
-                  {"italic", font.italic}}},
+        {"font",
+         {{"face", std::string(font.face)},
+          {"pointSize", font.pointSize},
+          {"bold", font.bold},
+          {"italic", font.italic}}},
         {"tabStop", control.tabStop},
         {"tabIndex", control.tabIndex},
     });
@@ -258,8 +262,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_form() {
   for (ui::ControlId id : ui::TabCycle()) tabCycle.push_back(std::string(ui::Control(id).name));
   const Json form = {
       {"caption", std::string(ui::kForm.caption)},
-      {"clientPlace", {ui::kForm.clientPlace.left, ui::kForm.clientPlace.top,
-                       ui::kForm.clientPlace.width, ui::kForm.clientPlace.height}},
+      {"clientPlace",
+       {ui::kForm.clientPlace.left, ui::kForm.clientPlace.top, ui::kForm.clientPlace.width,
+        ui::kForm.clientPlace.height}},
       {"controls", controls},
       {"tabCycle", tabCycle},
       {"outcomes", OutcomeNames()},
@@ -300,8 +305,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_list(const char* text, std::size_t size, in
   }
 }
 
-EMSCRIPTEN_KEEPALIVE const char* web_list_text() { return listText.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t web_list_text_size() { return listText.size(); }
+EMSCRIPTEN_KEEPALIVE const char* web_list_text() {
+  return listText.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t web_list_text_size() {
+  return listText.size();
+}
 
 // A CSV (vcard 0) or vCard (vcard 1) file read through Module.readFilePiece
 // and written through Module.writeFilePiece, with prevod's options: column,
@@ -350,4 +359,6 @@ extern "C" int sched_getaffinity(pid_t, std::size_t, cpu_set_t*) {
   errno = ENOSYS;
   return -1;
 }
-extern "C" int __sched_cpucount(std::size_t, const cpu_set_t*) { return 1; }
+extern "C" int __sched_cpucount(std::size_t, const cpu_set_t*) {
+  return 1;
+}
