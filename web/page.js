@@ -88,9 +88,7 @@ function showProblems(list, diagnostics) {
   for (const problem of diagnostics.kept) {
     const where = problem.where ? `${problem.where}: ` : '';
     const text = problem.text + (problem.truncated ? '…' : '');
-    const item = element('li', '', `${problem.line}: ${where}${problem.reason}: "${text}"`);
-    item.value = problem.line;
-    list.append(item);
+    list.append(element('li', '', `${problem.line}: ${where}${problem.reason}: "${text}"`));
   }
   if (diagnostics.count > diagnostics.kept.length) {
     list.append(element('li', 'more', `… ${diagnostics.count - diagnostics.kept.length}`));

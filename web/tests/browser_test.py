@@ -7,6 +7,7 @@ browser_test.py --page DIR --prevod PROGRAM --files DIR --out DIR [unittest args
 Screenshots at a phone's and a desktop's width go to OUT.
 """
 import argparse
+import base64
 import json
 import os
 import shutil
@@ -68,6 +69,7 @@ def start_browser(profile, downloads):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or
                                               "/usr/bin/chromedriver"), options=options)
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -219,6 +221,39 @@ class WindowTest(PageTest):
         self.assertEqual(selected, "Miestne volania: Nitra, Zlaté Moravce")
 
 
+class PolicyTest(PageTest):
+    def test_everything_from_the_page_itself_under_its_policy(self):
+        policy = self.driver.find_element(
+            By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
+        self.assertIn("default-src 'none'", policy)
+        self.assertIn("script-src 'self' 'wasm-unsafe-eval';", policy)
+        self.assertNotIn("unsafe-inline", policy)
+        self.field("Command1").click()
+        self.type_into("number-input", "0814 20001")
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = '0814 20001\\nx'; document.getElementById('list-convert').click();")
+        self.driver.find_element(By.ID, "file-input").send_keys(
+            os.path.join(ARGS.files, "addressbook_old.vcf"))
+        self.field("file-convert").click()
+        WebDriverWait(self.driver, 60).until(lambda d: self.field("file-download").is_displayed())
+        resources = self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map((entry) => entry.name);")
+        self.assertTrue(resources)
+        self.assertEqual([name for name in resources if not name.startswith(self.url)], [])
+        messages = [entry["message"] for entry in self.driver.get_log("browser")]
+        self.assertEqual([m for m in messages if "Content Security Policy" in m or
+                          "Refused" in m], [])
+
+    def test_installable(self):
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(manifest.get("errors"), [])
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors.get("installabilityErrors"), [])
+
+
 class LayoutTest(PageTest):
     # Every text the window can show, whole, at both widths: each field is
     # filled by the page's own commands with each prefix's results.
@@ -267,7 +302,20 @@ class LayoutTest(PageTest):
         self.type_into("Text6", "20001")
         self.field("Command1").click()
         self.type_into("number-input", "+421 (0) 87 430 0001")
-        self.driver.save_screenshot(os.path.join(ARGS.out, screenshot))
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = '0814 20001\\n0999 1\\n087/430 0001\\nn/a';"
+            "document.getElementById('list-convert').click();")
+        self.assertEqual(self.driver.execute_script(
+            "return document.documentElement.scrollWidth <= innerWidth"), True)
+        # The whole page, not only what the screen shows.
+        size = self.driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": size["width"], "height": size["height"],
+                     "scale": 1}})
+        with open(os.path.join(ARGS.out, screenshot), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
 
     def test_desktop(self):
         self.check_layout(DESKTOP, "page-desktop.png")
