@@ -65,7 +65,8 @@ def start_browser(profile, downloads):
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for argument in ["--headless", "--disable-gpu", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", f"--user-data-dir={profile}", "--window-size=1280,900"]:
+                     "--disable-sync", "--disable-dev-shm-usage", f"--user-data-dir={profile}",
+                     "--window-size=1280,900"]:
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
