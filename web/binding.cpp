@@ -20,14 +20,14 @@
 #include <tuple>
 #include <vector>
 
-#include "commands.h"
-#include "csv_rewriter.h"
-#include "form.h"
-#include "line_rewriter.h"
-#include "renumbering.h"
-#include "stream.h"
-#include "vcard_rewriter.h"
-#include "whole_number.h"
+#include "ui/commands.h"
+#include "batch/csv_rewriter.h"
+#include "ui/form.h"
+#include "batch/line_rewriter.h"
+#include "renumbering/renumbering.h"
+#include "batch/stream.h"
+#include "batch/vcard_rewriter.h"
+#include "renumbering/whole_number.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ std::string_view KindName(ui::ControlKind kind) {
 }
 
 // Outcomes in the order of the counts, by the core's names.
-constexpr std::size_t kOutcomeCount = std::tuple_size_v<decltype(batch::LineCounts{}.byOutcome)>;
+constexpr std::size_t kOutcomeCount = std::tuple_size_v<decltype(batch::LineCounts{}.ByOutcome)>;
 
 Json OutcomeNames() {
   Json names = Json::array();
@@ -85,11 +85,11 @@ Json OutcomeNames() {
 
 Json Counts(const batch::LineCounts& counts) {
   Json byOutcome = Json::array();
-  for (std::uint64_t count : counts.byOutcome) byOutcome.push_back(count);
+  for (std::uint64_t count : counts.ByOutcome) byOutcome.push_back(count);
   return {{"byOutcome", byOutcome},
-          {"blank", counts.blank},
-          {"lines", counts.lines},
-          {"bytes", counts.bytes}};
+          {"blank", counts.Blank},
+          {"lines", counts.Lines},
+          {"bytes", counts.Bytes}};
 }
 
 // The window's texts live in the page's fields; the commands read and write
@@ -101,7 +101,7 @@ class PageForm : public ui::FormView {
   }
   void SetText(ui::ControlId control, std::string_view text) override {
     texts_[ui::ControlIndex(control)] = std::string(text);
-    set_[ui::Control(control).name] = std::string(text);
+    set_[ui::Control(control).Name] = std::string(text);
   }
   void Close() override { closed_ = true; }
 
@@ -127,12 +127,12 @@ class KeptDiagnostics : public batch::Reporter {
   void Diagnose(const batch::Diagnostic& diagnostic) override {
     ++count_;
     if (kept_.size() >= kKept) return;
-    kept_.push_back({{"line", diagnostic.line},
-                     {"where", std::string(diagnostic.where)},
-                     {"outcome", static_cast<int>(diagnostic.outcome)},
-                     {"reason", std::string(diagnostic.reason)},
-                     {"text", std::string(diagnostic.text)},
-                     {"truncated", diagnostic.truncated}});
+    kept_.push_back({{"line", diagnostic.Line},
+                     {"where", std::string(diagnostic.Where)},
+                     {"outcome", static_cast<int>(diagnostic.Outcome)},
+                     {"reason", std::string(diagnostic.Reason)},
+                     {"text", std::string(diagnostic.Text)},
+                     {"truncated", diagnostic.Truncated}});
   }
   Json Take() {
     Json all = {{"count", count_}, {"kept", std::move(kept_)}};
@@ -201,8 +201,8 @@ class PageFileSink : public batch::Sink {
 const char* ConvertList(std::string_view input, int e164, std::size_t tableLines) {
   KeptDiagnostics diagnostics;
   batch::LineOptions options;
-  options.format = FormatOf(e164);
-  options.threads = 1;
+  options.Format = FormatOf(e164);
+  options.Threads = 1;
   batch::StringSource source(input);
   listText.clear();
   listText.reserve(input.size() + input.size() / 4);
@@ -217,8 +217,8 @@ const char* ConvertList(std::string_view input, int e164, std::size_t tableLines
   batch::StringSource tableSource(input.substr(0, tableEnd));
   batch::StringSink tableSink;
   batch::LineOptions tableOptions;
-  tableOptions.format = batch::Format::Json;
-  tableOptions.threads = 1;
+  tableOptions.Format = batch::Format::Json;
+  tableOptions.Threads = 1;
   KeptDiagnostics ignored;
   batch::RewriteLines(tableSource, tableSink, tableOptions, ignored);
 
@@ -238,33 +238,33 @@ EMSCRIPTEN_KEEPALIVE const char* web_form() {
   for (const ui::ControlSpec& control : ui::kControls) {
     const ui::FontSpec& font = ui::FontOf(control);
     controls.push_back({
-        {"name", std::string(control.name)},
-        {"kind", std::string(KindName(control.kind))},
-        {"parent", std::string(ui::Control(control.parent).name)},
+        {"name", std::string(control.Name)},
+        {"kind", std::string(KindName(control.Kind))},
+        {"parent", std::string(ui::Control(control.Parent).Name)},
         {"place",
-         {control.place.left, control.place.top, control.place.width, control.place.height}},
-        {"startText", std::string(control.startText)},
-        {"accessibleName", std::string(control.accessibleName)},
-        {"maxLength", control.maxLength},
-        {"readOnly", control.readOnly},
-        {"centred", control.centred},
-        {"blueText", control.blueText},
+         {control.Place.Left, control.Place.Top, control.Place.Width, control.Place.Height}},
+        {"startText", std::string(control.StartText)},
+        {"accessibleName", std::string(control.AccessibleName)},
+        {"maxLength", control.MaxLength},
+        {"readOnly", control.ReadOnly},
+        {"centred", control.Centred},
+        {"blueText", control.BlueText},
         {"font",
-         {{"face", std::string(font.face)},
-          {"pointSize", font.pointSize},
-          {"bold", font.bold},
-          {"italic", font.italic}}},
-        {"tabStop", control.tabStop},
-        {"tabIndex", control.tabIndex},
+         {{"face", std::string(font.Face)},
+          {"pointSize", font.PointSize},
+          {"bold", font.Bold},
+          {"italic", font.Italic}}},
+        {"tabStop", control.TabStop},
+        {"tabIndex", control.TabIndex},
     });
   }
   Json tabCycle = Json::array();
-  for (ui::ControlId id : ui::TabCycle()) tabCycle.push_back(std::string(ui::Control(id).name));
+  for (ui::ControlId id : ui::TabCycle()) tabCycle.push_back(std::string(ui::Control(id).Name));
   const Json form = {
-      {"caption", std::string(ui::kForm.caption)},
+      {"caption", std::string(ui::kForm.Caption)},
       {"clientPlace",
-       {ui::kForm.clientPlace.left, ui::kForm.clientPlace.top, ui::kForm.clientPlace.width,
-        ui::kForm.clientPlace.height}},
+       {ui::kForm.ClientPlace.Left, ui::kForm.ClientPlace.Top, ui::kForm.ClientPlace.Width,
+        ui::kForm.ClientPlace.Height}},
       {"controls", controls},
       {"tabCycle", tabCycle},
       {"outcomes", OutcomeNames()},
@@ -280,7 +280,7 @@ EMSCRIPTEN_KEEPALIVE void web_set_text(std::size_t index, const char* text, std:
 // Runs a control's command: the texts it set, by control name, and whether
 // it closed the window.
 EMSCRIPTEN_KEEPALIVE const char* web_click(std::size_t index) {
-  ui::Click(ui::kControls.at(index).id, pageForm);
+  ui::Click(ui::kControls.at(index).Id, pageForm);
   return clickAnswer.Give(Dump(pageForm.TakeChanges()));
 }
 
@@ -326,21 +326,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(int vcard, const char* optionsJson) {
     batch::LineCounts counts;
     if (vcard) {
       batch::VcardOptions options;
-      options.format = format;
-      counts = batch::RewriteVcard(source, sink, options, diagnostics).counts;
+      options.Format = format;
+      counts = batch::RewriteVcard(source, sink, options, diagnostics).Counts;
     } else {
       batch::CsvOptions options;
-      options.column = given.at("column").get<std::string>();
+      options.Column = given.at("column").get<std::string>();
       const std::string delimiter = given.value("delimiter", "");
-      if (!delimiter.empty()) options.delimiter = delimiter == "tab" ? '\t' : delimiter.front();
-      options.header = given.value("header", true);
+      if (!delimiter.empty()) options.Delimiter = delimiter == "tab" ? '\t' : delimiter.front();
+      options.Header = given.value("header", true);
       if (given.contains("keepOriginal"))
-        options.keepOriginal = given.at("keepOriginal").get<std::string>();
-      options.format = format;
-      options.threads = 1;
+        options.KeepOriginal = given.at("keepOriginal").get<std::string>();
+      options.Format = format;
+      options.Threads = 1;
       const batch::CsvResult result = batch::RewriteCsv(source, sink, options, diagnostics);
-      counts = result.counts;
-      answer["delimiter"] = std::string(1, result.delimiter);
+      counts = result.Counts;
+      answer["delimiter"] = std::string(1, result.Delimiter);
     }
     sink.Flush();
     answer["counts"] = Counts(counts);
