@@ -4,8 +4,8 @@
 #include <QIcon>
 #include <QTranslator>
 
-#include "main_window.h"
-#include "translation.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/translation.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -4,7 +4,7 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
-#include "main_window.h"
+#include "ui/win32/main_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // Loads the themed controls that the manifest asks for.

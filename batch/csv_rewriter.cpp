@@ -1,10 +1,7 @@
-#include "csv_rewriter.h"
+#include "batch/csv_rewriter.h"
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <future>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "text_encoding.h"
-#include "value_conversion.h"
-#include "workers.h"
+#include "batch/pipeline.h"
+#include "batch/text_encoding.h"
+#include "batch/value_conversion.h"
 
 namespace batch {
 
@@ -28,8 +25,6 @@ constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
 constexpr std::string_view kQuotesInCell = "quotes inside the cell";
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
-// Threads at most when the options leave their number to the machine.
-constexpr unsigned kMaxAutoThreads = 8;
 
 // The first of two bytes from p on, or end; sixteen bytes a step where the
 // processor has SSE2 (fields are short: a call of memchr costs more).
@@ -75,9 +70,9 @@ char DetectDelimiter(std::string_view data) {
 // rewriter: a quote opens a quoted field only at the field's start, text
 // after the closing quote belongs to the field.
 struct FirstRecord {
-  std::vector<std::string> fields;
-  std::size_t bytes = 0;  // through its line end
-  bool complete = false;
+  std::vector<std::string> Fields;
+  std::size_t Bytes = 0;  // through its line end
+  bool Complete = false;
 };
 
 FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
@@ -93,9 +88,9 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
         if (i >= data.size()) {
           if (!atEnd) return record;  // an open quote: more to read
           // Open to the end of the file: the field holds the rest.
-          record.fields.push_back(std::move(field));
-          record.bytes = data.size();
-          record.complete = true;
+          record.Fields.push_back(std::move(field));
+          record.Bytes = data.size();
+          record.Complete = true;
           return record;
         }
         if (data[i] != '"') {
@@ -114,14 +109,14 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
     }
     fieldStart = false;
     if (c == delimiter) {
-      record.fields.push_back(std::move(field));
+      record.Fields.push_back(std::move(field));
       field.clear();
       fieldStart = true;
     } else if (c == '\n') {
       if (!field.empty() && field.back() == '\r') field.pop_back();
-      record.fields.push_back(std::move(field));
-      record.bytes = i + 1;
-      record.complete = true;
+      record.Fields.push_back(std::move(field));
+      record.Bytes = i + 1;
+      record.Complete = true;
       return record;
     } else {
       field.push_back(c);
@@ -129,43 +124,43 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
     ++i;
   }
   if (atEnd) {
-    record.fields.push_back(std::move(field));
-    record.bytes = data.size();
-    record.complete = true;
+    record.Fields.push_back(std::move(field));
+    record.Bytes = data.size();
+    record.Complete = true;
   }
   return record;
 }
 
 // Where the number column is, and its name as reports give it.
 struct ColumnChoice {
-  std::size_t index = 0;
-  std::string label;
-  bool windows1250 = false;  // the header is not UTF-8 and matched in Windows-1250
+  std::size_t Index = 0;
+  std::string Label;
+  bool Windows1250 = false;  // the header is not UTF-8 and matched in Windows-1250
 };
 
 ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
                           std::string_view firstBytes) {
   ColumnChoice choice;
   const bool headerIsUtf8 = IsValidUtf8(firstBytes);
-  if (IsAllDigits(options.column)) {
+  if (IsAllDigits(options.Column)) {
     const std::size_t number =
-        options.column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(options.column));
-    if (number == 0) throw CsvSetupError("column " + options.column + ": columns count from 1");
-    if (options.header && number > first.fields.size()) {
-      throw CsvSetupError("column " + options.column + ": the header has only " +
-                          std::to_string(first.fields.size()) + " columns");
+        options.Column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(options.Column));
+    if (number == 0) throw CsvSetupError("column " + options.Column + ": columns count from 1");
+    if (options.Header && number > first.Fields.size()) {
+      throw CsvSetupError("column " + options.Column + ": the header has only " +
+                          std::to_string(first.Fields.size()) + " columns");
     }
-    choice.index = number - 1;
-    choice.label = "column " + options.column;
-    choice.windows1250 = !headerIsUtf8;
+    choice.Index = number - 1;
+    choice.Label = "column " + options.Column;
+    choice.Windows1250 = !headerIsUtf8;
     return choice;
   }
-  if (!options.header) {
-    throw CsvSetupError("--column " + options.column +
+  if (!options.Header) {
+    throw CsvSetupError("--column " + options.Column +
                         ": a column is named only with a header; give its number");
   }
   std::vector<std::string> names;
-  for (const std::string& field : first.fields) {
+  for (const std::string& field : first.Fields) {
     names.push_back(headerIsUtf8 ? field : Windows1250ToUtf8(field));
   }
   const auto matching = [&](auto&& same) {
@@ -176,26 +171,26 @@ ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
     return found;
   };
   std::vector<std::size_t> found =
-      matching([&](const std::string& name) { return name == options.column; });
+      matching([&](const std::string& name) { return name == options.Column; });
   if (found.empty()) {
     found = matching(
-        [&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(options.column); });
+        [&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(options.Column); });
   }
   if (found.empty())
-    throw CsvSetupError("no column named \"" + options.column + "\" in the header");
+    throw CsvSetupError("no column named \"" + options.Column + "\" in the header");
   if (found.size() > 1) {
-    throw CsvSetupError("more than one column named \"" + options.column + "\"; give its number");
+    throw CsvSetupError("more than one column named \"" + options.Column + "\"; give its number");
   }
-  choice.index = found.front();
-  choice.label = options.column;
-  choice.windows1250 = !headerIsUtf8;
+  choice.Index = found.front();
+  choice.Label = options.Column;
+  choice.Windows1250 = !headerIsUtf8;
   return choice;
 }
 
 // The number cell split into the bytes kept around the number.
 struct CellParts {
-  bool readable = false;
-  std::string_view lead, core, trail;
+  bool Readable = false;
+  std::string_view Lead, Core, Trail;
 };
 
 CellParts SplitCell(std::string_view raw) {
@@ -210,10 +205,10 @@ CellParts SplitCell(std::string_view raw) {
   }
   const std::string_view core = TrimBlanks(inner);
   const std::size_t coreStart = core.empty() ? inner.size() : core.data() - inner.data();
-  parts.readable = true;
-  parts.lead = raw.substr(0, quote + coreStart);
-  parts.core = core;
-  parts.trail = raw.substr(quote + coreStart + core.size());
+  parts.Readable = true;
+  parts.Lead = raw.substr(0, quote + coreStart);
+  parts.Core = core;
+  parts.Trail = raw.substr(quote + coreStart + core.size());
   return parts;
 }
 
@@ -223,15 +218,15 @@ class CsvMachine {
              ColumnChoice column)
       : sink_(&sink),
         reports_(&reports),
-        format_(options.format),
+        format_(options.Format),
         delimiter_(delimiter),
-        target_(column.index),
-        label_(std::move(column.label)),
-        headerRecord_(options.header) {
-    if (options.keepOriginal) {
+        target_(column.Index),
+        label_(std::move(column.Label)),
+        headerRecord_(options.Header) {
+    if (options.KeepOriginal) {
       keepOriginal_ = true;
       keptName_ =
-          column.windows1250 ? Utf8ToWindows1250(*options.keepOriginal) : *options.keepOriginal;
+          column.Windows1250 ? Utf8ToWindows1250(*options.KeepOriginal) : *options.KeepOriginal;
     }
   }
 
@@ -274,7 +269,7 @@ class CsvMachine {
   void EndRecord() {
     fieldIndex_ = 0;
     state_ = State::FieldStart;
-    ++result_.counts.lines;
+    ++result_.Counts.Lines;
     headerRecord_ = false;
   }
   char PreviousByte(const char* at, const char* begin) const {
@@ -455,7 +450,7 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
     if (headerRecord_) {
       WriteKeptHeader(overflowHead_);
     } else {
-      ++result_.counts[Outcome::Unreadable];
+      ++result_.Counts[Outcome::Unreadable];
       Report(Outcome::Unreadable, kCellTooLong, overflowHead_, true);
       if (keepOriginal_) Emit(std::string_view(&delimiter_, 1));
     }
@@ -470,29 +465,29 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
 
 void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
   if (blankRecord) {  // an empty line: no cell to convert or to add
-    ++result_.counts.blank;
+    ++result_.Counts.Blank;
     return;
   }
   const CellParts parts = SplitCell(raw);
-  if (!parts.readable) {
+  if (!parts.Readable) {
     Emit(raw);
-    ++result_.counts[Outcome::Unreadable];
+    ++result_.Counts[Outcome::Unreadable];
     Report(Outcome::Unreadable, kQuotesInCell, raw);
-  } else if (parts.core.empty()) {
+  } else if (parts.Core.empty()) {
     Emit(raw);
-    ++result_.counts.blank;
+    ++result_.Counts.Blank;
   } else {
-    const renumbering::WholeConversion conversion = ConvertValue(parts.core);
-    ++result_.counts[conversion.outcome];
-    if (conversion.outcome == Outcome::Converted) {
+    const renumbering::WholeConversion conversion = ConvertValue(parts.Core);
+    ++result_.Counts[conversion.Outcome];
+    if (conversion.Outcome == Outcome::Converted) {
       renumbering::NumberText buffer;
-      Emit(parts.lead);
-      Emit(FormatNumber(format_, conversion.newNumber, buffer));
-      Emit(parts.trail);
+      Emit(parts.Lead);
+      Emit(FormatNumber(format_, conversion.NewNumber, buffer));
+      Emit(parts.Trail);
     } else {
       Emit(raw);
-      if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
-        Report(conversion.outcome, ReasonOf(conversion.outcome, conversion.failure), parts.core);
+      if (conversion.Outcome == Outcome::Unknown || conversion.Outcome == Outcome::Unreadable) {
+        Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), parts.Core);
       }
     }
   }
@@ -526,7 +521,7 @@ void CsvMachine::WriteKeptHeader(std::string_view raw) {
 void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
                         bool truncated) {
   Diagnostic diagnostic = QuotingDiagnostic(cellLine_, outcome, reason, text, label_);
-  diagnostic.truncated = diagnostic.truncated || truncated;
+  diagnostic.Truncated = diagnostic.Truncated || truncated;
   reports_->Diagnose(diagnostic);
 }
 
@@ -543,48 +538,14 @@ void CsvMachine::Finish() {
     FinishCell(cell_, false);
     sink_->Write(replacement_);
   }
-  ++result_.counts.lines;
+  ++result_.Counts.Lines;
 }
-
-// Diagnostics of a piece, held until the pieces before it are out: as text
-// where the reporter formats on the workers, else as copies.
-class HeldDiagnostics : public Reporter {
- public:
-  explicit HeldDiagnostics(const Reporter& reporter)
-      : reporter_(reporter), formatted_(reporter.FormatsOnWorkers()) {}
-
-  void Diagnose(const Diagnostic& diagnostic) override {
-    if (formatted_) {
-      reporter_.Format(diagnostic, text_);
-    } else {
-      held_.push_back({diagnostic, std::string(diagnostic.text)});
-    }
-  }
-  void ReplayTo(Reporter& reporter, std::string_view where) const {
-    if (formatted_) {
-      if (!text_.empty()) reporter.WriteFormatted(text_);
-      return;
-    }
-    for (const auto& [diagnostic, text] : held_) {
-      Diagnostic copy = diagnostic;
-      copy.where = where;
-      copy.text = text;
-      reporter.Diagnose(copy);
-    }
-  }
-
- private:
-  const Reporter& reporter_;
-  bool formatted_;
-  std::string text_;
-  std::vector<std::pair<Diagnostic, std::string>> held_;
-};
 
 // Quotes and line ends in [p, end): sixteen bytes a step where the
 // processor has SSE2.
 struct QuotesAndNewlines {
-  std::uint64_t quotes = 0;
-  std::uint64_t newlines = 0;
+  std::uint64_t Quotes = 0;
+  std::uint64_t Newlines = 0;
 };
 
 QuotesAndNewlines Count(const char* p, const char* end) {
@@ -608,13 +569,13 @@ QuotesAndNewlines Count(const char* p, const char* end) {
       quotes = _mm_sub_epi8(quotes, _mm_cmpeq_epi8(bytes, quote));
       newlines = _mm_sub_epi8(newlines, _mm_cmpeq_epi8(bytes, newline));
     }
-    counts.quotes += sum(quotes);
-    counts.newlines += sum(newlines);
+    counts.Quotes += sum(quotes);
+    counts.Newlines += sum(newlines);
   }
 #endif
   for (; p < end; ++p) {
-    counts.quotes += *p == '"';
-    counts.newlines += *p == '\n';
+    counts.Quotes += *p == '"';
+    counts.Newlines += *p == '\n';
   }
   return counts;
 }
@@ -629,16 +590,16 @@ std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
   while (cut > 0 && begin[cut - 1] != '\n') --cut;
   if (cut == 0) return 0;
   QuotesAndNewlines counts = Count(begin, begin + cut);
-  while (counts.quotes % 2 != 0) {
+  while (counts.Quotes % 2 != 0) {
     // The line end at cut - 1 lies inside quotes: the one before it.
     std::size_t previous = cut - 1;
     while (previous > 0 && begin[previous - 1] != '\n') --previous;
     if (previous == 0) return 0;
-    counts.quotes -= Count(begin + previous, begin + cut).quotes;
-    --counts.newlines;
+    counts.Quotes -= Count(begin + previous, begin + cut).Quotes;
+    --counts.Newlines;
     cut = previous;
   }
-  newlines = counts.newlines;
+  newlines = counts.Newlines;
   return cut;
 }
 
@@ -646,165 +607,66 @@ std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
 // rest of the file is read by one machine.
 constexpr std::size_t kMaxPieceFactor = 8;
 
-// Feeds the rest of source to machine, telling how far it got; linesBefore
-// are the lines written before machine's first.
-void FeedRest(Source& source, CsvMachine& machine, Reporter& reporter, std::uint64_t& bytesDone,
-              std::uint64_t linesBefore) {
-  std::vector<char> chunk(kChunkBytes);
-  for (;;) {
-    const std::size_t got = source.Read(chunk.data(), chunk.size());
-    if (got == 0) return;
-    bytesDone += got;
-    machine.Feed({chunk.data(), got});
-    reporter.Progress(bytesDone, linesBefore + machine.Result().counts.lines);
-  }
-}
-
-// The records after the first, cut into pieces of whole records that copies
-// of the machine rewrite on worker threads, written out in order. Where to
-// cut is guessed from quote parity, which is exact for RFC 4180 files; each
-// piece's machine must then end between records, which proves the cut right.
-// Where it does not (a stray quote in an unquoted field), the pieces after
-// it are read again by that machine, and so is the rest of the file.
-class PieceRewriter {
+// The CSV's part. In parallel, chunks end where FindPieceEnd cuts, and
+// copies of the machine as it stands after the first record rewrite them;
+// each copy must end between records, which proves its cut. Where one does
+// not (a stray quote in an unquoted field), or where no place to cut comes
+// within kMaxPieceFactor chunks (a huge quoted cell), one machine reads the
+// rest of the file in order, from that chunk on. Not in parallel, the
+// machine reads every chunk in order.
+class CsvFormat : public ChunkFormat {
  public:
-  PieceRewriter(const CsvMachine& prototype, Sink& sink, Reporter& reporter, unsigned threads,
-                std::size_t pieceBytes)
-      : prototype_(prototype),
-        sink_(sink),
-        reporter_(reporter),
-        threads_(threads),
-        pieceBytes_(pieceBytes),
-        nextLine_(prototype.Line()) {}
+  CsvFormat(CsvMachine& machine, bool parallel)
+      : machine_(machine), parallel_(parallel), firstLine_(machine.Line()) {}
 
-  // Rewrites pending and the rest of source; returns the counts.
-  LineCounts Run(std::string pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
+  std::size_t LastCut(std::string_view data, std::size_t /*searchedTo*/,
+                      std::optional<std::uint64_t>& newlines) const override {
+    if (!parallel_) return data.size();
+    std::uint64_t count = 0;
+    const std::size_t cut = FindPieceEnd(data, count);
+    newlines = count;
+    return cut;
+  }
+  bool Parallel() const override { return parallel_; }
+
+  void Convert(Chunk& chunk) const override {
+    if (!parallel_) return;
+    ByteBufferSink out(chunk.Output);
+    CsvMachine piece = machine_.ForPiece(firstLine_ + chunk.FirstLine, out, chunk.Diagnostics);
+    piece.Feed(chunk.Input.View());
+    if (chunk.Last) piece.Finish();
+    chunk.Counts = piece.Result().Counts;
+    chunk.Proven = chunk.Last || piece.BetweenRecords();
+  }
+
+  void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override {
+    // A record a failed read cut short is left out.
+    if (chunk.Part == Chunk::Kind::CutShort) return;
+    if (!parallel_) return machine_.Feed(chunk.Input.View());
+    if (!inOrder_ && chunk.Part == Chunk::Kind::Records && chunk.Proven) {
+      sink.Write(chunk.Output.View());
+      chunk.Diagnostics.ReplayTo(reporter);
+      totals += chunk.Counts;
+      return;
+    }
+    if (!inOrder_)
+      inOrder_.emplace(machine_.ForPiece(firstLine_ + chunk.FirstLine, sink, reporter));
+    inOrder_->Feed(chunk.Input.View());
+  }
+
+  void Finish(Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
+    CsvMachine* last = parallel_ ? (inOrder_ ? &*inOrder_ : nullptr) : &machine_;
+    if (last == nullptr) return;
+    last->Finish();
+    totals += last->Result().Counts;
+  }
 
  private:
-  struct Piece {
-    std::string bytes;
-    bool last = false;
-    std::optional<CsvMachine> machine;
-    explicit Piece(const Reporter& reporter) : diagnostics(reporter) {}
-    StringSink out;
-    HeldDiagnostics diagnostics;
-    std::future<void> done;
-  };
-
-  void Launch(std::string bytes, bool last, std::uint64_t newlines);
-  // Writes out the first piece; false when it did not end between records.
-  bool CompleteFront();
-  void FallBack(std::string& pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
-
-  const CsvMachine& prototype_;
-  Sink& sink_;
-  Reporter& reporter_;
-  unsigned threads_;
-  std::size_t pieceBytes_;
-  std::uint64_t nextLine_;
-  std::deque<std::unique_ptr<Piece>> inFlight_;
-  std::optional<CsvMachine> fallback_;
-  LineCounts counts_;
+  CsvMachine& machine_;
+  bool parallel_;
+  std::uint64_t firstLine_;
+  std::optional<CsvMachine> inOrder_;
 };
-
-void PieceRewriter::Launch(std::string bytes, bool last, std::uint64_t newlines) {
-  auto piece = std::make_unique<Piece>(reporter_);
-  piece->bytes = std::move(bytes);
-  piece->last = last;
-  piece->machine.emplace(prototype_.ForPiece(nextLine_, piece->out, piece->diagnostics));
-  nextLine_ += newlines;
-  Piece* const work = piece.get();
-  piece->done = std::async(std::launch::async, [work] {
-    work->machine->Feed(work->bytes);
-    if (work->last) work->machine->Finish();
-  });
-  inFlight_.push_back(std::move(piece));
-}
-
-bool PieceRewriter::CompleteFront() {
-  Piece& piece = *inFlight_.front();
-  piece.done.get();
-  sink_.Write(piece.out.Bytes());
-  piece.diagnostics.ReplayTo(reporter_, prototype_.Label());
-  if (!piece.last && !piece.machine->BetweenRecords()) {
-    fallback_.emplace(std::move(*piece.machine));
-    fallback_->Redirect(sink_, reporter_);
-    inFlight_.pop_front();
-    return false;
-  }
-  counts_ += piece.machine->Result().counts;
-  inFlight_.pop_front();
-  return true;
-}
-
-void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
-                             std::uint64_t& bytesDone) {
-  // The pieces cut after the wrong place, in order, then the rest.
-  for (auto& piece : inFlight_) {
-    piece->done.get();
-    fallback_->Feed(piece->bytes);
-  }
-  inFlight_.clear();
-  fallback_->Feed(pending);
-  if (!atEnd) FeedRest(source, *fallback_, reporter_, bytesDone, counts_.lines);
-  fallback_->Finish();
-  counts_ += fallback_->Result().counts;
-}
-
-LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
-                              std::uint64_t& bytesDone) {
-  std::size_t wanted = pieceBytes_;
-  for (;;) {
-    // Read straight into the piece: its bytes are copied only by the reads.
-    while (!atEnd && pending.size() < wanted) {
-      const std::size_t had = pending.size();
-      pending.resize(std::max(wanted, had + kChunkBytes));
-      const std::size_t got = source.Read(pending.data() + had, pending.size() - had);
-      pending.resize(had + got);
-      if (got == 0) atEnd = true;
-      bytesDone += got;
-    }
-    reporter_.Progress(bytesDone, counts_.lines);
-    if (atEnd) {
-      Launch(std::move(pending), true, 0);
-      pending.clear();
-      break;
-    }
-    std::uint64_t newlines = 0;
-    const std::size_t pieceEnd = FindPieceEnd(pending, newlines);
-    if (pieceEnd == 0) {
-      if (pending.size() < kMaxPieceFactor * pieceBytes_) {
-        wanted = pending.size() + pieceBytes_;
-        continue;
-      }
-      // Nowhere to cut: the pieces so far, then one machine for the rest.
-      while (!inFlight_.empty()) {
-        if (!CompleteFront()) break;
-      }
-      if (!fallback_) fallback_.emplace(prototype_.ForPiece(nextLine_, sink_, reporter_));
-      FallBack(pending, atEnd, source, bytesDone);
-      return counts_;
-    }
-    wanted = pieceBytes_;
-    std::string rest = pending.substr(pieceEnd);
-    pending.resize(pieceEnd);
-    Launch(std::move(pending), false, newlines);
-    pending = std::move(rest);
-    while (inFlight_.size() >= threads_) {
-      if (!CompleteFront()) {
-        FallBack(pending, atEnd, source, bytesDone);
-        return counts_;
-      }
-    }
-  }
-  while (!inFlight_.empty()) {
-    if (!CompleteFront()) {
-      FallBack(pending, true, source, bytesDone);
-      return counts_;
-    }
-  }
-  return counts_;
-}
 
 }  // namespace
 
@@ -830,11 +692,11 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
     readMore();
   }
   bom = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  delimiter = options.delimiter.value_or(DetectDelimiter(std::string_view(start).substr(bom)));
+  delimiter = options.Delimiter.value_or(DetectDelimiter(std::string_view(start).substr(bom)));
   for (;;) {
     const std::string_view body = std::string_view(start).substr(bom);
     first = ReadFirstRecord(body, delimiter, atEnd);
-    if (first.complete) break;
+    if (first.Complete) break;
     if (start.size() > kMaxHeaderBytes) {
       throw CsvSetupError("the first line is longer than 1 MiB");
     }
@@ -844,35 +706,34 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   if (body.empty()) {  // nothing but a byte-order mark, or nothing at all
     sink.Write(start);
     CsvResult result;
-    result.delimiter = delimiter;
-    result.counts.bytes = start.size();
+    result.Delimiter = delimiter;
+    result.Counts.Bytes = start.size();
     return result;
   }
-  const ColumnChoice column = ChooseColumn(options, first, body.substr(0, first.bytes));
+  const ColumnChoice column = ChooseColumn(options, first, body.substr(0, first.Bytes));
 
   CsvMachine machine(sink, reporter, options, delimiter, column);
   sink.Write(std::string_view(start).substr(0, bom));
-  const unsigned threads =
-      options.threads != 0 ? options.threads : std::min(kMaxAutoThreads, UsableCores());
-  if (threads > 1) {
-    machine.Feed(body.substr(0, first.bytes));
-    if (machine.BetweenRecords()) {
-      PieceRewriter pieces(machine, sink, reporter, threads, options.pieceBytes);
-      CsvResult result = machine.Result();
-      result.counts += pieces.Run(std::string(body.substr(first.bytes)), atEnd, source, bytesDone);
-      result.delimiter = delimiter;
-      result.counts.bytes = bytesDone;
-      return result;
-    }
-    machine.Feed(body.substr(first.bytes));
-  } else {
-    machine.Feed(body);
+  PipelineOptions pipeline;
+  pipeline.Threads = ThreadsFor(options.Threads);
+  pipeline.ChunkBytes = std::max<std::size_t>(options.PieceBytes, 1);
+  pipeline.MaxRecordBytes = kMaxPieceFactor * pipeline.ChunkBytes;
+  pipeline.RecordsInPieces = false;
+  pipeline.Formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
+  std::string_view rest = body;
+  bool parallel = false;
+  if (pipeline.Threads > 1) {
+    machine.Feed(body.substr(0, first.Bytes));
+    rest = body.substr(first.Bytes);
+    parallel = machine.BetweenRecords();
   }
-  if (!atEnd) FeedRest(source, machine, reporter, bytesDone, 0);
-  machine.Finish();
-  CsvResult result = machine.Result();
-  result.delimiter = delimiter;
-  result.counts.bytes = bytesDone;
+  pipeline.CountLines = parallel;
+  CsvFormat format(machine, parallel);
+  LineCounts counts = parallel ? machine.Result().Counts : LineCounts{};
+  counts.Bytes = bytesDone - rest.size();  // the pipeline counts the rest
+  CsvResult result;
+  result.Counts = RunPipeline(source, rest, sink, reporter, format, pipeline, counts);
+  result.Delimiter = delimiter;
   return result;
 }
 

@@ -7,26 +7,26 @@
 #include <stdexcept>
 #include <string>
 
-#include "line_rewriter.h"
-#include "stream.h"
+#include "batch/line_rewriter.h"
+#include "batch/stream.h"
 
 namespace batch {
 
 struct CsvOptions {
   // A header name, or a 1-based column number when it is all digits.
-  std::string column;
+  std::string Column;
   // Comma, semicolon or tab; unset: the one found most often in the first line.
-  std::optional<char> delimiter;
-  bool header = true;
+  std::optional<char> Delimiter;
+  bool Header = true;
   // Name of a column added right after the converted one, holding each cell
   // as it was before.
-  std::optional<std::string> keepOriginal;
-  Format format = Format::National;  // National or E164
+  std::optional<std::string> KeepOriginal;
+  batch::Format Format = batch::Format::National;  // National or E164
   // Worker threads: 0 chooses from the machine, 1 reads on the calling
   // thread alone. The records after the header go to them in pieces of
-  // about pieceBytes.
-  unsigned threads = 0;
-  std::size_t pieceBytes = 1 << 20;
+  // about PieceBytes.
+  unsigned Threads = 0;
+  std::size_t PieceBytes = 1 << 20;
 };
 
 // The options do not fit the file (no such column, ...): nothing was written.
@@ -38,8 +38,8 @@ class CsvSetupError : public std::runtime_error {
 // Counts of the number column's cells by outcome (lines: records, header
 // included; blank: empty cells and empty lines).
 struct CsvResult {
-  LineCounts counts;
-  char delimiter = ',';
+  LineCounts Counts;
+  char Delimiter = ',';
 };
 
 // Cells of the number column longer than this pass through unread.

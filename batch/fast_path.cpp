@@ -1,4 +1,4 @@
-#include "fast_path.h"
+#include "batch/fast_path.h"
 
 #include <algorithm>
 #include <array>
@@ -20,17 +20,17 @@ constexpr std::size_t kEntries = 1110;
 constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
 
 struct PrefixEntry {
-  Outcome outcome = Outcome::Unknown;
-  std::string_view newPrefix;
+  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
-  std::array<char, 8> national{};
-  std::uint8_t nationalLength = 0;
-  std::array<char, 8> e164{};
-  std::uint8_t e164Length = 0;
+  std::array<char, 8> National{};
+  std::uint8_t NationalLength = 0;
+  std::array<char, 8> E164{};
+  std::uint8_t E164Length = 0;
   // The LocalNumberRules of this prefix, in the table's order.
-  std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> rules{};
-  std::size_t ruleCount = 0;
+  std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> Rules{};
+  std::size_t RuleCount = 0;
 };
 
 std::size_t DigitsValue(std::string_view digits) {
@@ -49,18 +49,18 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
     PrefixEntry& entry = table[IndexOf(prefix)];
     // ClassifyPrefix's order: old before new before mobile.
-    if (entry.outcome != Outcome::Unknown) return;
-    entry.outcome = outcome;
-    entry.newPrefix = newPrefix;
-    std::copy(newPrefix.begin(), newPrefix.end(), entry.national.begin());
-    entry.national[newPrefix.size()] = ' ';
-    entry.nationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
+    if (entry.Outcome != Outcome::Unknown) return;
+    entry.Outcome = outcome;
+    entry.NewPrefix = newPrefix;
+    std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
+    entry.National[newPrefix.size()] = ' ';
+    entry.NationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
     const std::string_view country = "+421";
-    std::copy(country.begin(), country.end(), entry.e164.begin());
-    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.e164.begin() + country.size());
-    entry.e164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
+    std::copy(country.begin(), country.end(), entry.E164.begin());
+    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.E164.begin() + country.size());
+    entry.E164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
     for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
-      if (rule.OldPrefix == prefix) entry.rules[entry.ruleCount++] = &rule;
+      if (rule.OldPrefix == prefix) entry.Rules[entry.RuleCount++] = &rule;
     }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
@@ -81,21 +81,23 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A text of the form, split, with its entry and the lead digits of its rule.
-struct FastNumber {
-  const PrefixEntry* entry = nullptr;
-  std::string_view prefix;
-  std::string_view local;
-  std::string_view leadDigits;
+// What ReadFastForm read: "0PP LLLLL", a national prefix ("00" starts an
+// international form), one blank, a local number that does not begin with
+// 0, ten digits at most.
+struct FastForm {
+  std::size_t Used = 0;  // bytes of the form; 0: the bytes do not start with it
+  const PrefixEntry* Entry = nullptr;
+  std::string_view Prefix;
+  std::string_view Local;
+  std::string_view LeadDigits;  // of the rule whose band the local number falls in
 };
 
-// "0PP LLLLL": a national prefix ("00" starts an international form), one
-// blank, a local number that does not begin with 0, ten digits at most.
-bool ParseFast(std::string_view text, FastNumber& number) {
-  const std::size_t size = text.size();
-  if (size < 4 || size - 1 > renumbering::kMaxNationalDigits) return false;
-  const char* p = text.data();
-  if (p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return false;
+// The form at the start of bytes, up to the first byte after its digits.
+inline FastForm ReadFastForm(std::string_view bytes) {
+  FastForm form;
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size < 4 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return form;
   // The prefix's index (kOffset[length] + value) as its digits are read.
   std::size_t blank = 2;
   std::size_t value = static_cast<std::size_t>(p[1] - '0');
@@ -103,29 +105,41 @@ bool ParseFast(std::string_view text, FastNumber& number) {
     value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
     ++blank;
   }
-  if (blank + 1 >= size || p[blank] != ' ' || p[blank + 1] == '0') return false;
-  std::uint64_t local = 0;
-  for (std::size_t i = blank + 1; i < size; ++i) {
-    if (!IsDigit(p[i])) return false;
-    local = local * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  if (blank + 1 >= size || p[blank] != ' ' || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
+    return form;
   }
-  number.prefix = text.substr(0, blank);
-  number.local = text.substr(blank + 1);
-  number.entry = &kEntriesTable[kOffset[blank] + value];
-  number.leadDigits = {};
-  for (std::size_t i = 0; i < number.entry->ruleCount; ++i) {
-    const renumbering::LocalNumberRule& rule = *number.entry->rules[i];
-    if (rule.Above < local && local < rule.Below) {
-      number.leadDigits = rule.LeadDigits;
+  // One digit past the longest form tells a longer number apart.
+  const std::size_t limit = std::min(size, kMaxFastLine + 1);
+  std::uint64_t local = 0;
+  std::size_t end = blank + 1;
+  while (end < limit && IsDigit(p[end])) {
+    local = local * 10 + static_cast<std::uint64_t>(p[end] - '0');
+    ++end;
+  }
+  if (end > kMaxFastLine) return form;
+  form.Used = end;
+  form.Entry = &kEntriesTable[kOffset[blank] + value];
+  form.Prefix = bytes.substr(0, blank);
+  form.Local = bytes.substr(blank + 1, end - blank - 1);
+  for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
+    if (renumbering::InBand(*form.Entry->Rules[i], local)) {
+      form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
       break;
     }
   }
-  return true;
+  return form;
+}
+
+// The form, and nothing else in text.
+inline FastForm ReadWholeFastForm(std::string_view text) {
+  FastForm form = ReadFastForm(text);
+  if (form.Used != text.size()) form.Used = 0;
+  return form;
 }
 
 void Put(renumbering::NationalNumber& number, std::string_view text) {
-  std::copy(text.begin(), text.end(), number.digits.begin() + number.length);
-  number.length = static_cast<std::uint8_t>(number.length + text.size());
+  std::copy(text.begin(), text.end(), number.Digits.begin() + number.Length);
+  number.Length = static_cast<std::uint8_t>(number.Length + text.size());
 }
 
 // memcpy, which an empty view (no lead digits) must not reach with its null data.
@@ -135,89 +149,92 @@ char* Copy(char* out, std::string_view text) {
   return out + text.size();
 }
 
+renumbering::WholeConversion ConversionOf(const FastForm& form) {
+  renumbering::WholeConversion conversion;
+  conversion.Outcome = form.Entry->Outcome;
+  Put(conversion.OldNumber, form.Prefix);
+  conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
+  Put(conversion.OldNumber, form.Local);
+  if (conversion.Outcome == Outcome::Unknown) return conversion;
+  renumbering::NationalNumber& number = conversion.NewNumber;
+  Put(number, form.Entry->NewPrefix);
+  number.PrefixLength = number.Length;
+  Put(number, form.LeadDigits);
+  Put(number, form.Local);
+  return conversion;
+}
+
+// The new number of a known prefix, written to out: national or E.164.
+char* WriteNumber(const FastForm& form, bool e164, char* out) {
+  char* end = out;
+  if (e164) {
+    end = Copy(end, "+421");
+    end = Copy(end, form.Entry->NewPrefix.substr(1));
+  } else {
+    end = Copy(end, form.Entry->NewPrefix);
+    *end++ = ' ';
+  }
+  end = Copy(end, form.LeadDigits);
+  return Copy(end, form.Local);
+}
+
 }  // namespace
 
 bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conversion) {
-  FastNumber fast;
-  if (!ParseFast(text, fast)) return false;
-  conversion = {};
-  conversion.outcome = fast.entry->outcome;
-  Put(conversion.oldNumber, fast.prefix);
-  conversion.oldNumber.prefixLength = static_cast<std::uint8_t>(fast.prefix.size());
-  Put(conversion.oldNumber, fast.local);
-  if (conversion.outcome == Outcome::Unknown) return true;
-  renumbering::NationalNumber& number = conversion.newNumber;
-  Put(number, fast.entry->newPrefix);
-  number.prefixLength = number.length;
-  Put(number, fast.leadDigits);
-  Put(number, fast.local);
+  const FastForm form = ReadWholeFastForm(text);
+  if (form.Used == 0) return false;
+  conversion = ConversionOf(form);
   return true;
 }
 
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
-  FastNumber fast;
-  if (!ParseFast(text, fast)) return {};
-  const Outcome outcome = fast.entry->outcome;
-  if (outcome == Outcome::Unknown) return {.decided = true, .outcome = outcome, .length = 0};
-  char* end = out;
-  if (e164) {
-    end = Copy(end, "+421");
-    end = Copy(end, fast.entry->newPrefix.substr(1));
-  } else {
-    end = Copy(end, fast.entry->newPrefix);
-    *end++ = ' ';
-  }
-  end = Copy(end, fast.leadDigits);
-  end = Copy(end, fast.local);
-  return {.decided = true, .outcome = outcome, .length = static_cast<std::size_t>(end - out)};
+  const FastForm form = ReadWholeFastForm(text);
+  if (form.Used == 0) return {};
+  const Outcome outcome = form.Entry->Outcome;
+  if (outcome == Outcome::Unknown) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  return {.Decided = true,
+          .Outcome = outcome,
+          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
 }
 
-FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
-  // ParseFast's form in one pass, up to the line's end.
-  const char* p = bytes.data();
-  const std::size_t size = bytes.size();
-  if (size < 5 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return {};
-  std::size_t value = static_cast<std::size_t>(p[1] - '0');
-  std::size_t blank = 2;
-  while (blank < kMaxPrefix && IsDigit(p[blank])) {
-    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
-    ++blank;
+FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
+                     renumbering::WholeConversion* unknown) {
+  const FastForm form = ReadFastForm(bytes);
+  if (form.Used == 0) return {};
+  // The line's ending: "\n" or "\r\n"; at the end of bytes, which is the end
+  // of input, none or a lone "\r".
+  std::size_t ending = form.Used;
+  if (ending < bytes.size() && bytes[ending] == '\r') ++ending;
+  if (ending < bytes.size()) {
+    if (bytes[ending] != '\n') return {};
+    ++ending;
   }
-  if (p[blank] != ' ' || blank + 1 >= size || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
-    return {};
+  const PrefixEntry& entry = *form.Entry;
+  if (entry.Outcome == Outcome::Unknown) {
+    if (unknown == nullptr) return {};
+    *unknown = ConversionOf(form);
+    return {.Consumed = ending, .Written = 0, .Outcome = Outcome::Unknown};
   }
-  const std::size_t limit = std::min(size, kMaxFastLine + 1);
-  std::uint64_t local = 0;
-  std::size_t textEnd = blank + 1;
-  while (textEnd < limit && IsDigit(p[textEnd])) {
-    local = local * 10 + static_cast<std::uint64_t>(p[textEnd] - '0');
-    ++textEnd;
-  }
-  std::size_t newline = textEnd;
-  if (newline < size && p[newline] == '\r') ++newline;
-  if (textEnd > kMaxFastLine || newline >= size || p[newline] != '\n') return {};
-
-  const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
-  if (entry.outcome == Outcome::Unknown) return {};
-  std::string_view leadDigits;
-  for (std::size_t i = 0; i < entry.ruleCount; ++i) {
-    if (entry.rules[i]->Above < local && local < entry.rules[i]->Below) {
-      leadDigits = entry.rules[i]->LeadDigits;
-      break;
-    }
+  const std::size_t lineEnd = bytes[ending - 1] == '\n' ? ending : 0;
+  char* end = out;
+  if (lineEnd == 0) {
+    // The last line of input: no room promised past its end.
+    end = WriteNumber(form, e164, end);
+    end = Copy(end, bytes.substr(form.Used, ending - form.Used));
+    return {.Consumed = ending,
+            .Written = static_cast<std::size_t>(end - out),
+            .Outcome = entry.Outcome};
   }
   // Blocks of fixed size, each cut short by where the next begins: one move
   // each instead of a call to memcpy.
-  char* end = out;
-  std::memcpy(end, e164 ? entry.e164.data() : entry.national.data(), 8);
-  end += e164 ? entry.e164Length : entry.nationalLength;
-  for (const char digit : leadDigits) *end++ = digit;
+  std::memcpy(end, e164 ? entry.E164.data() : entry.National.data(), 8);
+  end += e164 ? entry.E164Length : entry.NationalLength;
+  for (const char digit : form.LeadDigits) *end++ = digit;
   // The local number and the ending: at most 9 + 2 bytes, within the slack.
-  std::memcpy(end, p + blank + 1, kFastLineSlack);
-  end += newline + 1 - (blank + 1);
-  return {.consumed = newline + 1,
-          .written = static_cast<std::size_t>(end - out),
-          .outcome = entry.outcome};
+  std::memcpy(end, form.Local.data(), kFastLineSlack);
+  end += ending - form.Prefix.size() - 1;
+  return {
+      .Consumed = ending, .Written = static_cast<std::size_t>(end - out), .Outcome = entry.Outcome};
 }
 
 }  // namespace batch

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "renumbering.h"
+#include "renumbering/renumbering.h"
 
 namespace batch {
 

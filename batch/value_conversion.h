@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "fast_path.h"
-#include "line_rewriter.h"
-#include "whole_number.h"
+#include "batch/fast_path.h"
+#include "batch/line_rewriter.h"
+#include "renumbering/whole_number.h"
 
 namespace batch {
 

@@ -1,10 +1,11 @@
-#include "vcard_rewriter.h"
+#include "batch/vcard_rewriter.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "value_conversion.h"
+#include "batch/pipeline.h"
+#include "batch/value_conversion.h"
 
 namespace batch {
 
@@ -72,37 +73,37 @@ bool IsTel(std::string_view groupAndName) {
 
 // A TEL property held whole while it is read: its physical lines, joined.
 struct HeldProperty {
-  std::string bytes;                // as read
-  std::vector<std::size_t> starts;  // where each physical line starts in bytes
-  std::vector<bool> softBreaks;     // the line continues a quoted-printable "=" line end
-  std::uint64_t line = 0;
-  std::string name;
+  std::string Bytes;                // as read
+  std::vector<std::size_t> Starts;  // where each physical line starts in bytes
+  std::vector<bool> SoftBreaks;     // the line continues a quoted-printable "=" line end
+  std::uint64_t Line = 0;
+  std::string Name;
 };
 
 // The unfolded line and where its folds were.
 struct Unfolded {
-  std::string content;
-  std::vector<std::size_t> cuts;     // offsets in content where a fold was
-  std::vector<char> foldCharacters;  // the blank each continuation line began with, or none
-  std::vector<std::string_view> endings;
+  std::string Content;
+  std::vector<std::size_t> Cuts;     // offsets in content where a fold was
+  std::vector<char> FoldCharacters;  // the blank each continuation line began with, or none
+  std::vector<std::string_view> Endings;
 };
 
 Unfolded Unfold(const HeldProperty& property) {
   Unfolded unfolded;
-  const std::string_view bytes = property.bytes;
-  for (std::size_t i = 0; i < property.starts.size(); ++i) {
-    const std::size_t start = property.starts[i];
-    const std::size_t end = i + 1 < property.starts.size() ? property.starts[i + 1] : bytes.size();
+  const std::string_view bytes = property.Bytes;
+  for (std::size_t i = 0; i < property.Starts.size(); ++i) {
+    const std::size_t start = property.Starts[i];
+    const std::size_t end = i + 1 < property.Starts.size() ? property.Starts[i + 1] : bytes.size();
     const std::string_view line = bytes.substr(start, end - start);
     std::string_view content = WithoutLineEnd(line);
-    unfolded.endings.push_back(line.substr(content.size()));
+    unfolded.Endings.push_back(line.substr(content.size()));
     if (i > 0) {
-      unfolded.cuts.push_back(unfolded.content.size());
-      const bool folded = !property.softBreaks[i] && !content.empty();
-      unfolded.foldCharacters.push_back(folded ? content.front() : '\0');
+      unfolded.Cuts.push_back(unfolded.Content.size());
+      const bool folded = !property.SoftBreaks[i] && !content.empty();
+      unfolded.FoldCharacters.push_back(folded ? content.front() : '\0');
       if (folded) content.remove_prefix(1);
     }
-    unfolded.content.append(content);
+    unfolded.Content.append(content);
   }
   return unfolded;
 }
@@ -113,20 +114,20 @@ std::string Refold(std::string_view content, const Unfolded& old) {
   std::string out;
   std::size_t from = 0;
   std::size_t line = 0;
-  for (; line < old.cuts.size() && old.cuts[line] < content.size(); ++line) {
-    out.append(content.substr(from, old.cuts[line] - from));
-    out.append(old.endings[line]);
-    if (old.foldCharacters[line] != '\0') out.push_back(old.foldCharacters[line]);
-    from = old.cuts[line];
+  for (; line < old.Cuts.size() && old.Cuts[line] < content.size(); ++line) {
+    out.append(content.substr(from, old.Cuts[line] - from));
+    out.append(old.Endings[line]);
+    if (old.FoldCharacters[line] != '\0') out.push_back(old.FoldCharacters[line]);
+    from = old.Cuts[line];
   }
   out.append(content.substr(from));
-  out.append(old.endings.back());
+  out.append(old.Endings.back());
   return out;
 }
 
 // The number of a tel: URI and what follows it (";ext=...").
 struct TelUri {
-  std::string_view scheme, number, rest;
+  std::string_view Scheme, Number, Rest;
 };
 
 TelUri SplitTelUri(std::string_view value) {
@@ -139,7 +140,7 @@ TelUri SplitTelUri(std::string_view value) {
 class VcardMachine {
  public:
   VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options)
-      : sink_(sink), reporter_(reporter), format_(options.format) {}
+      : sink_(sink), reporter_(reporter), format_(options.Format) {}
 
   // A whole physical line, its ending included (none for a last line).
   void Line(std::string_view line);
@@ -194,7 +195,7 @@ class VcardMachine {
 
 void VcardMachine::Line(std::string_view line) {
   ++line_;
-  ++result_.counts.lines;
+  ++result_.Counts.Lines;
   if (IsContinuation(line)) {
     const bool softBreak = softBreak_;
     softBreak_ = quotedPrintable_ && WithoutLineEnd(line).ends_with('=');
@@ -202,10 +203,10 @@ void VcardMachine::Line(std::string_view line) {
       sink_.Write(line);
       return;
     }
-    held_.softBreaks.push_back(softBreak);
-    held_.starts.push_back(held_.bytes.size());
-    held_.bytes.append(line);
-    if (held_.bytes.size() > kMaxPropertyBytes) PassHeld(kReasonTooLong);
+    held_.SoftBreaks.push_back(softBreak);
+    held_.Starts.push_back(held_.Bytes.size());
+    held_.Bytes.append(line);
+    if (held_.Bytes.size() > kMaxPropertyBytes) PassHeld(kReasonTooLong);
     return;
   }
   FinishHeld();
@@ -223,22 +224,22 @@ void VcardMachine::StartProperty(std::string_view line) {
     return;
   }
   holding_ = true;
-  held_.bytes.assign(line);
-  held_.starts.assign(1, 0);
-  held_.softBreaks.assign(1, false);
-  held_.line = line_;
-  held_.name.assign(name);
+  held_.Bytes.assign(line);
+  held_.Starts.assign(1, 0);
+  held_.SoftBreaks.assign(1, false);
+  held_.Line = line_;
+  held_.Name.assign(name);
 }
 
 void VcardMachine::LongLineStart(std::string_view piece, bool lineEnds) {
   ++line_;
-  ++result_.counts.lines;
+  ++result_.Counts.Lines;
   longLineTail_.clear();
   if (IsContinuation(piece)) {
     if (holding_) {
-      held_.softBreaks.push_back(softBreak_);
-      held_.starts.push_back(held_.bytes.size());
-      held_.bytes.append(piece);
+      held_.SoftBreaks.push_back(softBreak_);
+      held_.Starts.push_back(held_.Bytes.size());
+      held_.Bytes.append(piece);
       PassHeld(kReasonTooLong);
     } else {
       sink_.Write(piece);
@@ -255,9 +256,9 @@ void VcardMachine::LongLineStart(std::string_view piece, bool lineEnds) {
   quotedPrintable_ = ContainsIgnoringCase(start.substr(0, colon), "QUOTED-PRINTABLE");
   EndOfLongPiece(piece, lineEnds);
   if (IsTel(name)) {
-    held_.line = line_;
-    held_.name.assign(name);
-    ++result_.counts[Outcome::Unreadable];
+    held_.Line = line_;
+    held_.Name.assign(name);
+    ++result_.Counts[Outcome::Unreadable];
     Report(held_, Outcome::Unreadable, kReasonTooLong, piece);
   }
   sink_.Write(piece);
@@ -267,9 +268,9 @@ void VcardMachine::LongLineStart(std::string_view piece, bool lineEnds) {
 // unheld.
 void VcardMachine::PassHeld(std::string_view reason) {
   holding_ = false;
-  ++result_.counts[Outcome::Unreadable];
-  Report(held_, Outcome::Unreadable, reason, held_.bytes);
-  sink_.Write(held_.bytes);
+  ++result_.Counts[Outcome::Unreadable];
+  Report(held_, Outcome::Unreadable, reason, held_.Bytes);
+  sink_.Write(held_.Bytes);
 }
 
 void VcardMachine::FinishHeld() {
@@ -281,17 +282,17 @@ void VcardMachine::FinishHeld() {
 
 void VcardMachine::Convert(const HeldProperty& property) {
   const Unfolded unfolded = Unfold(property);
-  const std::size_t colon = FindValueColon(unfolded.content);
+  const std::size_t colon = FindValueColon(unfolded.Content);
   if (colon == std::string_view::npos) {
-    sink_.Write(property.bytes);  // no value at all: not a property to touch
+    sink_.Write(property.Bytes);  // no value at all: not a property to touch
     return;
   }
-  const std::string_view head = std::string_view(unfolded.content).substr(0, colon + 1);
-  const std::string_view value = std::string_view(unfolded.content).substr(colon + 1);
+  const std::string_view head = std::string_view(unfolded.Content).substr(0, colon + 1);
+  const std::string_view value = std::string_view(unfolded.Content).substr(colon + 1);
   bool changed = false;
   const std::string newValue = RewriteValue(value, head, property, changed);
   if (!changed) {
-    sink_.Write(property.bytes);
+    sink_.Write(property.Bytes);
     return;
   }
   sink_.Write(Refold(std::string(head) + newValue, unfolded));
@@ -304,103 +305,132 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
       value.size() >= kTelScheme.size() && EqualsIgnoringCase(value.substr(0, 4), kTelScheme);
   if (uriValue) {
     const TelUri uri = SplitTelUri(value);
-    std::string number(uri.number);
+    std::string number(uri.Number);
     std::replace_if(
         number.begin(), number.end(), [](char c) { return c == '-' || c == '.'; }, ' ');
     if (number.find_first_not_of(' ') == std::string::npos) {
-      ++result_.counts.blank;
+      ++result_.Counts.Blank;
       return {};
     }
     const renumbering::WholeConversion conversion = batch::ConvertValue(number);
     if (!Counted(property, conversion, value)) return {};
     std::string written;
-    if (uri.number.starts_with('+')) {
-      written = renumbering::FormatE164(conversion.newNumber, buffer);
+    if (uri.Number.starts_with('+')) {
+      written = renumbering::FormatE164(conversion.NewNumber, buffer);
     } else {
       // A local number (it has a phone-context): no blanks in a URI.
-      written = renumbering::FormatNational(conversion.newNumber, buffer);
+      written = renumbering::FormatNational(conversion.NewNumber, buffer);
       std::replace(written.begin(), written.end(), ' ', '-');
     }
     changed = true;
-    return std::string(uri.scheme) + written + std::string(uri.rest);
+    return std::string(uri.Scheme) + written + std::string(uri.Rest);
   }
   if (ContainsIgnoringCase(head, "VALUE=uri")) return {};  // a URI of another scheme
   const std::string_view core = renumbering::TrimBlanks(value);
   const std::size_t start = static_cast<std::size_t>(core.data() - value.data());
   const std::size_t end = start + core.size();
   if (core.empty()) {
-    ++result_.counts.blank;
+    ++result_.Counts.Blank;
     return {};
   }
   if (quotedPrintable_ && core.find('=') != std::string_view::npos) {
-    ++result_.counts[Outcome::Unreadable];
+    ++result_.Counts[Outcome::Unreadable];
     Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
     return {};
   }
   const renumbering::WholeConversion conversion = batch::ConvertValue(core);
   if (!Counted(property, conversion, core)) return {};
   changed = true;
-  const std::string_view written = FormatNumber(format_, conversion.newNumber, buffer);
+  const std::string_view written = FormatNumber(format_, conversion.NewNumber, buffer);
   return std::string(value.substr(0, start)) + std::string(written) +
          std::string(value.substr(end));
 }
 
 void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
                           std::string_view text) {
-  reporter_.Diagnose(QuotingDiagnostic(property.line, outcome, reason, text, property.name));
+  reporter_.Diagnose(QuotingDiagnostic(property.Line, outcome, reason, text, property.Name));
 }
 
 }  // namespace
 
 bool VcardMachine::Counted(const HeldProperty& property,
                            const renumbering::WholeConversion& conversion, std::string_view text) {
-  ++result_.counts[conversion.outcome];
-  if (conversion.outcome == Outcome::Unknown || conversion.outcome == Outcome::Unreadable) {
-    Report(property, conversion.outcome, ReasonOf(conversion.outcome, conversion.failure), text);
+  ++result_.Counts[conversion.Outcome];
+  if (conversion.Outcome == Outcome::Unknown || conversion.Outcome == Outcome::Unreadable) {
+    Report(property, conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
   }
-  return conversion.outcome == Outcome::Converted;
+  return conversion.Outcome == Outcome::Converted;
 }
+
+namespace {
+
+// The vCard's part: chunks end at a line's end and go, in order, to the one
+// machine, which holds a property across them.
+class VcardFormat : public ChunkFormat {
+ public:
+  explicit VcardFormat(VcardMachine& machine) : machine_(machine) {}
+
+  std::size_t LastCut(std::string_view data, std::size_t searchedTo,
+                      std::optional<std::uint64_t>& /*newlines*/) const override {
+    return AfterLastNewline(data, searchedTo);
+  }
+  bool Parallel() const override { return false; }
+  void Convert(Chunk& /*chunk*/) const override {}
+
+  void Write(Chunk& chunk, Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
+    std::string_view data = chunk.Input.View();
+    const bool lineEnds = data.ends_with('\n');
+    switch (chunk.Part) {
+      case Chunk::Kind::Records:
+        while (!data.empty()) {
+          const std::size_t newline = data.find('\n');
+          const std::size_t take = newline == std::string_view::npos ? data.size() : newline + 1;
+          const std::string_view line = data.substr(0, take);
+          data.remove_prefix(take);
+          if (line.size() > kMaxPropertyBytes) {
+            machine_.LongLineStart(line, newline != std::string_view::npos);
+          } else {
+            machine_.Line(line);
+          }
+        }
+        break;
+      case Chunk::Kind::LongStart:
+        machine_.LongLineStart(data, false);
+        break;
+      case Chunk::Kind::LongPiece:
+      case Chunk::Kind::LongEnd:
+      case Chunk::Kind::InOrder:
+        machine_.LongLinePiece(data, lineEnds);
+        break;
+      case Chunk::Kind::CutShort:
+        break;  // a line a failed read cut short is left out
+    }
+    totals.Lines = machine_.Result().Counts.Lines;
+  }
+
+  void Finish(Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
+    machine_.Finish();
+    const std::uint64_t bytes = totals.Bytes;
+    totals = machine_.Result().Counts;
+    totals.Bytes = bytes;
+  }
+
+ private:
+  VcardMachine& machine_;
+};
+
+}  // namespace
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          Reporter& reporter) {
   VcardMachine machine(sink, reporter, options);
-  std::vector<char> chunk(kChunkBytes);
-  std::string line;
-  bool longLine = false;
-  std::uint64_t bytesDone = 0;
-  for (;;) {
-    const std::size_t got = source.Read(chunk.data(), chunk.size());
-    if (got == 0) break;
-    bytesDone += got;
-    std::string_view data(chunk.data(), got);
-    while (!data.empty()) {
-      const std::size_t newline = data.find('\n');
-      const std::size_t take = newline == std::string_view::npos ? data.size() : newline + 1;
-      const std::string_view piece = data.substr(0, take);
-      data.remove_prefix(take);
-      const bool lineEnds = newline != std::string_view::npos;
-      if (longLine) {
-        machine.LongLinePiece(piece, lineEnds);
-        longLine = !lineEnds;
-      } else if (line.size() + piece.size() > kMaxPropertyBytes) {
-        line.append(piece);
-        machine.LongLineStart(line, lineEnds);
-        line.clear();
-        longLine = !lineEnds;
-      } else {
-        line.append(piece);
-        if (lineEnds) {
-          machine.Line(line);
-          line.clear();
-        }
-      }
-    }
-    reporter.Progress(bytesDone, machine.Result().counts.lines);
-  }
-  if (!line.empty()) machine.Line(line);
-  machine.Finish();
-  VcardResult result = machine.Result();
-  result.counts.bytes = bytesDone;
+  VcardFormat format(machine);
+  PipelineOptions pipeline;
+  pipeline.ChunkBytes = kChunkBytes;
+  // A longer line is not held: it is a property too long, whatever it is.
+  pipeline.MaxRecordBytes = kMaxPropertyBytes + 1;
+  VcardResult result;
+  result.Counts = RunPipeline(source, {}, sink, reporter, format, pipeline);
   return result;
 }
 

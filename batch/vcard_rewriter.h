@@ -4,21 +4,21 @@
 
 #include <cstddef>
 
-#include "line_rewriter.h"
-#include "stream.h"
+#include "batch/line_rewriter.h"
+#include "batch/stream.h"
 
 namespace batch {
 
 struct VcardOptions {
   // How text values are written (National or E164); tel: URIs are always
   // written as URIs ("tel:+421376320001").
-  Format format = Format::National;
+  batch::Format Format = batch::Format::National;
 };
 
 // Counts of TEL values by outcome (lines: physical lines of the file; blank:
 // empty TEL values).
 struct VcardResult {
-  LineCounts counts;
+  LineCounts Counts;
 };
 
 // A TEL property longer than this, folded lines together, passes through

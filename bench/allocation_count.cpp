@@ -1,6 +1,6 @@
 // Kept apart from the benchmarks so that the compiler never sees a malloc'd
 // block freed through an inlined delete of its own.
-#include "allocation_count.h"
+#include "bench/allocation_count.h"
 
 #include <atomic>
 #include <cstdlib>

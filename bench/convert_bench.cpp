@@ -9,16 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "allocation_count.h"
-#include "renumbering.h"
+#include "bench/allocation_count.h"
+#include "renumbering/renumbering.h"
 
 namespace {
 
 using renumbering::ConvertNumber;
 
 struct TypedNumber {
-  std::string prefix;
-  std::string localNumber;
+  std::string Prefix;
+  std::string LocalNumber;
 };
 
 // Mostly old prefixes, as people looked up their old numbers; some of them in
@@ -35,18 +35,18 @@ const std::vector<TypedNumber>& Mix() {
 
 // The floor: what a first version written without care for allocations does.
 struct FloorRow {
-  std::string oldUto;
-  std::string newUto;
-  std::string newPrefix;
-  std::string localCalls;
+  std::string OldUto;
+  std::string NewUto;
+  std::string NewPrefix;
+  std::string LocalCalls;
 };
 
 struct FloorResult {
-  std::string oldUtoLine;
-  std::string newUtoLine;
-  std::string newPrefix;
-  std::string newLocalNumber;
-  std::string infoLine;
+  std::string OldUtoLine;
+  std::string NewUtoLine;
+  std::string NewPrefix;
+  std::string NewLocalNumber;
+  std::string InfoLine;
 };
 
 const std::unordered_map<std::string, FloorRow>& FloorTable() {
@@ -68,32 +68,32 @@ FloorResult FloorConvert(const std::string& prefix, const std::string& localNumb
                      "", std::string(texts::UnknownPrefix)};
   const auto& table = FloorTable();
   if (const auto it = table.find(prefix); it != table.end()) {
-    result.oldUtoLine = std::string(texts::OldUtoLabel) + it->second.oldUto;
-    result.newUtoLine = std::string(texts::NewUtoLabel) + it->second.newUto;
-    result.newPrefix = it->second.newPrefix;
-    result.infoLine = std::string(texts::LocalCallsLabel) + it->second.localCalls;
+    result.OldUtoLine = std::string(texts::OldUtoLabel) + it->second.OldUto;
+    result.NewUtoLine = std::string(texts::NewUtoLabel) + it->second.NewUto;
+    result.NewPrefix = it->second.NewPrefix;
+    result.InfoLine = std::string(texts::LocalCallsLabel) + it->second.LocalCalls;
   } else if (renumbering::IsNewPrefix(prefix)) {
-    result.newPrefix = prefix;
-    result.infoLine = std::string(texts::AlreadyRenumbered);
+    result.NewPrefix = prefix;
+    result.InfoLine = std::string(texts::AlreadyRenumbered);
   } else if (renumbering::IsMobilePrefix(prefix)) {
-    result.newPrefix = prefix;
-    result.infoLine = std::string(texts::MobileUnchanged);
+    result.NewPrefix = prefix;
+    result.InfoLine = std::string(texts::MobileUnchanged);
   }
   const auto value = renumbering::ReadLocalNumber(localNumber);
   const auto* rule = value ? renumbering::FindLocalNumberRule(prefix, *value) : nullptr;
-  result.newLocalNumber = rule ? std::string(rule->LeadDigits) + localNumber : localNumber;
+  result.NewLocalNumber = rule ? std::string(rule->LeadDigits) + localNumber : localNumber;
   return result;
 }
 
 // The floor is only a fair floor if it gives the same answers.
 bool FloorAgrees() {
   for (const auto& n : Mix()) {
-    const auto ours = ConvertNumber(n.prefix, n.localNumber);
-    const auto floor = FloorConvert(n.prefix, n.localNumber);
-    if (ours.OldUtoLine != floor.oldUtoLine || ours.NewUtoLine != floor.newUtoLine ||
-        ours.NewPrefix != floor.newPrefix || ours.NewLocalNumber != floor.newLocalNumber ||
-        ours.InfoLine != floor.infoLine) {
-      std::fprintf(stderr, "floor differs for %s %s\n", n.prefix.c_str(), n.localNumber.c_str());
+    const auto ours = ConvertNumber(n.Prefix, n.LocalNumber);
+    const auto floor = FloorConvert(n.Prefix, n.LocalNumber);
+    if (ours.OldUtoLine != floor.OldUtoLine || ours.NewUtoLine != floor.NewUtoLine ||
+        ours.NewPrefix != floor.NewPrefix || ours.NewLocalNumber != floor.NewLocalNumber ||
+        ours.InfoLine != floor.InfoLine) {
+      std::fprintf(stderr, "floor differs for %s %s\n", n.Prefix.c_str(), n.LocalNumber.c_str());
       return false;
     }
   }
@@ -112,7 +112,7 @@ void RunMix(benchmark::State& state, Convert convert) {
   for (auto _ : state) {
     const TypedNumber& n = mix[next];
     next = next + 1 == mix.size() ? 0 : next + 1;
-    auto result = convert(n.prefix, n.localNumber);
+    auto result = convert(n.Prefix, n.LocalNumber);
     benchmark::DoNotOptimize(result);
   }
   state.counters["allocs/conv"] = benchmark::Counter(

@@ -1,17 +1,18 @@
-#include "file_modes.h"
+#include "cli/file_modes.h"
 
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
 
-#include "csv_rewriter.h"
-#include "fd_stream.h"
-#include "file_mode_texts.h"
-#include "messages.h"
-#include "modes.h"
-#include "output_file.h"
-#include "terminal_report.h"
-#include "vcard_rewriter.h"
+#include "batch/csv_rewriter.h"
+#include "batch/vcard_rewriter.h"
+#include "cli/failure.h"
+#include "cli/fd_stream.h"
+#include "cli/file_mode_texts.h"
+#include "cli/messages.h"
+#include "cli/modes.h"
+#include "cli/output_file.h"
+#include "cli/terminal_report.h"
 
 namespace prevod {
 
@@ -44,9 +45,9 @@ class FileReporter : public NamedReporter {
   // "prevod: book.vcf: 7 numbers: 4 converted, ..., 0 empty".
   void Summary(const batch::LineCounts& counts) {
     report_.Flush();
-    std::uint64_t values = counts.blank;
-    for (const std::uint64_t count : counts.byOutcome) values += count;
-    report_.streams().err << SummaryLine(name_ + ": ", values, file_texts::kValue,
+    std::uint64_t values = counts.Blank;
+    for (const std::uint64_t count : counts.ByOutcome) values += count;
+    report_.streams().Err << SummaryLine(name_ + ": ", values, file_texts::kValue,
                                          file_texts::kValues, counts, file_texts::kEmpty)
                           << std::flush;
   }
@@ -58,137 +59,127 @@ class FileReporter : public NamedReporter {
 };
 
 bool AnyFileOption(const FileModeArguments& arguments) {
-  return !arguments.csvFile.empty() || !arguments.vcardFile.empty() || !arguments.column.empty() ||
-         !arguments.delimiter.empty() || arguments.noHeader || arguments.keepOriginalGiven ||
-         !arguments.outputFile.empty() || arguments.force || arguments.inPlace ||
-         arguments.noBackup;
+  return !arguments.CsvFile.empty() || !arguments.VcardFile.empty() || !arguments.Column.empty() ||
+         !arguments.Delimiter.empty() || arguments.NoHeader || arguments.KeepOriginalGiven ||
+         !arguments.OutputFile.empty() || arguments.Force || arguments.InPlace ||
+         arguments.NoBackup;
 }
 
 batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format format,
                           batch::Source& source, batch::Sink& sink, FileReporter& reporter) {
-  if (!arguments.csvFile.empty()) {
+  if (!arguments.CsvFile.empty()) {
     batch::CsvOptions options;
-    options.column = arguments.column;
-    options.delimiter = ReadDelimiter(arguments.delimiter);  // none when not given
-    options.header = !arguments.noHeader;
-    if (arguments.keepOriginalGiven) options.keepOriginal = arguments.keepOriginal;
-    options.format = format;
-    return batch::RewriteCsv(source, sink, options, reporter).counts;
+    options.Column = arguments.Column;
+    options.Delimiter = ReadDelimiter(arguments.Delimiter);  // none when not given
+    options.Header = !arguments.NoHeader;
+    if (arguments.KeepOriginalGiven) options.KeepOriginal = arguments.KeepOriginal;
+    options.Format = format;
+    return batch::RewriteCsv(source, sink, options, reporter).Counts;
   }
-  return batch::RewriteVcard(source, sink, batch::VcardOptions{.format = format}, reporter).counts;
+  return batch::RewriteVcard(source, sink, batch::VcardOptions{.Format = format}, reporter).Counts;
 }
 
 }  // namespace
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
-  app.add_option("--csv", arguments.csvFile, std::string(file_texts::kCsvHelp))->type_name("FILE");
-  app.add_option("--vcard", arguments.vcardFile, std::string(file_texts::kVcardHelp))
+  app.add_option("--csv", arguments.CsvFile, std::string(file_texts::kCsvHelp))->type_name("FILE");
+  app.add_option("--vcard", arguments.VcardFile, std::string(file_texts::kVcardHelp))
       ->type_name("FILE");
-  app.add_option("--column", arguments.column, std::string(file_texts::kColumnHelp))
+  app.add_option("--column", arguments.Column, std::string(file_texts::kColumnHelp))
       ->type_name("NAME|NUMBER");
-  app.add_option("--delimiter", arguments.delimiter, std::string(file_texts::kDelimiterHelp))
+  app.add_option("--delimiter", arguments.Delimiter, std::string(file_texts::kDelimiterHelp))
       ->type_name("D");
-  app.add_flag("--no-header", arguments.noHeader, std::string(file_texts::kNoHeaderHelp));
-  app.add_option("--keep-original", arguments.keepOriginal,
+  app.add_flag("--no-header", arguments.NoHeader, std::string(file_texts::kNoHeaderHelp));
+  app.add_option("--keep-original", arguments.KeepOriginal,
                  std::string(file_texts::kKeepOriginalHelp))
       ->type_name("NAME")
-      ->each([&arguments](const std::string&) { arguments.keepOriginalGiven = true; });
-  app.add_option("-o,--output", arguments.outputFile, std::string(file_texts::kOutputHelp))
+      ->each([&arguments](const std::string&) { arguments.KeepOriginalGiven = true; });
+  app.add_option("-o,--output", arguments.OutputFile, std::string(file_texts::kOutputHelp))
       ->type_name("OUT");
-  app.add_flag("--force", arguments.force, std::string(file_texts::kForceHelp));
-  app.add_flag("--in-place", arguments.inPlace, std::string(file_texts::kInPlaceHelp));
-  app.add_flag("--no-backup", arguments.noBackup, std::string(file_texts::kNoBackupHelp));
+  app.add_flag("--force", arguments.Force, std::string(file_texts::kForceHelp));
+  app.add_flag("--in-place", arguments.InPlace, std::string(file_texts::kInPlaceHelp));
+  app.add_flag("--no-backup", arguments.NoBackup, std::string(file_texts::kNoBackupHelp));
   app.footer(app.get_footer() + "\n\n" + std::string(file_texts::kFileModesFooter));
 }
 
 bool TakesFiles(const Options& options) {
-  return AnyFileOption(options.files);
+  return AnyFileOption(options.Files);
 }
 
 std::string FilesUsageError(const Options& options) {
-  const FileModeArguments& arguments = options.files;
-  const bool csv = !arguments.csvFile.empty();
-  const bool vcard = !arguments.vcardFile.empty();
-  const bool anyCsvOption = !arguments.column.empty() || !arguments.delimiter.empty() ||
-                            arguments.noHeader || arguments.keepOriginalGiven;
+  const FileModeArguments& arguments = options.Files;
+  const bool csv = !arguments.CsvFile.empty();
+  const bool vcard = !arguments.VcardFile.empty();
+  const bool anyCsvOption = !arguments.Column.empty() || !arguments.Delimiter.empty() ||
+                            arguments.NoHeader || arguments.KeepOriginalGiven;
   if (!csv && !vcard) {
     return std::string(anyCsvOption ? file_texts::kCsvOnly : file_texts::kOutputWithoutFile);
   }
   if (csv && vcard) return std::string(file_texts::kBothModes);
-  if (!options.operands.empty() || !options.inputs.empty() || options.table) {
+  if (!options.Operands.empty() || !options.Inputs.empty() || options.Table) {
     return std::string(file_texts::kFilesAndOperands);
   }
-  if (options.json) return std::string(file_texts::kJsonForFiles);
-  if (csv && arguments.column.empty()) return std::string(file_texts::kColumnNeeded);
+  if (options.Json) return std::string(file_texts::kJsonForFiles);
+  if (csv && arguments.Column.empty()) return std::string(file_texts::kColumnNeeded);
   if (!csv && anyCsvOption) return std::string(file_texts::kCsvOnly);
-  if (!arguments.delimiter.empty() && !ReadDelimiter(arguments.delimiter)) {
+  if (!arguments.Delimiter.empty() && !ReadDelimiter(arguments.Delimiter)) {
     return std::string(file_texts::kBadDelimiter);
   }
-  if (!arguments.outputFile.empty() && arguments.inPlace) {
+  if (!arguments.OutputFile.empty() && arguments.InPlace) {
     return std::string(file_texts::kOutputAndInPlace);
   }
-  if (arguments.noBackup && !arguments.inPlace) {
+  if (arguments.NoBackup && !arguments.InPlace) {
     return std::string(file_texts::kNoBackupWithoutInPlace);
   }
-  if (arguments.force && !arguments.inPlace && arguments.outputFile.empty()) {
+  if (arguments.Force && !arguments.InPlace && arguments.OutputFile.empty()) {
     return std::string(file_texts::kForceWithoutOutput);
   }
-  if (arguments.inPlace && IsStandardInput(csv ? arguments.csvFile : arguments.vcardFile)) {
+  if (arguments.InPlace && IsStandardInput(csv ? arguments.CsvFile : arguments.VcardFile)) {
     return std::string(file_texts::kStandardInputInPlace);
   }
   return {};
 }
 
 int RunFiles(const Options& options, const Streams& streams) {
-  const FileModeArguments& arguments = options.files;
+  const FileModeArguments& arguments = options.Files;
   const batch::Format format = options.Format();
-  const std::string& path = arguments.csvFile.empty() ? arguments.vcardFile : arguments.csvFile;
-  const bool standardInput = IsStandardInput(path);
-  const std::string shownName = standardInput ? std::string(messages::kStandardInput) : path;
-  std::optional<FileReporter> reporter;
+  const std::string& path = arguments.CsvFile.empty() ? arguments.VcardFile : arguments.CsvFile;
+  const std::string shownName =
+      IsStandardInput(path) ? std::string(messages::kStandardInput) : path;
   try {
-    std::optional<FileSource> file;
-    if (!standardInput) file.emplace(path);
-    batch::Source& source = file ? static_cast<batch::Source&>(*file) : streams.in;
-    reporter.emplace(streams, shownName, file ? file->Size() : 0);
-    std::unique_ptr<OutputFile> output;
-    if (arguments.inPlace) {
-      output = OutputFile::InPlace(path, file->Status(), !arguments.noBackup, arguments.force);
-    } else if (!arguments.outputFile.empty()) {
-      output = OutputFile::NewFile(arguments.outputFile, arguments.force);
-    }
-    batch::LineCounts counts;
-    if (output) {
-      counts = Rewrite(arguments, format, source, output->Sink(), *reporter);
-      output->Commit();
-    } else {
-      BufferedSink sink(streams.out);
-      try {
-        counts = Rewrite(arguments, format, source, sink, *reporter);
-      } catch (const OutputError&) {
-        throw;
-      } catch (...) {
-        // What was converted before the input failed is not lost.
-        sink.Flush();
-        throw;
+    Input input(path, streams.In);
+    FileReporter reporter(streams, shownName, input.Size());
+    try {
+      std::unique_ptr<OutputFile> output;
+      if (arguments.InPlace) {
+        output = OutputFile::InPlace(path, input.Status(), !arguments.NoBackup, arguments.Force);
+      } else if (!arguments.OutputFile.empty()) {
+        output = OutputFile::NewFile(arguments.OutputFile, arguments.Force);
       }
-      sink.Flush();
+      batch::LineCounts counts;
+      if (output) {
+        counts = Rewrite(arguments, format, input.Source(), output->Sink(), reporter);
+        output->Commit();
+      } else {
+        BufferedSink sink(streams.Out);
+        try {
+          counts = Rewrite(arguments, format, input.Source(), sink, reporter);
+        } catch (const batch::InputFailed&) {
+          // What was converted before the input failed is not lost.
+          sink.Flush();
+          throw;
+        }
+        sink.Flush();
+      }
+      reporter.Summary(counts);
+      return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
+    } catch (...) {
+      reporter.Flush();
+      throw;
     }
-    reporter->Summary(counts);
-    return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
-  } catch (const FileError& error) {
-    if (reporter) reporter->Flush();
-    Complain(streams, PrintableText(error.what()));
-  } catch (const OutputError& error) {
-    if (reporter) reporter->Flush();
-    Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
-  } catch (const std::system_error& error) {
-    if (reporter) reporter->Flush();
-    Complain(streams, PrintableText(shownName) + ": " + error.code().message());
-  } catch (const batch::CsvSetupError& error) {
-    Complain(streams, PrintableText(shownName) + ": " + error.what());
+  } catch (...) {
+    return Fail(streams, shownName);
   }
-  return kExitFailure;
 }
 
 }  // namespace prevod

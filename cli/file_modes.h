@@ -11,17 +11,17 @@ class App;
 namespace prevod {
 
 struct FileModeArguments {
-  std::string csvFile;
-  std::string vcardFile;
-  std::string column;
-  std::string delimiter;
-  bool noHeader = false;
-  std::string keepOriginal;
-  bool keepOriginalGiven = false;
-  std::string outputFile;
-  bool force = false;
-  bool inPlace = false;
-  bool noBackup = false;
+  std::string CsvFile;
+  std::string VcardFile;
+  std::string Column;
+  std::string Delimiter;
+  bool NoHeader = false;
+  std::string KeepOriginal;
+  bool KeepOriginalGiven = false;
+  std::string OutputFile;
+  bool Force = false;
+  bool InPlace = false;
+  bool NoBackup = false;
 };
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);

@@ -7,31 +7,31 @@
 #include <string_view>
 #include <vector>
 
-#include "file_modes.h"
-#include "line_rewriter.h"
-#include "prevod.h"
+#include "batch/line_rewriter.h"
+#include "cli/file_modes.h"
+#include "cli/prevod.h"
 
 namespace prevod {
 
 struct Options {
-  std::vector<std::string> operands;
-  std::vector<std::string> inputs;  // --input, in order
-  bool json = false;
-  bool e164 = false;
-  bool table = false;
-  FileModeArguments files;  // --csv, --vcard and their options
+  std::vector<std::string> Operands;
+  std::vector<std::string> Inputs;  // --input, in order
+  bool Json = false;
+  bool E164 = false;
+  bool Table = false;
+  FileModeArguments Files;  // --csv, --vcard and their options
 
   batch::Format Format() const {
-    return json ? batch::Format::Json : e164 ? batch::Format::E164 : batch::Format::National;
+    return Json ? batch::Format::Json : E164 ? batch::Format::E164 : batch::Format::National;
   }
 };
 
 struct Mode {
   // Whether this mode takes the command line.
-  bool (*takes)(const Options& options);
+  bool (*Takes)(const Options& options);
   // A usage error of the combination given, empty if there is none.
-  std::string (*usageError)(const Options& options);
-  int (*run)(const Options& options, const Streams& streams);
+  std::string (*UsageError)(const Options& options);
+  int (*Run)(const Options& options, const Streams& streams);
 };
 
 // The modes, in the order they are asked.

@@ -1,31 +1,31 @@
 // prevod NUMBER: one whole number, written as a line of a stream comes out.
-#include "messages.h"
-#include "modes.h"
-#include "value_conversion.h"
+#include "batch/value_conversion.h"
+#include "cli/messages.h"
+#include "cli/modes.h"
 
 namespace prevod {
 
 bool TakesNumber(const Options& options) {
-  return options.operands.size() == 1;
+  return options.Operands.size() == 1;
 }
 
 std::string NumberUsageError(const Options& options) {
-  if (!options.inputs.empty()) return std::string(messages::kInputWithOperand);
+  if (!options.Inputs.empty()) return std::string(messages::kInputWithOperand);
   return {};
 }
 
 int RunNumber(const Options& options, const Streams& streams) {
-  const std::string& number = options.operands[0];
+  const std::string& number = options.Operands[0];
   std::string line;
   const renumbering::WholeConversion conversion =
       batch::RewriteLine(number, options.Format(), line);
   line += '\n';
-  streams.out.Write(line);
+  streams.Out.Write(line);
   using renumbering::Outcome;
-  const bool converted = conversion.failure == renumbering::ReadFailure::None &&
-                         conversion.outcome != Outcome::Unknown;
+  const bool converted = conversion.Failure == renumbering::ReadFailure::None &&
+                         conversion.Outcome != Outcome::Unknown;
   if (converted) return kExitAllConverted;
-  const std::string_view reason = batch::ReasonOf(conversion.outcome, conversion.failure);
+  const std::string_view reason = batch::ReasonOf(conversion.Outcome, conversion.Failure);
   Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
   return kExitSomeNotConverted;
 }

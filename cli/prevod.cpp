@@ -1,14 +1,15 @@
-#include "prevod.h"
+#include "cli/prevod.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "file_modes.h"
-#include "json_texts.h"
-#include "messages.h"
-#include "modes.h"
-#include "text_encoding.h"
+#include "batch/json_texts.h"
+#include "batch/text_encoding.h"
+#include "cli/failure.h"
+#include "cli/file_modes.h"
+#include "cli/messages.h"
+#include "cli/modes.h"
 
 namespace prevod {
 
@@ -75,43 +76,51 @@ std::string FormatText(const renumbering::ConversionResult& result) {
 }
 
 void Complain(const Streams& streams, std::string_view message) {
-  streams.err << "prevod: " << message << "\n";
+  streams.Err << "prevod: " << message << "\n";
 }
 
 int Run(int argc, const char* const* argv, const Streams& streams) {
   CLI::App app{std::string(messages::kDescription), "prevod"};
   Options options;
-  app.add_flag("--json", options.json, std::string(messages::kJsonHelp));
-  app.add_flag("--e164", options.e164, std::string(messages::kE164Help));
-  app.add_flag("--table", options.table, std::string(messages::kTableHelp));
-  app.add_option("--input", options.inputs, std::string(messages::kInputHelp))
+  app.add_flag("--json", options.Json, std::string(messages::kJsonHelp));
+  app.add_flag("--e164", options.E164, std::string(messages::kE164Help));
+  app.add_flag("--table", options.Table, std::string(messages::kTableHelp));
+  app.add_option("--input", options.Inputs, std::string(messages::kInputHelp))
       ->type_name("FILE")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("OPERAND", options.operands, std::string(messages::kOperandHelp));
+  app.add_option("OPERAND", options.Operands, std::string(messages::kOperandHelp));
   app.footer(std::string(messages::kFooter));
-  AddFileModeOptions(app, options.files);
+  AddFileModeOptions(app, options.Files);
 
   const auto usageError = [&streams](std::string_view message) {
-    streams.err << "prevod: " << message << "\n" << messages::kUsage;
+    streams.Err << "prevod: " << message << "\n" << messages::kUsage;
     return kExitUsage;
   };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    streams.out.Write(app.help());
+    try {
+      streams.Out.Write(app.help());
+    } catch (...) {
+      return Fail(streams, {});
+    }
     return kExitKnownPrefix;
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
   }
-  if (options.operands.size() > 2) return usageError(messages::kTooManyOperands);
-  if (options.json && options.e164) return usageError(messages::kE164AndJson);
+  if (options.Operands.size() > 2) return usageError(messages::kTooManyOperands);
+  if (options.Json && options.E164) return usageError(messages::kE164AndJson);
   for (const Mode& mode : kModes) {
-    if (!mode.takes(options)) continue;
-    if (const std::string error = mode.usageError(options); !error.empty()) {
+    if (!mode.Takes(options)) continue;
+    if (const std::string error = mode.UsageError(options); !error.empty()) {
       return usageError(error);
     }
-    return mode.run(options, streams);
+    try {
+      return mode.Run(options, streams);
+    } catch (...) {
+      return Fail(streams, {});
+    }
   }
   return usageError(messages::kTooManyOperands);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "renumbering.h"
-#include "stream.h"
+#include "batch/stream.h"
+#include "renumbering/renumbering.h"
 
 namespace prevod {
 
@@ -21,10 +21,10 @@ inline constexpr int kExitFailure = kExitUsage;
 
 // What prevod reads and writes.
 struct Streams {
-  batch::Source& in;  // standard input
-  batch::Sink& out;   // standard output
-  std::ostream& err;  // standard error
-  bool errIsTerminal = false;
+  batch::Source& In;  // standard input
+  batch::Sink& Out;   // standard output
+  std::ostream& Err;  // standard error
+  bool ErrIsTerminal = false;
 };
 
 // Runs prevod on its arguments (argv[0] is the program's name) and returns its

@@ -1,12 +1,13 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
-#include <memory>
+#include <optional>
 #include <ostream>
 
-#include "fd_stream.h"
-#include "messages.h"
-#include "modes.h"
-#include "terminal_report.h"
+#include "cli/failure.h"
+#include "cli/fd_stream.h"
+#include "cli/messages.h"
+#include "cli/modes.h"
+#include "cli/terminal_report.h"
 
 namespace prevod {
 
@@ -26,8 +27,8 @@ class StreamReporter : public NamedReporter {
     if (!report_.ProgressDue()) return;
     // "prevod: NAME 1200 lines, 3.4 MB", the name whole however long.
     std::string text =
-        "prevod: " + name_ + " " + std::to_string(done_.lines + linesDone) + " lines, ";
-    AppendMegabytes(text, done_.bytes + bytesDone);
+        "prevod: " + name_ + " " + std::to_string(done_.Lines + linesDone) + " lines, ";
+    AppendMegabytes(text, done_.Bytes + bytesDone);
     report_.ShowProgress(text);
   }
 
@@ -38,10 +39,12 @@ class StreamReporter : public NamedReporter {
 
   void Summary() {
     report_.Flush();
-    report_.streams().err << SummaryLine({}, done_.lines, messages::kLine, messages::kLines, done_,
+    report_.streams().Err << SummaryLine({}, done_.Lines, messages::kLine, messages::kLines, done_,
                                          messages::kBlank)
                           << std::flush;
   }
+
+  void Flush() { report_.Flush(); }
 
   void Complain(std::string_view message) {
     report_.Flush();
@@ -67,7 +70,7 @@ class JoiningSink : public batch::Sink {
   }
   void EndInput(const batch::LineCounts& counts) {
     // An empty input changes nothing.
-    if (counts.bytes != 0) endingOwed_ = counts.endsWithoutNewline;
+    if (counts.Bytes != 0) endingOwed_ = counts.EndsWithoutNewline;
   }
 
  private:
@@ -78,12 +81,12 @@ class JoiningSink : public batch::Sink {
 }  // namespace
 
 bool TakesStream(const Options& options) {
-  return options.operands.empty() ||
-         (options.operands.size() == 1 && IsStandardInput(options.operands[0]));
+  return options.Operands.empty() ||
+         (options.Operands.size() == 1 && IsStandardInput(options.Operands[0]));
 }
 
 std::string StreamUsageError(const Options& options) {
-  if (!options.operands.empty() && !options.inputs.empty()) {
+  if (!options.Operands.empty() && !options.Inputs.empty()) {
     return std::string(messages::kInputWithOperand);
   }
   return {};
@@ -91,37 +94,38 @@ std::string StreamUsageError(const Options& options) {
 
 int RunStream(const Options& options, const Streams& streams) {
   const std::vector<std::string> names =
-      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-  const batch::LineOptions lineOptions{.format = options.Format()};
+      options.Inputs.empty() ? std::vector<std::string>{"-"} : options.Inputs;
+  const batch::LineOptions lineOptions{.Format = options.Format()};
   StreamReporter reporter(streams);
-  JoiningSink out(streams.out);
+  JoiningSink out(streams.Out);
   bool failed = false;
   for (const std::string& name : names) {
-    const bool standardInput = IsStandardInput(name);
-    const std::string shownName =
-        PrintableText(standardInput ? messages::kStandardInput : std::string_view(name));
-    reporter.StartInput(shownName);
+    const std::string shownName = name == "-" ? std::string(messages::kStandardInput) : name;
+    reporter.StartInput(PrintableText(shownName));
+    // An input that cannot be read is told, and the next read all the same;
+    // the exit status tells. A failed output ends the run.
+    std::optional<Input> input;
     try {
-      std::unique_ptr<InputFile> file;
-      if (!standardInput) file = std::make_unique<InputFile>(name);
-      batch::Source& source = standardInput ? streams.in : file->Source();
-      const batch::LineCounts counts = batch::RewriteLines(source, out, lineOptions, reporter);
+      input.emplace(name, streams.In);
+    } catch (const FileError&) {
+      reporter.Complain(FailureMessage(shownName));
+      failed = true;
+      continue;
+    }
+    try {
+      const batch::LineCounts counts =
+          batch::RewriteLines(input->Source(), out, lineOptions, reporter);
       reporter.EndInput(counts);
       out.EndInput(counts);
-    } catch (const OutputError& error) {
-      reporter.Complain(std::string(messages::kStandardOutput) + ": " + error.code().message());
-      return kExitFailure;
-    } catch (const batch::InputFailed& error) {
-      // What was read before the failure is out and counted; the next
-      // input is read all the same, and the exit status tells.
-      reporter.EndInput(error.Written());
-      out.EndInput(error.Written());
-      reporter.Complain(shownName + ": " + error.code().message());
+    } catch (const batch::InputFailed& failure) {
+      // What was read before the failure is out and counted.
+      reporter.EndInput(failure.Written());
+      out.EndInput(failure.Written());
+      reporter.Complain(FailureMessage(shownName));
       failed = true;
-    } catch (const std::system_error& error) {
-      // The next input is read all the same; the exit status tells.
-      reporter.Complain(shownName + ": " + error.code().message());
-      failed = true;
+    } catch (...) {
+      reporter.Flush();
+      throw;
     }
   }
   reporter.Summary();

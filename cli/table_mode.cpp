@@ -4,8 +4,8 @@
 // quoting, and no CSV library of Debian is needed to write it.
 #include <nlohmann/json.hpp>
 
-#include "messages.h"
-#include "modes.h"
+#include "cli/messages.h"
+#include "cli/modes.h"
 
 namespace prevod {
 
@@ -66,18 +66,18 @@ std::string TableJson() {
 }  // namespace
 
 bool TakesTable(const Options& options) {
-  return options.table;
+  return options.Table;
 }
 
 std::string TableUsageError(const Options& options) {
-  if (!options.operands.empty() || !options.inputs.empty() || options.e164) {
+  if (!options.Operands.empty() || !options.Inputs.empty() || options.E164) {
     return std::string(messages::kTableAlone);
   }
   return {};
 }
 
 int RunTable(const Options& options, const Streams& streams) {
-  streams.out.Write(options.json ? TableJson() : TableCsv());
+  streams.Out.Write(options.Json ? TableJson() : TableCsv());
   return kExitKnownPrefix;
 }
 

@@ -1,10 +1,10 @@
-#include "terminal_report.h"
+#include "cli/terminal_report.h"
 
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 
-#include "messages.h"
+#include "cli/messages.h"
 
 namespace prevod {
 
@@ -23,7 +23,7 @@ TerminalReport::TerminalReport(const Streams& streams) : streams_(streams), star
 void TerminalReport::Add(std::string_view text) {
   if (text.size() >= kDiagnosticsBuffer) {
     Flush();
-    streams_.err.write(text.data(), static_cast<std::streamsize>(text.size()));
+    streams_.Err.write(text.data(), static_cast<std::streamsize>(text.size()));
     return;
   }
   pending_ += text;
@@ -32,16 +32,16 @@ void TerminalReport::Add(std::string_view text) {
 
 void TerminalReport::Flush() {
   if (pending_.empty() && !progressShown_) return;
-  if (progressShown_) streams_.err << kClearLine;
+  if (progressShown_) streams_.Err << kClearLine;
   progressShown_ = false;
-  streams_.err << pending_ << std::flush;
+  streams_.Err << pending_ << std::flush;
   pending_.clear();
 }
 
 bool TerminalReport::ProgressDue() {
   // Diagnostics are not held back for the progress line.
   if (!pending_.empty()) Flush();
-  if (!streams_.errIsTerminal) return false;
+  if (!streams_.ErrIsTerminal) return false;
   const Clock::time_point now = Clock::now();
   if (now - start_ < kProgressAfter || now - lastProgress_ < kProgressEvery) return false;
   lastProgress_ = now;
@@ -50,7 +50,7 @@ bool TerminalReport::ProgressDue() {
 
 void TerminalReport::ShowProgress(std::string_view line) {
   if (!pending_.empty()) Flush();
-  streams_.err << kClearLine << line << std::flush;
+  streams_.Err << kClearLine << line << std::flush;
   progressShown_ = true;
 }
 
@@ -66,16 +66,16 @@ void AppendDiagnostic(std::string& out, std::string_view name,
   out += name;
   out += ':';
   char number[24];
-  out.append(number, std::to_chars(number, number + sizeof number, diagnostic.line).ptr);
+  out.append(number, std::to_chars(number, number + sizeof number, diagnostic.Line).ptr);
   out += ": ";
-  if (!diagnostic.where.empty()) {
-    AppendPrintableText(out, diagnostic.where);
+  if (!diagnostic.Where.empty()) {
+    AppendPrintableText(out, diagnostic.Where);
     out += ": ";
   }
-  out += diagnostic.reason;
+  out += diagnostic.Reason;
   out += ": \"";
-  AppendPrintableText(out, diagnostic.text);
-  if (diagnostic.truncated) out += messages::kTruncated;
+  AppendPrintableText(out, diagnostic.Text);
+  if (diagnostic.Truncated) out += messages::kTruncated;
   out += "\"\n";
 }
 
@@ -93,7 +93,7 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_
     summary.append(renumbering::OutcomeName(outcome));
     separator = ", ";
   }
-  summary.append(", ").append(std::to_string(counts.blank)).append(" ").append(blankWord);
+  summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
   summary += '\n';
   return summary;
 }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "line_rewriter.h"
-#include "prevod.h"
+#include "batch/line_rewriter.h"
+#include "cli/prevod.h"
 
 namespace prevod {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "prevod.h"
-#include "renumbering.h"
-#include "require.h"
+#include "cli/prevod.h"
+#include "fuzz/require.h"
+#include "renumbering/renumbering.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "csv_rewriter.h"
-#include "file_rewriters_fuzz.h"
+#include "batch/csv_rewriter.h"
+#include "fuzz/file_rewriters_fuzz.h"
 
 namespace {
 
 struct Run {
-  bool refused = false;
-  std::string out;
-  batch::CsvResult result;
+  bool Refused = false;
+  std::string Out;
+  batch::CsvResult Result;
 };
 
 Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t piece) {
@@ -22,12 +22,12 @@ Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t
   fuzzing::Quiet reporter;
   Run run;
   try {
-    run.result = batch::RewriteCsv(source, sink, options, reporter);
+    run.Result = batch::RewriteCsv(source, sink, options, reporter);
   } catch (const batch::CsvSetupError&) {
-    run.refused = true;
+    run.Refused = true;
     fuzzing::Require(sink.Bytes().empty());
   }
-  run.out = sink.Bytes();
+  run.Out = sink.Bytes();
   return run;
 }
 
@@ -36,29 +36,29 @@ Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzing::FuzzInput input = fuzzing::Split(data, size);
   batch::CsvOptions options;
-  options.column = std::to_string(1 + (input.choice & 3));
-  options.header = (input.choice & 4) == 0;
-  if (input.choice & 8) options.keepOriginal = "Old";
-  if (input.choice & 16) options.delimiter = ';';
-  options.format = (input.choice & 32) ? batch::Format::E164 : batch::Format::National;
+  options.Column = std::to_string(1 + (input.Choice & 3));
+  options.Header = (input.Choice & 4) == 0;
+  if (input.Choice & 8) options.KeepOriginal = "Old";
+  if (input.Choice & 16) options.Delimiter = ';';
+  options.Format = (input.Choice & 32) ? batch::Format::E164 : batch::Format::National;
 
   // One machine on whole reads, against worker threads on pieces of a few
   // bytes read in short reads.
-  options.threads = 1;
-  const Run whole = Rewrite(input.file, options, std::string_view::npos);
-  options.threads = 3;
-  options.pieceBytes = 1 + (input.choice >> 6) * 5;
-  const Run pieces = Rewrite(input.file, options, 1 + (input.choice >> 6) * 3);
-  fuzzing::Require(whole.refused == pieces.refused);
-  fuzzing::Require(whole.out == pieces.out);
-  fuzzing::Require(whole.result.counts.byOutcome == pieces.result.counts.byOutcome);
-  fuzzing::Require(whole.result.counts.lines == pieces.result.counts.lines);
-  if (whole.refused) return 0;
-  if (options.keepOriginal) return 0;  // the kept cells may hold newlines of their own
-  fuzzing::Require(std::count(whole.out.begin(), whole.out.end(), '\n') ==
-                   std::count(input.file.begin(), input.file.end(), '\n'));
-  if (whole.result.counts[renumbering::Outcome::Converted] == 0) {
-    fuzzing::Require(whole.out == input.file);
+  options.Threads = 1;
+  const Run whole = Rewrite(input.File, options, std::string_view::npos);
+  options.Threads = 3;
+  options.PieceBytes = 1 + (input.Choice >> 6) * 5;
+  const Run pieces = Rewrite(input.File, options, 1 + (input.Choice >> 6) * 3);
+  fuzzing::Require(whole.Refused == pieces.Refused);
+  fuzzing::Require(whole.Out == pieces.Out);
+  fuzzing::Require(whole.Result.Counts.ByOutcome == pieces.Result.Counts.ByOutcome);
+  fuzzing::Require(whole.Result.Counts.Lines == pieces.Result.Counts.Lines);
+  if (whole.Refused) return 0;
+  if (options.KeepOriginal) return 0;  // the kept cells may hold newlines of their own
+  fuzzing::Require(std::count(whole.Out.begin(), whole.Out.end(), '\n') ==
+                   std::count(input.File.begin(), input.File.end(), '\n'));
+  if (whole.Result.Counts[renumbering::Outcome::Converted] == 0) {
+    fuzzing::Require(whole.Out == input.File);
   }
   return 0;
 }

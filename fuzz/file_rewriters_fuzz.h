@@ -5,24 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "line_rewriter.h"
-#include "require.h"
-#include "stream.h"
+#include "batch/line_rewriter.h"
+#include "batch/stream.h"
+#include "fuzz/require.h"
 
 namespace fuzzing {
 
 struct Quiet : batch::Reporter {
   void Diagnose(const batch::Diagnostic& diagnostic) override {
-    Require(diagnostic.line >= 1);
-    Require(diagnostic.text.size() <= batch::kMaxQuotedBytes);
+    Require(diagnostic.Line >= 1);
+    Require(diagnostic.Text.size() <= batch::kMaxQuotedBytes);
   }
 };
 
 // The input's first byte chooses the options and the size of the reads;
 // the rest is the file.
 struct FuzzInput {
-  unsigned char choice = 0;
-  std::string_view file;
+  unsigned char Choice = 0;
+  std::string_view File;
 };
 
 inline FuzzInput Split(const std::uint8_t* data, std::size_t size) {

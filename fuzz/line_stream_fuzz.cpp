@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "line_rewriter.h"
-#include "require.h"
+#include "batch/line_rewriter.h"
+#include "fuzz/require.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ using fuzzing::Require;
 class CheckingReporter : public batch::Reporter {
  public:
   void Diagnose(const batch::Diagnostic& d) override {
-    Require(d.line > lastLine_);
-    Require(d.outcome == Outcome::Unknown || d.outcome == Outcome::Unreadable);
-    Require(!d.reason.empty() && d.text.size() <= batch::kMaxQuotedBytes);
-    lastLine_ = d.line;
+    Require(d.Line > lastLine_);
+    Require(d.Outcome == Outcome::Unknown || d.Outcome == Outcome::Unreadable);
+    Require(!d.Reason.empty() && d.Text.size() <= batch::kMaxQuotedBytes);
+    lastLine_ = d.Line;
     ++count_;
   }
   std::uint64_t lastLine_ = 0;
@@ -71,20 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   batch::StringSink sink;
   CheckingReporter reporter;
   const batch::LineCounts counts = batch::RewriteLines(source, sink,
-                                                       {.format = format,
-                                                        .threads = threads,
-                                                        .maxLineBytes = maxLineBytes,
-                                                        .chunkBytes = chunkBytes},
+                                                       {.Format = format,
+                                                        .Threads = threads,
+                                                        .MaxLineBytes = maxLineBytes,
+                                                        .ChunkBytes = chunkBytes},
                                                        reporter);
 
   std::uint64_t lines = 0;
   Require(sink.Bytes() == LineByLine(input, format, maxLineBytes, lines));
-  Require(counts.lines == lines && counts.bytes == input.size());
-  std::uint64_t byOutcome = counts.blank;
-  for (const std::uint64_t count : counts.byOutcome) byOutcome += count;
-  Require(byOutcome == counts.lines);
+  Require(counts.Lines == lines && counts.Bytes == input.size());
+  std::uint64_t byOutcome = counts.Blank;
+  for (const std::uint64_t count : counts.ByOutcome) byOutcome += count;
+  Require(byOutcome == counts.Lines);
   Require(reporter.count_ == counts[Outcome::Unknown] + counts[Outcome::Unreadable]);
-  Require(reporter.lastLine_ <= counts.lines);
-  Require(counts.endsWithoutNewline == (!input.empty() && !input.ends_with('\n')));
+  Require(reporter.lastLine_ <= counts.Lines);
+  Require(counts.EndsWithoutNewline == (!input.empty() && !input.ends_with('\n')));
   return 0;
 }

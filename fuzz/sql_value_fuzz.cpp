@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "renumbering/whole_number.h"
-#include "require.h"
+#include "fuzz/require.h"
 #include "sql/value.h"
 
 namespace {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view core = renumbering::TrimBlanks(value);
   const renumbering::WholeConversion plain = renumbering::ConvertWholeNumber(core);
 
-  Require(answer.Outcome == plain.outcome);
+  Require(answer.Outcome == plain.Outcome);
   Require(!sql::OutcomeWord(answer).empty());
   Require(answer.Reason.empty() == IsNumberOfThePlan(answer.Outcome));
   Require(answer.E164.empty() != IsNumberOfThePlan(answer.Outcome));
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The new text is the new number, which reads back as itself where the
   // plan's length allows.
   renumbering::NumberText buffer;
-  Require(answer.E164 == renumbering::FormatE164(plain.newNumber, buffer));
-  if (plain.newNumber.length > renumbering::kMaxNationalDigits) return 0;
+  Require(answer.E164 == renumbering::FormatE164(plain.NewNumber, buffer));
+  if (plain.NewNumber.Length > renumbering::kMaxNationalDigits) return 0;
   const renumbering::WholeConversion again =
       renumbering::ConvertWholeNumber(rewritten.substr(lead, rewritten.size() - lead - trail));
-  Require(again.outcome == Outcome::AlreadyNew);
-  Require(again.newNumber == plain.newNumber);
+  Require(again.Outcome == Outcome::AlreadyNew);
+  Require(again.NewNumber == plain.NewNumber);
   return 0;
 }

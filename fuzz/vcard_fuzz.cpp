@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "file_rewriters_fuzz.h"
-#include "vcard_rewriter.h"
+#include "batch/vcard_rewriter.h"
+#include "fuzz/file_rewriters_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzing::FuzzInput input = fuzzing::Split(data, size);
-  const batch::VcardOptions options{.format = (input.choice & 1) ? batch::Format::E164
+  const batch::VcardOptions options{.Format = (input.Choice & 1) ? batch::Format::E164
                                                                  : batch::Format::National};
   const auto rewrite = [&](std::size_t piece, batch::VcardResult& result) {
-    batch::StringSource source(input.file, piece);
+    batch::StringSource source(input.File, piece);
     batch::StringSink sink;
     fuzzing::Quiet reporter;
     result = batch::RewriteVcard(source, sink, options, reporter);
@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   batch::VcardResult whole, pieces;
   const std::string out = rewrite(std::string_view::npos, whole);
-  fuzzing::Require(out == rewrite(1 + (input.choice >> 1), pieces));
-  fuzzing::Require(whole.counts.byOutcome == pieces.counts.byOutcome);
+  fuzzing::Require(out == rewrite(1 + (input.Choice >> 1), pieces));
+  fuzzing::Require(whole.Counts.ByOutcome == pieces.Counts.ByOutcome);
   // A fold may be dropped where a value got shorter; no line is ever added.
   fuzzing::Require(std::count(out.begin(), out.end(), '\n') <=
-                   std::count(input.file.begin(), input.file.end(), '\n'));
-  if (whole.counts[renumbering::Outcome::Converted] == 0) fuzzing::Require(out == input.file);
+                   std::count(input.File.begin(), input.File.end(), '\n'));
+  if (whole.Counts[renumbering::Outcome::Converted] == 0) fuzzing::Require(out == input.File);
   return 0;
 }

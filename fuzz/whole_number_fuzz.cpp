@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fast_path.h"
-#include "require.h"
-#include "whole_number.h"
+#include "batch/fast_path.h"
+#include "fuzz/require.h"
+#include "renumbering/whole_number.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool AllDigits(std::string_view text) {
 }
 
 void CheckNumber(const NationalNumber& number) {
-  Require(number.length <= renumbering::kMaxNewNationalDigits);
-  Require(number.prefixLength <= number.length);
+  Require(number.Length <= renumbering::kMaxNewNationalDigits);
+  Require(number.PrefixLength <= number.Length);
   Require(AllDigits(number.Prefix()) && AllDigits(number.Local()));
 }
 
@@ -37,13 +37,13 @@ void CheckReadsBack(const NationalNumber& number) {
   renumbering::NumberText e164;
   for (const std::string_view text :
        {renumbering::FormatNational(number, national), renumbering::FormatE164(number, e164)}) {
-    if (number.length > renumbering::kMaxNationalDigits) {
-      Require(renumbering::ReadWholeNumber(text).failure == ReadFailure::TooManyDigits);
+    if (number.Length > renumbering::kMaxNationalDigits) {
+      Require(renumbering::ReadWholeNumber(text).Failure == ReadFailure::TooManyDigits);
       continue;
     }
     const renumbering::WholeConversion again = renumbering::ConvertWholeNumber(text);
-    Require(again.outcome == Outcome::AlreadyNew || again.outcome == Outcome::Mobile);
-    Require(again.oldNumber == number && again.newNumber == number);
+    Require(again.Outcome == Outcome::AlreadyNew || again.Outcome == Outcome::Mobile);
+    Require(again.OldNumber == number && again.NewNumber == number);
   }
 }
 
@@ -53,37 +53,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const renumbering::ReadNumber read = renumbering::ReadWholeNumber(text);
   const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(text);
-  Require(conversion.failure == read.failure);
-  Require(!renumbering::OutcomeName(conversion.outcome).empty());
+  Require(conversion.Failure == read.Failure);
+  Require(!renumbering::OutcomeName(conversion.Outcome).empty());
 
   renumbering::WholeConversion fast;
   if (batch::TryFastConversion(text, fast)) {
     Require(fast == conversion);
   }
 
-  if (read.failure != ReadFailure::None) {
-    Require(conversion.outcome == Outcome::Unreadable);
-    Require(!renumbering::FailureReason(read.failure).empty());
+  if (read.Failure != ReadFailure::None) {
+    Require(conversion.Outcome == Outcome::Unreadable);
+    Require(!renumbering::FailureReason(read.Failure).empty());
     return 0;
   }
-  CheckNumber(read.number);
-  Require(read.number.length <= renumbering::kMaxNationalDigits);
-  Require(conversion.oldNumber == read.number);
-  const std::string_view local = read.number.Local();
+  CheckNumber(read.Number);
+  Require(read.Number.Length <= renumbering::kMaxNationalDigits);
+  Require(conversion.OldNumber == read.Number);
+  const std::string_view local = read.Number.Local();
   // Local numbers never begin with 0; a split with no prefix keeps all digits.
   Require(!local.empty());
-  Require(read.number.prefixLength == 0 || local.front() != '0');
+  Require(read.Number.PrefixLength == 0 || local.front() != '0');
 
-  const renumbering::PrefixClass kind = renumbering::ClassifyPrefix(read.number.Prefix());
+  const renumbering::PrefixClass kind = renumbering::ClassifyPrefix(read.Number.Prefix());
   if (kind == renumbering::PrefixClass::Unknown) {
-    Require(conversion.outcome == Outcome::Unknown && conversion.newNumber.length == 0);
+    Require(conversion.Outcome == Outcome::Unknown && conversion.NewNumber.Length == 0);
     return 0;
   }
   const renumbering::ConversionResult expected =
-      renumbering::ConvertNumber(read.number.Prefix(), local);
-  CheckNumber(conversion.newNumber);
-  Require(conversion.newNumber.Prefix() == expected.NewPrefix);
-  Require(conversion.newNumber.Local() == expected.NewLocalNumber);
-  CheckReadsBack(conversion.newNumber);
+      renumbering::ConvertNumber(read.Number.Prefix(), local);
+  CheckNumber(conversion.NewNumber);
+  Require(conversion.NewNumber.Prefix() == expected.NewPrefix);
+  Require(conversion.NewNumber.Local() == expected.NewLocalNumber);
+  CheckReadsBack(conversion.NewNumber);
   return 0;
 }

@@ -3,7 +3,7 @@
 // "Dunakská", "Bánska" in rows 1-2, "ramci" in row 7, the missing blanks in
 // rows 24-28, the trailing blank of row 16): the program has always shown them
 // so, and users compare against the printed list.
-#include "renumbering.h"
+#include "renumbering/renumbering.h"
 
 namespace renumbering {
 

@@ -1,4 +1,4 @@
-#include "whole_number.h"
+#include "renumbering/whole_number.h"
 
 #include <algorithm>
 
@@ -23,24 +23,24 @@ bool IsMark(char c) {
 
 // One run of digits as written, between separations.
 struct Group {
-  std::uint8_t begin = 0;
-  std::uint8_t end = 0;
-  bool bracketed = false;
-  std::size_t Size() const { return static_cast<std::size_t>(end - begin); }
+  std::uint8_t Begin = 0;
+  std::uint8_t End = 0;
+  bool Bracketed = false;
+  std::size_t Size() const { return static_cast<std::size_t>(End - Begin); }
 };
 
 // The digits of a text and where the writer separated them.
 struct Lexed {
-  ReadFailure failure = ReadFailure::None;
-  bool plus = false;
-  bool tooManyDigits = false;
-  std::array<char, kMaxReadDigits> digits{};
-  std::size_t digitCount = 0;
-  std::array<Group, kMaxGroups> groups{};
-  std::size_t groupCount = 0;
+  ReadFailure Failure = ReadFailure::None;
+  bool Plus = false;
+  bool TooManyDigits = false;
+  std::array<char, kMaxReadDigits> Digits{};
+  std::size_t DigitCount = 0;
+  std::array<Group, kMaxGroups> Groups{};
+  std::size_t GroupCount = 0;
 
-  std::string_view Digits(const Group& group) const {
-    return {digits.data() + group.begin, group.Size()};
+  std::string_view DigitsOf(const Group& group) const {
+    return {Digits.data() + group.Begin, group.Size()};
   }
 };
 
@@ -62,38 +62,38 @@ ReadFailure CheckCharacters(std::string_view text) {
 Lexed Lex(std::string_view text) {
   Lexed lexed;
   if (!text.empty() && text.front() == '+') {
-    lexed.plus = true;
+    lexed.Plus = true;
     text.remove_prefix(1);
   }
   std::size_t marksInSeparation = 0;
   bool inBrackets = false;
   bool groupOpen = false;
   const auto malformed = [&lexed] {
-    lexed.failure = ReadFailure::Malformed;
+    lexed.Failure = ReadFailure::Malformed;
     return lexed;
   };
   const auto closeGroup = [&] {
     if (groupOpen)
-      lexed.groups[lexed.groupCount - 1].end = static_cast<std::uint8_t>(lexed.digitCount);
+      lexed.Groups[lexed.GroupCount - 1].End = static_cast<std::uint8_t>(lexed.DigitCount);
     groupOpen = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
       // Beyond kMaxReadDigits the number is too long whatever its form.
-      if (lexed.digitCount == kMaxReadDigits) {
-        lexed.tooManyDigits = true;
+      if (lexed.DigitCount == kMaxReadDigits) {
+        lexed.TooManyDigits = true;
         continue;
       }
       // Fewer digits than kMaxReadDigits kept, each group holding one or
       // more: a new group always fits.
       if (!groupOpen) {
-        lexed.groups[lexed.groupCount++] = {static_cast<std::uint8_t>(lexed.digitCount),
-                                            static_cast<std::uint8_t>(lexed.digitCount),
+        lexed.Groups[lexed.GroupCount++] = {static_cast<std::uint8_t>(lexed.DigitCount),
+                                            static_cast<std::uint8_t>(lexed.DigitCount),
                                             inBrackets};
         groupOpen = true;
       }
-      lexed.digits[lexed.digitCount++] = c;
+      lexed.Digits[lexed.DigitCount++] = c;
       marksInSeparation = 0;
     } else if (c == '(') {
       // Never nested; where a bracketed group may stand is for ToNational.
@@ -112,7 +112,7 @@ Lexed Lex(std::string_view text) {
       if (inBrackets) return malformed();
       closeGroup();
       if (IsMark(c) && ++marksInSeparation > 1) return malformed();
-      if (IsMark(c) && lexed.groupCount == 0) return malformed();
+      if (IsMark(c) && lexed.GroupCount == 0) return malformed();
     }
   }
   if (inBrackets) return malformed();
@@ -137,17 +137,17 @@ std::size_t LongestKnownPrefix(std::string_view digits) {
 // The national digits of a read text and whether, and where, the writer
 // separated the prefix.
 struct NationalDigits {
-  ReadFailure failure = ReadFailure::None;
-  std::array<char, kMaxReadDigits> digits{};
-  std::size_t length = 0;
-  std::size_t separatedPrefixLength = 0;  // 0: no separation
+  ReadFailure Failure = ReadFailure::None;
+  std::array<char, kMaxReadDigits> Digits{};
+  std::size_t Length = 0;
+  std::size_t SeparatedPrefixLength = 0;  // 0: no separation
 };
 
 void Append(NationalDigits& national, std::string_view digits) {
-  const std::size_t room = national.digits.size() - national.length;
+  const std::size_t room = national.Digits.size() - national.Length;
   const std::size_t count = std::min(room, digits.size());
-  std::copy_n(digits.begin(), count, national.digits.begin() + national.length);
-  national.length += count;
+  std::copy_n(digits.begin(), count, national.Digits.begin() + national.Length);
+  national.Length += count;
 }
 
 // Strips "+421" or "00421" and a "(0)" after it; the national form gets its
@@ -156,20 +156,20 @@ NationalDigits ToNational(const Lexed& lexed) {
   NationalDigits national;
   std::size_t first = 0;
   std::size_t skip = 0;  // digits of the first group that belong to the country code
-  const std::string_view head = lexed.Digits(lexed.groups[0]);
+  const std::string_view head = lexed.DigitsOf(lexed.Groups[0]);
   // "00" calls abroad; no country code begins with 0, so "0000 1234" is a
   // national number with an unknown prefix.
   const bool international =
-      lexed.plus || (head.starts_with("00") && (head.size() == 2 || head[2] != '0'));
+      lexed.Plus || (head.starts_with("00") && (head.size() == 2 || head[2] != '0'));
   if (international) {
     // No notation brackets a country code: "+(421) 814 20001".
-    if (lexed.groups[0].bracketed) {
-      national.failure = ReadFailure::Malformed;
+    if (lexed.Groups[0].Bracketed) {
+      national.Failure = ReadFailure::Malformed;
       return national;
     }
-    const std::size_t marker = lexed.plus ? 0 : 2;
+    const std::size_t marker = lexed.Plus ? 0 : 2;
     if (!head.substr(marker).starts_with(kCountryCode)) {
-      national.failure = ReadFailure::ForeignCountryCode;
+      national.Failure = ReadFailure::ForeignCountryCode;
       return national;
     }
     skip = marker + kCountryCode.size();
@@ -177,52 +177,52 @@ NationalDigits ToNational(const Lexed& lexed) {
       first = 1;
       skip = 0;
     }
-    if (first < lexed.groupCount && lexed.groups[first].bracketed &&
-        lexed.Digits(lexed.groups[first]) == "0") {
+    if (first < lexed.GroupCount && lexed.Groups[first].Bracketed &&
+        lexed.DigitsOf(lexed.Groups[first]) == "0") {
       ++first;
       skip = 0;
     }
-    if (first == lexed.groupCount) {
-      national.failure = ReadFailure::NoLocalNumber;
+    if (first == lexed.GroupCount) {
+      national.Failure = ReadFailure::NoLocalNumber;
       return national;
     }
     // "+421 0814 ...": the zero does not follow a country code.
-    if (lexed.Digits(lexed.groups[first]).substr(skip).front() == '0') {
-      national.failure = ReadFailure::Malformed;
+    if (lexed.DigitsOf(lexed.Groups[first]).substr(skip).front() == '0') {
+      national.Failure = ReadFailure::Malformed;
       return national;
     }
     Append(national, "0");
   }
-  for (std::size_t g = first; g < lexed.groupCount; ++g) {
-    const Group& group = lexed.groups[g];
+  for (std::size_t g = first; g < lexed.GroupCount; ++g) {
+    const Group& group = lexed.Groups[g];
     // Brackets hold the prefix only, "(0)" aside.
-    if (group.bracketed && g != first) {
-      national.failure = ReadFailure::Malformed;
+    if (group.Bracketed && g != first) {
+      national.Failure = ReadFailure::Malformed;
       return national;
     }
-    Append(national, lexed.Digits(group).substr(g == first ? skip : 0));
-    if (g == first && (g + 1 < lexed.groupCount || group.bracketed)) {
-      national.separatedPrefixLength = national.length;
+    Append(national, lexed.DigitsOf(group).substr(g == first ? skip : 0));
+    if (g == first && (g + 1 < lexed.GroupCount || group.Bracketed)) {
+      national.SeparatedPrefixLength = national.Length;
     }
   }
   return national;
 }
 
 ReadNumber Fail(ReadFailure failure) {
-  return {.failure = failure, .number = {}};
+  return {.Failure = failure, .Number = {}};
 }
 
 ReadNumber Split(std::string_view digits, std::size_t prefixLength) {
   ReadNumber read;
-  std::copy(digits.begin(), digits.end(), read.number.digits.begin());
-  read.number.length = static_cast<std::uint8_t>(digits.size());
-  read.number.prefixLength = static_cast<std::uint8_t>(prefixLength);
+  std::copy(digits.begin(), digits.end(), read.Number.Digits.begin());
+  read.Number.Length = static_cast<std::uint8_t>(digits.size());
+  read.Number.PrefixLength = static_cast<std::uint8_t>(prefixLength);
   return read;
 }
 
 void AppendText(NationalNumber& number, std::string_view text) {
-  std::copy(text.begin(), text.end(), number.digits.begin() + number.length);
-  number.length = static_cast<std::uint8_t>(number.length + text.size());
+  std::copy(text.begin(), text.end(), number.Digits.begin() + number.Length);
+  number.Length = static_cast<std::uint8_t>(number.Length + text.size());
 }
 
 std::string_view Finish(NumberText& buffer, std::size_t length) {
@@ -238,22 +238,22 @@ ReadNumber ReadWholeNumber(std::string_view text) {
     return Fail(failure);
   }
   const Lexed lexed = Lex(text);
-  if (lexed.failure != ReadFailure::None) return Fail(lexed.failure);
-  if (lexed.tooManyDigits) return Fail(ReadFailure::TooManyDigits);
-  if (lexed.groupCount == 0) return Fail(ReadFailure::Malformed);
+  if (lexed.Failure != ReadFailure::None) return Fail(lexed.Failure);
+  if (lexed.TooManyDigits) return Fail(ReadFailure::TooManyDigits);
+  if (lexed.GroupCount == 0) return Fail(ReadFailure::Malformed);
   const NationalDigits national = ToNational(lexed);
-  if (national.failure != ReadFailure::None) return Fail(national.failure);
-  if (national.length > kMaxNationalDigits) {
+  if (national.Failure != ReadFailure::None) return Fail(national.Failure);
+  if (national.Length > kMaxNationalDigits) {
     return Fail(ReadFailure::TooManyDigits);
   }
-  const std::string_view digits(national.digits.data(), national.length);
+  const std::string_view digits(national.Digits.data(), national.Length);
 
-  if (national.separatedPrefixLength != 0) {
+  if (national.SeparatedPrefixLength != 0) {
     // Nothing after the separated prefix: "(0814)".
-    if (national.length == national.separatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
+    if (national.Length == national.SeparatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
     // Local numbers never begin with 0.
-    if (digits[national.separatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
-    return Split(digits, national.separatedPrefixLength);
+    if (digits[national.SeparatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
+    return Split(digits, national.SeparatedPrefixLength);
   }
   const std::size_t prefixLength = LongestKnownPrefix(digits);
   if (prefixLength == 0) return Split(digits, 0);
@@ -266,34 +266,34 @@ ReadNumber ReadWholeNumber(std::string_view text) {
 WholeConversion ConvertWholeNumber(std::string_view text) {
   const ReadNumber read = ReadWholeNumber(text);
   WholeConversion conversion;
-  if (read.failure != ReadFailure::None) {
-    conversion.failure = read.failure;
+  if (read.Failure != ReadFailure::None) {
+    conversion.Failure = read.Failure;
     return conversion;
   }
-  conversion.oldNumber = read.number;
-  const std::string_view prefix = read.number.Prefix();
-  const std::string_view local = read.number.Local();
+  conversion.OldNumber = read.Number;
+  const std::string_view prefix = read.Number.Prefix();
+  const std::string_view local = read.Number.Local();
   std::string_view newPrefix;
   switch (ClassifyPrefix(prefix)) {
     case PrefixClass::Old:
-      conversion.outcome = Outcome::Converted;
+      conversion.Outcome = Outcome::Converted;
       newPrefix = FindRenumberingRow(prefix)->NewPrefix;
       break;
     case PrefixClass::New:
-      conversion.outcome = Outcome::AlreadyNew;
+      conversion.Outcome = Outcome::AlreadyNew;
       newPrefix = prefix;
       break;
     case PrefixClass::Mobile:
-      conversion.outcome = Outcome::Mobile;
+      conversion.Outcome = Outcome::Mobile;
       newPrefix = prefix;
       break;
     case PrefixClass::Unknown:
-      conversion.outcome = Outcome::Unknown;
+      conversion.Outcome = Outcome::Unknown;
       return conversion;
   }
-  NationalNumber& number = conversion.newNumber;
+  NationalNumber& number = conversion.NewNumber;
   AppendText(number, newPrefix);
-  number.prefixLength = number.length;
+  number.PrefixLength = number.Length;
   // At most kMaxNationalDigits digits: the value fits and never saturates.
   AppendText(number, LeadDigitsFor(prefix, local));
   AppendText(number, local);
@@ -353,7 +353,7 @@ std::string_view FormatNational(const NationalNumber& number, NumberText& buffer
 }
 
 std::string_view FormatE164(const NationalNumber& number, NumberText& buffer) {
-  std::string_view digits(number.digits.data(), number.length);
+  std::string_view digits(number.Digits.data(), number.Length);
   if (digits.starts_with('0')) digits.remove_prefix(1);
   buffer[0] = '+';
   std::copy(kCountryCode.begin(), kCountryCode.end(), buffer.begin() + 1);

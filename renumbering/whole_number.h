@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "renumbering.h"
+#include "renumbering/renumbering.h"
 
 namespace renumbering {
 
@@ -44,13 +44,13 @@ enum class Outcome : std::uint8_t {
 // A number in its national form, split into prefix and local number: ASCII
 // digits only, the prefix with its leading zero.
 struct NationalNumber {
-  std::array<char, kMaxNewNationalDigits> digits{};
-  std::uint8_t prefixLength = 0;
-  std::uint8_t length = 0;
+  std::array<char, kMaxNewNationalDigits> Digits{};
+  std::uint8_t PrefixLength = 0;
+  std::uint8_t Length = 0;
 
-  std::string_view Prefix() const { return {digits.data(), prefixLength}; }
+  std::string_view Prefix() const { return {Digits.data(), PrefixLength}; }
   std::string_view Local() const {
-    return {digits.data() + prefixLength, static_cast<std::size_t>(length - prefixLength)};
+    return {Digits.data() + PrefixLength, static_cast<std::size_t>(Length - PrefixLength)};
   }
   friend bool operator==(const NationalNumber&, const NationalNumber&) = default;
 };
@@ -68,28 +68,28 @@ inline std::string_view TrimBlanks(std::string_view text) {
 
 // A text read as a number. Blanks at either end are ignored; "+421" and
 // "00421" (optionally followed by "(0)") stand for the leading zero of the
-// national form. With failure None, number holds the split: where
+// national form. With Failure None, Number holds the split: where
 // the writer separated the prefix (a blank, "/", "-" or brackets) that split,
 // otherwise the longest prefix of the plan (old, new or mobile) at the start
 // of the digits. Digits with no separation and no known prefix at their start
-// read with prefixLength 0.
+// read with PrefixLength 0.
 struct ReadNumber {
-  ReadFailure failure = ReadFailure::None;
-  NationalNumber number;
+  ReadFailure Failure = ReadFailure::None;
+  NationalNumber Number;
 };
 
 ReadNumber ReadWholeNumber(std::string_view text);
 
 // One whole number converted. For Converted, AlreadyNew and Mobile,
-// newNumber is the number in the new plan (the new prefix and the local
+// NewNumber is the number in the new plan (the new prefix and the local
 // number with any lead digits in front), exactly what ConvertNumber gives for
-// oldNumber's prefix and local digits. For Unknown, oldNumber is what was
-// read; for Unreadable, failure says why.
+// OldNumber's prefix and local digits. For Unknown, OldNumber is what was
+// read; for Unreadable, Failure says why.
 struct WholeConversion {
-  Outcome outcome = Outcome::Unreadable;
-  ReadFailure failure = ReadFailure::None;
-  NationalNumber oldNumber;
-  NationalNumber newNumber;
+  renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
+  ReadFailure Failure = ReadFailure::None;
+  NationalNumber OldNumber;
+  NationalNumber NewNumber;
   friend bool operator==(const WholeConversion&, const WholeConversion&) = default;
 };
 

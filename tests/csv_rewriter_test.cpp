@@ -1,11 +1,11 @@
-#include "csv_rewriter.h"
+#include "batch/csv_rewriter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "field_rewrite.h"
+#include "tests/field_rewrite.h"
 
 namespace batch {
 namespace {
@@ -26,32 +26,32 @@ Rewritten RewriteOnce(std::string_view in, const CsvOptions& options, std::size_
 // On the calling thread alone, and in pieces on worker threads, cut at every
 // line or every few lines: the same bytes, counts and diagnostics in order.
 Rewritten Rewrite(std::string_view in, CsvOptions options, std::size_t piece) {
-  options.threads = 1;
+  options.Threads = 1;
   const Rewritten alone = RewriteOnce(in, options, piece);
   for (const auto& [threads, pieceBytes] : {std::pair{3u, std::size_t{1}}, {2u, 64}}) {
-    options.threads = threads;
-    options.pieceBytes = pieceBytes;
+    options.Threads = threads;
+    options.PieceBytes = pieceBytes;
     const Rewritten inPieces = RewriteOnce(in, options, piece);
-    EXPECT_EQ(inPieces.out, alone.out) << threads << " threads, pieces of " << pieceBytes;
-    EXPECT_EQ(inPieces.diagnostics, alone.diagnostics) << threads << " threads";
-    EXPECT_EQ(inPieces.result.counts.byOutcome, alone.result.counts.byOutcome);
-    EXPECT_EQ(inPieces.result.counts.blank, alone.result.counts.blank);
-    EXPECT_EQ(inPieces.result.counts.lines, alone.result.counts.lines);
+    EXPECT_EQ(inPieces.Out, alone.Out) << threads << " threads, pieces of " << pieceBytes;
+    EXPECT_EQ(inPieces.Diagnostics, alone.Diagnostics) << threads << " threads";
+    EXPECT_EQ(inPieces.Result.Counts.ByOutcome, alone.Result.Counts.ByOutcome);
+    EXPECT_EQ(inPieces.Result.Counts.Blank, alone.Result.Counts.Blank);
+    EXPECT_EQ(inPieces.Result.Counts.Lines, alone.Result.Counts.Lines);
   }
   return alone;
 }
 
 CsvOptions Column(std::string column) {
   CsvOptions options;
-  options.column = std::move(column);
+  options.Column = std::move(column);
   return options;
 }
 
 struct Case {
-  const char* what;
-  std::string in;
-  CsvOptions options;
-  std::string out;
+  const char* What;
+  std::string In;
+  CsvOptions Options;
+  std::string Out;
 };
 
 TEST(CsvRewriterTest, FilesWithNothingToConvertComeOutByteIdentical) {
@@ -75,24 +75,24 @@ TEST(CsvRewriterTest, FilesWithNothingToConvertComeOutByteIdentical) {
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : kPieceSizes) {
-      const Rewritten run = Rewrite(c.in, c.options, piece);
-      EXPECT_EQ(run.out, c.in) << c.what << ", pieces of " << piece;
+      const Rewritten run = Rewrite(c.In, c.Options, piece);
+      EXPECT_EQ(run.Out, c.In) << c.What << ", pieces of " << piece;
     }
   }
 }
 
 TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
   CsvOptions e164 = Column("Phone");
-  e164.format = Format::E164;
+  e164.Format = Format::E164;
   CsvOptions second = Column("2");
   CsvOptions noHeader = Column("1");
-  noHeader.header = false;
+  noHeader.Header = false;
   CsvOptions keep = Column("Phone");
-  keep.keepOriginal = "Old phone";
+  keep.KeepOriginal = "Old phone";
   CsvOptions keepLast = Column("Phone");
-  keepLast.keepOriginal = "Old, phone";
+  keepLast.KeepOriginal = "Old, phone";
   CsvOptions tabGiven = Column("P");
-  tabGiven.delimiter = '\t';
+  tabGiven.Delimiter = '\t';
   const Case cases[] = {
       {"comma, unquoted", "Name,Phone\nA,0814 20001\nB,0814 20001x\n", Column("Phone"),
        "Name,Phone\nA,037 6320001\nB,0814 20001x\n"},
@@ -130,24 +130,24 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : kPieceSizes) {
-      const Rewritten run = Rewrite(c.in, c.options, piece);
-      EXPECT_EQ(run.out, c.out) << c.what << ", pieces of " << piece;
+      const Rewritten run = Rewrite(c.In, c.Options, piece);
+      EXPECT_EQ(run.Out, c.Out) << c.What << ", pieces of " << piece;
     }
   }
 }
 
 TEST(CsvRewriterTest, KeptColumnNameIsWrittenInTheFilesEncoding) {
   CsvOptions options = Column("Telefón");
-  options.keepOriginal = "Pôvodné";
+  options.KeepOriginal = "Pôvodné";
   const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
-  EXPECT_EQ(run.out, "Telef\xF3n,P\xF4vodn\xE9\r\n037 6320001,0814 20001\r\n");
+  EXPECT_EQ(run.Out, "Telef\xF3n,P\xF4vodn\xE9\r\n037 6320001,0814 20001\r\n");
 }
 
 TEST(CsvRewriterTest, KeptColumnNameCharactersWindows1250LacksBecomeQuestionMarks) {
   CsvOptions options = Column("Telefón");
-  options.keepOriginal = "Pôvodné \xEF\xBF\xBD\xE2\x98\x8E";
+  options.KeepOriginal = "Pôvodné \xEF\xBF\xBD\xE2\x98\x8E";
   const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
-  EXPECT_EQ(run.out, "Telef\xF3n,P\xF4vodn\xE9 ??\r\n037 6320001,0814 20001\r\n");
+  EXPECT_EQ(run.Out, "Telef\xF3n,P\xF4vodn\xE9 ??\r\n037 6320001,0814 20001\r\n");
 }
 
 TEST(CsvRewriterTest, CountsByOutcomeAndReportsWhatDidNotConvert) {
@@ -161,38 +161,38 @@ TEST(CsvRewriterTest, CountsByOutcomeAndReportsWhatDidNotConvert) {
       "g,\n"
       "h,\"0814 \"\"2\"\n";  // line 9: quotes inside
   const Rewritten run = Rewrite(in, Column("Phone"), std::string_view::npos);
-  EXPECT_EQ(run.result.counts[Outcome::Converted], 1u);
-  EXPECT_EQ(run.result.counts[Outcome::Unknown], 1u);
-  EXPECT_EQ(run.result.counts[Outcome::AlreadyNew], 1u);
-  EXPECT_EQ(run.result.counts[Outcome::Mobile], 1u);
-  EXPECT_EQ(run.result.counts[Outcome::Unreadable], 2u);
-  EXPECT_EQ(run.result.counts.blank, 1u);
-  EXPECT_EQ(run.result.counts.lines, 8u);
-  ASSERT_EQ(run.diagnostics.size(), 3u);
-  EXPECT_EQ(run.diagnostics[0], "4 Phone: unknown prefix: 0999 12345");
-  EXPECT_EQ(run.diagnostics[1].substr(0, 9), "7 Phone: ");
-  EXPECT_EQ(run.diagnostics[2], "9 Phone: quotes inside the cell: \"0814 \"\"2\"");
+  EXPECT_EQ(run.Result.Counts[Outcome::Converted], 1u);
+  EXPECT_EQ(run.Result.Counts[Outcome::Unknown], 1u);
+  EXPECT_EQ(run.Result.Counts[Outcome::AlreadyNew], 1u);
+  EXPECT_EQ(run.Result.Counts[Outcome::Mobile], 1u);
+  EXPECT_EQ(run.Result.Counts[Outcome::Unreadable], 2u);
+  EXPECT_EQ(run.Result.Counts.Blank, 1u);
+  EXPECT_EQ(run.Result.Counts.Lines, 8u);
+  ASSERT_EQ(run.Diagnostics.size(), 3u);
+  EXPECT_EQ(run.Diagnostics[0], "4 Phone: unknown prefix: 0999 12345");
+  EXPECT_EQ(run.Diagnostics[1].substr(0, 9), "7 Phone: ");
+  EXPECT_EQ(run.Diagnostics[2], "9 Phone: quotes inside the cell: \"0814 \"\"2\"");
 }
 
 TEST(CsvRewriterTest, GiantCellsPassThroughAndAreReported) {
   const std::string giant(3 * kMaxNumberCellBytes, '7');
   CsvOptions options = Column("Phone");
-  options.keepOriginal = "Old";
+  options.KeepOriginal = "Old";
   const std::string in = "Phone,N\r\n\"" + giant + "\",a\r\n" + giant + "\r\n";
   const Rewritten run = Rewrite(in, options, 1000);
-  EXPECT_EQ(run.out, "Phone,Old,N\r\n\"" + giant + "\",,a\r\n" + giant + ",\r\n");
-  EXPECT_EQ(run.result.counts[Outcome::Unreadable], 2u);
-  ASSERT_EQ(run.diagnostics.size(), 2u);
-  EXPECT_EQ(run.diagnostics[0].substr(0, 43), "2 Phone: cell longer than 4096 bytes: \"7777");
+  EXPECT_EQ(run.Out, "Phone,Old,N\r\n\"" + giant + "\",,a\r\n" + giant + ",\r\n");
+  EXPECT_EQ(run.Result.Counts[Outcome::Unreadable], 2u);
+  ASSERT_EQ(run.Diagnostics.size(), 2u);
+  EXPECT_EQ(run.Diagnostics[0].substr(0, 43), "2 Phone: cell longer than 4096 bytes: \"7777");
 }
 
 TEST(CsvRewriterTest, OptionsThatDoNotFitTheFileAreRefusedBeforeAnyOutput) {
   CsvOptions named = Column("Phone");
-  named.header = false;
+  named.Header = false;
   const struct {
-    std::string in;
-    CsvOptions options;
-    std::string message;
+    std::string In;
+    CsvOptions Options;
+    std::string Message;
   } cases[] = {
       {"Name,Tel\n", Column("Phone"), "no column named \"Phone\" in the header"},
       {"Phone,Phone\n", Column("Phone"), "more than one column named \"Phone\"; give its number"},
@@ -202,14 +202,14 @@ TEST(CsvRewriterTest, OptionsThatDoNotFitTheFileAreRefusedBeforeAnyOutput) {
       {std::string(kMaxHeaderBytes + 10, 'x'), Column("x"), "the first line is longer than 1 MiB"},
   };
   for (const auto& c : cases) {
-    StringSource source(c.in);
+    StringSource source(c.In);
     StringSink sink;
     Collected reporter;
     try {
-      RewriteCsv(source, sink, c.options, reporter);
-      ADD_FAILURE() << "accepted: " << c.message;
+      RewriteCsv(source, sink, c.Options, reporter);
+      ADD_FAILURE() << "accepted: " << c.Message;
     } catch (const CsvSetupError& error) {
-      EXPECT_EQ(error.what(), c.message);
+      EXPECT_EQ(error.what(), c.Message);
     }
     EXPECT_EQ(sink.Bytes(), "");
   }

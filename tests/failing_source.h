@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "stream.h"
+#include "batch/stream.h"
 
 namespace batch::testing_support {
 

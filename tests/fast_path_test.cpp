@@ -1,6 +1,6 @@
 // The stream's fast path gives exactly ConvertWholeNumber's answers, which
 // give exactly ConvertNumber's (whole_number_agreement_test.cpp).
-#include "fast_path.h"
+#include "batch/fast_path.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plan_samples.h"
+#include "tests/plan_samples.h"
 
 namespace batch {
 namespace {
@@ -27,15 +27,15 @@ bool Agrees(const std::string& text) {
   for (const bool e164 : {false, true}) {
     char out[kMaxFastOutput];
     const FastRewrite rewrite = TryFastRewrite(text, e164, out);
-    EXPECT_EQ(rewrite.decided, decided) << '"' << text << '"';
-    if (!rewrite.decided) continue;
-    EXPECT_EQ(rewrite.outcome, full.outcome) << '"' << text << '"';
+    EXPECT_EQ(rewrite.Decided, decided) << '"' << text << '"';
+    if (!rewrite.Decided) continue;
+    EXPECT_EQ(rewrite.Outcome, full.Outcome) << '"' << text << '"';
     renumbering::NumberText buffer;
-    const std::string_view expected = full.outcome == renumbering::Outcome::Unknown
+    const std::string_view expected = full.Outcome == renumbering::Outcome::Unknown
                                           ? std::string_view()
-                                      : e164 ? renumbering::FormatE164(full.newNumber, buffer)
-                                             : renumbering::FormatNational(full.newNumber, buffer);
-    EXPECT_EQ(std::string_view(out, rewrite.length), expected) << '"' << text << '"';
+                                      : e164 ? renumbering::FormatE164(full.NewNumber, buffer)
+                                             : renumbering::FormatNational(full.NewNumber, buffer);
+    EXPECT_EQ(std::string_view(out, rewrite.Length), expected) << '"' << text << '"';
   }
   // A whole line: decided where the text is and converts, ending kept.
   for (const std::string ending : {"\n", "\r\n"}) {
@@ -45,12 +45,12 @@ bool Agrees(const std::string& text) {
     char alone[kMaxFastOutput];
     const FastLine fastLine = TryFastLine(line, false, out);
     const FastRewrite rewrite = TryFastRewrite(text, false, alone);
-    const bool converts = rewrite.decided && rewrite.outcome != renumbering::Outcome::Unknown &&
+    const bool converts = rewrite.Decided && rewrite.Outcome != renumbering::Outcome::Unknown &&
                           text.find_first_of("\r\n") == std::string::npos;
-    EXPECT_EQ(fastLine.consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
-    if (fastLine.consumed == 0) continue;
-    EXPECT_EQ(fastLine.outcome, rewrite.outcome);
-    EXPECT_EQ(std::string_view(out, fastLine.written), std::string(alone, rewrite.length) + ending);
+    EXPECT_EQ(fastLine.Consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
+    if (fastLine.Consumed == 0) continue;
+    EXPECT_EQ(fastLine.Outcome, rewrite.Outcome);
+    EXPECT_EQ(std::string_view(out, fastLine.Written), std::string(alone, rewrite.Length) + ending);
   }
   return decided;
 }

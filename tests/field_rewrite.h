@@ -7,24 +7,24 @@
 #include <string_view>
 #include <vector>
 
-#include "line_rewriter.h"
-#include "stream.h"
+#include "batch/line_rewriter.h"
+#include "batch/stream.h"
 
 namespace batch::testing_support {
 
 struct CollectedDiagnostics : Reporter {
-  std::vector<std::string> lines;
+  std::vector<std::string> Lines;
   void Diagnose(const Diagnostic& d) override {
-    lines.push_back(std::to_string(d.line) + " " + std::string(d.where) + ": " +
-                    std::string(d.reason) + ": " + std::string(d.text));
+    Lines.push_back(std::to_string(d.Line) + " " + std::string(d.Where) + ": " +
+                    std::string(d.Reason) + ": " + std::string(d.Text));
   }
 };
 
-template <class Result>
+template <class RewriteResult>
 struct Rewritten {
-  std::string out;
-  Result result;
-  std::vector<std::string> diagnostics;
+  std::string Out;
+  RewriteResult Result;
+  std::vector<std::string> Diagnostics;
 };
 
 // One run of rewrite over in, read in pieces of at most piece bytes.
@@ -35,9 +35,9 @@ Rewritten<Result> RewriteInMemory(Result (*rewrite)(Source&, Sink&, const Option
   StringSink sink;
   CollectedDiagnostics reporter;
   Rewritten<Result> run;
-  run.result = rewrite(source, sink, options, reporter);
-  run.out = sink.Bytes();
-  run.diagnostics = reporter.lines;
+  run.Result = rewrite(source, sink, options, reporter);
+  run.Out = sink.Bytes();
+  run.Diagnostics = reporter.Lines;
   return run;
 }
 

@@ -1,4 +1,4 @@
-#include "line_rewriter.h"
+#include "batch/line_rewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "failing_source.h"
+#include "tests/failing_source.h"
 
 namespace batch {
 namespace {
@@ -18,29 +18,29 @@ namespace {
 using namespace std::string_literals;
 using renumbering::Outcome;
 
-struct Reported {
-  std::uint64_t line;
-  std::string reason;
-  std::string text;
-  bool truncated;
-  friend bool operator==(const Reported&, const Reported&) = default;
-  friend void PrintTo(const Reported& r, std::ostream* out) {
-    *out << r.line << ": " << r.reason << " \"" << r.text << "\"" << (r.truncated ? "..." : "");
+struct Report {
+  std::uint64_t Line;
+  std::string Reason;
+  std::string Text;
+  bool Truncated;
+  friend bool operator==(const Report&, const Report&) = default;
+  friend void PrintTo(const Report& r, std::ostream* out) {
+    *out << r.Line << ": " << r.Reason << " \"" << r.Text << "\"" << (r.Truncated ? "..." : "");
   }
 };
 
 class RecordingReporter : public Reporter {
  public:
   void Diagnose(const Diagnostic& d) override {
-    reported.push_back({d.line, std::string(d.reason), std::string(d.text), d.truncated});
+    Reported.push_back({d.Line, std::string(d.Reason), std::string(d.Text), d.Truncated});
   }
-  std::vector<Reported> reported;
+  std::vector<Report> Reported;
 };
 
 struct RunResult {
-  std::string output;
-  LineCounts counts;
-  std::vector<Reported> reported;
+  std::string Output;
+  LineCounts Counts;
+  std::vector<Report> Reported;
 };
 
 RunResult Rewrite(std::string_view input, LineOptions options = {},
@@ -49,9 +49,9 @@ RunResult Rewrite(std::string_view input, LineOptions options = {},
   StringSink sink;
   RecordingReporter reporter;
   RunResult result;
-  result.counts = RewriteLines(source, sink, options, reporter);
-  result.output = sink.Bytes();
-  result.reported = reporter.reported;
+  result.Counts = RewriteLines(source, sink, options, reporter);
+  result.Output = sink.Bytes();
+  result.Reported = reporter.Reported;
   return result;
 }
 
@@ -60,37 +60,37 @@ std::vector<RunResult> RewriteEveryWay(std::string_view input, Format format) {
   std::vector<RunResult> runs;
   for (const unsigned threads : {1u, 4u}) {
     for (const std::size_t piece : {std::string_view::npos, std::size_t{1}, std::size_t{7}}) {
-      runs.push_back(Rewrite(input, {.format = format, .threads = threads}, piece));
+      runs.push_back(Rewrite(input, {.Format = format, .Threads = threads}, piece));
     }
   }
   return runs;
 }
 
 struct StreamCase {
-  std::string name;
-  std::string input;
-  std::string output;
-  std::vector<Reported> reported;
-  std::uint64_t lines;
-  std::uint64_t blank;
-  Format format = Format::National;
-  friend void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+  std::string Name;
+  std::string Input;
+  std::string Output;
+  std::vector<Report> Reported;
+  std::uint64_t Lines;
+  std::uint64_t Blank;
+  batch::Format Format = batch::Format::National;
+  friend void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class StreamTest : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamTest, OneLineOutForEachLineIn) {
   const StreamCase& c = GetParam();
-  for (const RunResult& run : RewriteEveryWay(c.input, c.format)) {
-    EXPECT_EQ(run.output, c.output);
-    EXPECT_EQ(run.reported, c.reported);
-    EXPECT_EQ(run.counts.lines, c.lines);
-    EXPECT_EQ(run.counts.blank, c.blank);
-    EXPECT_EQ(run.counts.bytes, c.input.size());
+  for (const RunResult& run : RewriteEveryWay(c.Input, c.Format)) {
+    EXPECT_EQ(run.Output, c.Output);
+    EXPECT_EQ(run.Reported, c.Reported);
+    EXPECT_EQ(run.Counts.Lines, c.Lines);
+    EXPECT_EQ(run.Counts.Blank, c.Blank);
+    EXPECT_EQ(run.Counts.Bytes, c.Input.size());
     std::uint64_t byOutcome = 0;
-    for (const std::uint64_t count : run.counts.byOutcome) byOutcome += count;
-    EXPECT_EQ(byOutcome + run.counts.blank, run.counts.lines);
-    EXPECT_EQ(run.counts.AllGood(), c.reported.empty());
+    for (const std::uint64_t count : run.Counts.ByOutcome) byOutcome += count;
+    EXPECT_EQ(byOutcome + run.Counts.Blank, run.Counts.Lines);
+    EXPECT_EQ(run.Counts.AllGood(), c.Reported.empty());
   }
 }
 
@@ -158,12 +158,12 @@ TEST(LineRewriterTest, JsonGivesOneObjectALine) {
   for (const RunResult& run : RewriteEveryWay(input, Format::Json)) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start <= run.output.size()) {
-      const std::size_t end = std::min(run.output.find('\n', start), run.output.size());
-      lines.push_back(run.output.substr(start, end - start));
+    while (start <= run.Output.size()) {
+      const std::size_t end = std::min(run.Output.find('\n', start), run.Output.size());
+      lines.push_back(run.Output.substr(start, end - start));
       start = end + 1;
     }
-    ASSERT_EQ(lines.size(), 5u) << run.output;
+    ASSERT_EQ(lines.size(), 5u) << run.Output;
     EXPECT_TRUE(lines[0].ends_with('\r'));
     const auto converted = nlohmann::json::parse(lines[0].substr(0, lines[0].size() - 1));
     EXPECT_EQ(converted.at("input"), "0814 20001");
@@ -244,19 +244,19 @@ TEST(LineRewriterTest, AHundredMegabyteLineStreamsThroughUnchanged) {
       LongLineSource source(kLength, ending);
       SummarySink sink(source);
       RecordingReporter reporter;
-      const LineCounts counts = RewriteLines(source, sink, {.threads = threads}, reporter);
+      const LineCounts counts = RewriteLines(source, sink, {.Threads = threads}, reporter);
       EXPECT_EQ(sink.written_, 12 + kLength + ending.size() + 12);
       EXPECT_EQ(sink.nines_, kLength);
       EXPECT_TRUE(sink.tail_.ends_with("9" + ending + "037 7330001\n")) << sink.tail_;
       // Streamed: output began long before the input ended, in pieces.
       EXPECT_TRUE(sink.writtenBeforeInputEnded_);
       EXPECT_LE(sink.largestWrite_, 4u << 20);
-      EXPECT_EQ(counts.lines, 3u);
+      EXPECT_EQ(counts.Lines, 3u);
       EXPECT_EQ(counts[Outcome::Converted], 2u);
       EXPECT_EQ(counts[Outcome::Unreadable], 1u);
-      ASSERT_EQ(reporter.reported.size(), 1u);
-      EXPECT_EQ(reporter.reported[0],
-                (Reported{2, "line too long", std::string(kMaxQuotedBytes, '9'), true}));
+      ASSERT_EQ(reporter.Reported.size(), 1u);
+      EXPECT_EQ(reporter.Reported[0],
+                (Report{2, "line too long", std::string(kMaxQuotedBytes, '9'), true}));
     }
   }
 }
@@ -271,17 +271,17 @@ TEST(LineRewriterTest, LongLinesOfEveryLengthAroundTheBound) {
         const std::string input = "0814 20001\n" + line + ending + (ending.empty() ? "" : "x\n");
         const bool tooLong = length > kMaxLineBytes;
         for (const RunResult& run : RewriteEveryWay(input, format)) {
-          EXPECT_EQ(run.counts.lines, ending.empty() ? 2u : 3u);
-          ASSERT_FALSE(run.reported.empty());
-          EXPECT_EQ(run.reported[0].line, 2u);
-          EXPECT_EQ(run.reported[0].reason, tooLong ? "line too long" : "too many digits");
-          EXPECT_EQ(run.reported[0].truncated, true);
+          EXPECT_EQ(run.Counts.Lines, ending.empty() ? 2u : 3u);
+          ASSERT_FALSE(run.Reported.empty());
+          EXPECT_EQ(run.Reported[0].Line, 2u);
+          EXPECT_EQ(run.Reported[0].Reason, tooLong ? "line too long" : "too many digits");
+          EXPECT_EQ(run.Reported[0].Truncated, true);
           if (format == Format::National) {
-            EXPECT_EQ(run.output, "037 6320001\n" + input.substr(11));
+            EXPECT_EQ(run.Output, "037 6320001\n" + input.substr(11));
           } else {
-            const std::size_t first = run.output.find('\n');
-            const std::size_t second = run.output.find('\n', first + 1);
-            const std::string object = run.output.substr(first + 1, second - first - 1);
+            const std::size_t first = run.Output.find('\n');
+            const std::size_t second = run.Output.find('\n', first + 1);
+            const std::string object = run.Output.substr(first + 1, second - first - 1);
             const bool crlf = object.ends_with('\r');
             EXPECT_EQ(crlf, ending == "\r\n");
             const auto parsed = nlohmann::json::parse(object.substr(0, object.size() - crlf));
@@ -291,6 +291,25 @@ TEST(LineRewriterTest, LongLinesOfEveryLengthAroundTheBound) {
           }
         }
       }
+    }
+  }
+}
+
+// The lines after a line too long to hold are lines like any: read in the
+// same pieces as the long line's end, they convert, each on its own.
+TEST(LineRewriterTest, LinesAfterALongLineConvert) {
+  std::string input = std::string(kMaxLineBytes + 10, '9') + "\n";
+  std::string expected = input;
+  for (int i = 0; i < 20000; ++i) {
+    input += "0814 20001\n";
+    expected += "037 6320001\n";
+  }
+  for (const unsigned threads : {1u, 4u}) {
+    for (const std::size_t piece : {std::string_view::npos, std::size_t{4096}}) {
+      const RunResult run = Rewrite(input, {.Threads = threads}, piece);
+      EXPECT_EQ(run.Output, expected);
+      EXPECT_EQ(run.Counts[renumbering::Outcome::Converted], 20000u);
+      EXPECT_EQ(run.Reported.size(), 1u);
     }
   }
 }
@@ -322,17 +341,17 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
       RewriteLine(text, Format::National, expected, maxLineBytes);
       if (!last) expected += ending;
     }
-    const LineOptions options{.maxLineBytes = maxLineBytes, .chunkBytes = chunkBytes};
+    const LineOptions options{.MaxLineBytes = maxLineBytes, .ChunkBytes = chunkBytes};
     LineOptions sequentialOptions = options;
-    sequentialOptions.threads = 1;
+    sequentialOptions.Threads = 1;
     const RunResult sequential = Rewrite(input, sequentialOptions);
-    EXPECT_EQ(sequential.output, expected);
+    EXPECT_EQ(sequential.Output, expected);
     LineOptions threadedOptions = options;
-    threadedOptions.threads = 8;
+    threadedOptions.Threads = 8;
     const RunResult threaded = Rewrite(input, threadedOptions, 1 + random() % 5000);
-    EXPECT_EQ(threaded.output, expected);
-    EXPECT_EQ(threaded.reported, sequential.reported);
-    EXPECT_EQ(threaded.counts.byOutcome, sequential.counts.byOutcome);
+    EXPECT_EQ(threaded.Output, expected);
+    EXPECT_EQ(threaded.Reported, sequential.Reported);
+    EXPECT_EQ(threaded.Counts.ByOutcome, sequential.Counts.ByOutcome);
   }
 }
 
@@ -350,7 +369,7 @@ TEST(LineRewriterTest, AFailedReadWritesEverythingReadBeforeIt) {
                                         << threads << ", failing at " << failAt);
         const std::string_view read = std::string_view(input).substr(0, failAt);
         const std::size_t wholeLines = read.rfind('\n') + 1;  // 0 when there is none
-        const LineOptions options{.format = format, .threads = threads, .chunkBytes = 256};
+        const LineOptions options{.Format = format, .Threads = threads, .ChunkBytes = 256};
         const RunResult whole = Rewrite(read.substr(0, wholeLines), options);
         const std::string cutShort =
             format == Format::Json ? "" : std::string(read.substr(wholeLines));
@@ -363,13 +382,13 @@ TEST(LineRewriterTest, AFailedReadWritesEverythingReadBeforeIt) {
           ADD_FAILURE() << "the failure was not thrown";
         } catch (const InputFailed& failure) {
           EXPECT_EQ(failure.code(), std::errc::io_error);
-          EXPECT_EQ(failure.Written().lines, whole.counts.lines);
-          EXPECT_EQ(failure.Written().byOutcome, whole.counts.byOutcome);
-          EXPECT_EQ(failure.Written().bytes, failAt);
-          EXPECT_EQ(failure.Written().endsWithoutNewline, !cutShort.empty());
+          EXPECT_EQ(failure.Written().Lines, whole.Counts.Lines);
+          EXPECT_EQ(failure.Written().ByOutcome, whole.Counts.ByOutcome);
+          EXPECT_EQ(failure.Written().Bytes, failAt);
+          EXPECT_EQ(failure.Written().EndsWithoutNewline, !cutShort.empty());
         }
-        EXPECT_EQ(sink.Bytes(), whole.output + cutShort);
-        EXPECT_EQ(reporter.reported, whole.reported);
+        EXPECT_EQ(sink.Bytes(), whole.Output + cutShort);
+        EXPECT_EQ(reporter.Reported, whole.Reported);
       }
     }
   }

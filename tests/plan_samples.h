@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "renumbering.h"
+#include "renumbering/renumbering.h"
 
 namespace plan_samples {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "prevod_run.h"
+#include "tests/prevod_run.h"
 
 namespace prevod {
 namespace {
@@ -17,8 +17,8 @@ using testing_support::RunWith;
 
 TEST(PrevodFileModesTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
   const struct {
-    std::vector<std::string> args;
-    std::string message;
+    std::vector<std::string> Args;
+    std::string Message;
   } cases[] = {
       {{"--csv", "a.csv"}, "--csv needs --column NAME or NUMBER"},
       {{"--csv", "a.csv", "--vcard", "b.vcf", "--column", "1"},
@@ -35,19 +35,19 @@ TEST(PrevodFileModesTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
       {{"--vcard", "b.vcf", "--json"}, "--json does not go with --csv or --vcard"},
   };
   for (const auto& c : cases) {
-    const Result result = RunWith(c.args);
-    EXPECT_EQ(result.status, kExitUsage) << c.message;
-    EXPECT_EQ(result.err.find("prevod: " + c.message), 0u) << result.err;
-    EXPECT_EQ(result.out, "");
+    const Result result = RunWith(c.Args);
+    EXPECT_EQ(result.Status, kExitUsage) << c.Message;
+    EXPECT_EQ(result.Err.find("prevod: " + c.Message), 0u) << result.Err;
+    EXPECT_EQ(result.Out, "");
   }
 }
 
 TEST(PrevodFileModesTest, CsvFromStandardInputReportsWithTheColumn) {
   const Result result = RunWith({"--csv", "-", "--column", "Tel", "--e164"},
                                 "Meno;Tel\r\nA;0814 20001\r\nB;0999 12345\r\nC;\r\n");
-  EXPECT_EQ(result.status, kExitSomeNotConverted);
-  EXPECT_EQ(result.out, "Meno;Tel\r\nA;+421376320001\r\nB;0999 12345\r\nC;\r\n");
-  EXPECT_EQ(result.err,
+  EXPECT_EQ(result.Status, kExitSomeNotConverted);
+  EXPECT_EQ(result.Out, "Meno;Tel\r\nA;+421376320001\r\nB;0999 12345\r\nC;\r\n");
+  EXPECT_EQ(result.Err,
             "prevod: (standard input):3: Tel: unknown prefix: \"0999 12345\"\n"
             "prevod: (standard input): 3 numbers: 1 converted, 0 already-new, 0 mobile, "
             "1 unknown, 0 unreadable, 1 empty\n");
@@ -55,15 +55,15 @@ TEST(PrevodFileModesTest, CsvFromStandardInputReportsWithTheColumn) {
 
 TEST(PrevodFileModesTest, VcardWithEveryNumberConvertedExitsZero) {
   const Result result = RunWith({"--vcard", "-"}, "BEGIN:VCARD\nTEL:0814 20001\nEND:VCARD\n");
-  EXPECT_EQ(result.status, kExitAllConverted);
-  EXPECT_EQ(result.out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\n");
+  EXPECT_EQ(result.Status, kExitAllConverted);
+  EXPECT_EQ(result.Out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\n");
 }
 
 TEST(PrevodFileModesTest, ACsvThatDoesNotFitTheOptionsIsNamed) {
   const Result result = RunWith({"--csv", "-", "--column", "Phone"}, "Name,Tel\n");
-  EXPECT_EQ(result.status, kExitUsage);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "prevod: (standard input): no column named \"Phone\" in the header\n");
+  EXPECT_EQ(result.Status, kExitUsage);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err, "prevod: (standard input): no column named \"Phone\" in the header\n");
 }
 
 TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
@@ -77,9 +77,9 @@ TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
     csv += name + ";0814 20001\n";
   }
   const Result result = RunWith({"--csv", "-", "--column", "Tel"}, csv);
-  EXPECT_EQ(result.status, kExitSomeNotConverted);
+  EXPECT_EQ(result.Status, kExitSomeNotConverted);
   EXPECT_GT(csv.size(), std::size_t{4} << 20);
-  std::istringstream lines(result.err);
+  std::istringstream lines(result.Err);
   std::string line;
   int row = 0;
   while (std::getline(lines, line) && row < 120000) {
@@ -99,22 +99,22 @@ TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
 TEST(PrevodFileModesTest, AnInputFailingPartWayKeepsWhatWasConverted) {
   FailingInput vcard("BEGIN:VCARD\nTEL:0814 20001\nEND:VCARD\nBEGIN:VCARD\nTEL:08");
   const Result vcardResult = RunWith({"--vcard", "-"}, vcard);
-  EXPECT_EQ(vcardResult.status, kExitFailure);
-  EXPECT_EQ(vcardResult.out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\nBEGIN:VCARD\n");
-  EXPECT_EQ(vcardResult.err, "prevod: (standard input): Input/output error\n");
+  EXPECT_EQ(vcardResult.Status, kExitFailure);
+  EXPECT_EQ(vcardResult.Out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\nBEGIN:VCARD\n");
+  EXPECT_EQ(vcardResult.Err, "prevod: (standard input): Input/output error\n");
 
   FailingInput csv("Meno;Tel\nA;0814 20001\nB;08");
   const Result csvResult = RunWith({"--csv", "-", "--column", "Tel"}, csv);
-  EXPECT_EQ(csvResult.status, kExitFailure);
-  EXPECT_TRUE(csvResult.out.starts_with("Meno;Tel\n")) << csvResult.out;
-  EXPECT_EQ(csvResult.err, "prevod: (standard input): Input/output error\n");
+  EXPECT_EQ(csvResult.Status, kExitFailure);
+  EXPECT_TRUE(csvResult.Out.starts_with("Meno;Tel\n")) << csvResult.Out;
+  EXPECT_EQ(csvResult.Err, "prevod: (standard input): Input/output error\n");
 }
 
 TEST(PrevodFileModesTest, HelpDescribesTheFileModes) {
   const Result result = RunWith({"--help"});
   for (const char* text : {"--csv", "--vcard", "--column", "--keep-original", "--in-place",
                            "--no-backup", "FILE.orig"}) {
-    EXPECT_NE(result.out.find(text), std::string::npos) << text;
+    EXPECT_NE(result.Out.find(text), std::string::npos) << text;
   }
 }
 

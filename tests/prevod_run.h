@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "failing_source.h"
-#include "prevod.h"
-#include "stream.h"
+#include "batch/stream.h"
+#include "cli/prevod.h"
+#include "tests/failing_source.h"
 
 namespace prevod::testing_support {
 
 struct Result {
-  int status;
-  std::string out;
-  std::string err;
+  int Status;
+  std::string Out;
+  std::string Err;
 };
 
 inline Result RunWith(std::vector<std::string> args, batch::Source& in) {
@@ -27,7 +27,7 @@ inline Result RunWith(std::vector<std::string> args, batch::Source& in) {
   batch::StringSink out;
   std::ostringstream err;
   const int status =
-      Run(static_cast<int>(argv.size()), argv.data(), Streams{.in = in, .out = out, .err = err});
+      Run(static_cast<int>(argv.size()), argv.data(), Streams{.In = in, .Out = out, .Err = err});
   return {status, out.Bytes(), err.str()};
 }
 

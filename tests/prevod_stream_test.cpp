@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "prevod_run.h"
+#include "tests/prevod_run.h"
 
 namespace prevod {
 namespace {
@@ -32,17 +32,17 @@ TEST(PrevodNumberTest, EveryNotationConverts) {
         "+421 814 20001", "00421 814 20001", "+421 (0) 814 20001"}) {
     SCOPED_TRACE(number);
     const Result result = RunWith({number});
-    EXPECT_EQ(result.status, kExitAllConverted);
-    EXPECT_EQ(result.out, "037 6320001\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(RunWith({"--e164", number}).out, "+421376320001\n");
+    EXPECT_EQ(result.Status, kExitAllConverted);
+    EXPECT_EQ(result.Out, "037 6320001\n");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(RunWith({"--e164", number}).Out, "+421376320001\n");
   }
 }
 
 TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
   struct Case {
-    std::string number;
-    std::string reason;
+    std::string Number;
+    std::string Reason;
   };
   const Case cases[] = {
       {"0814 2OOO1", "letters"},          {"++421 814 20001", "two plus signs"},
@@ -50,20 +50,20 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
       {"08142000123", "too many digits"}, {"0999 12345", "unknown prefix"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
-    const Result result = RunWith({"--", c.number});
-    EXPECT_EQ(result.status, kExitSomeNotConverted);
-    EXPECT_EQ(result.out, c.number + "\n");
-    EXPECT_EQ(result.err, "prevod: " + c.reason + ": \"" + c.number + "\"\n");
+    SCOPED_TRACE(c.Number);
+    const Result result = RunWith({"--", c.Number});
+    EXPECT_EQ(result.Status, kExitSomeNotConverted);
+    EXPECT_EQ(result.Out, c.Number + "\n");
+    EXPECT_EQ(result.Err, "prevod: " + c.Reason + ": \"" + c.Number + "\"\n");
   }
 }
 
 TEST(PrevodNumberTest, AlreadyNewAndMobileComeOutInTheChosenForm) {
-  EXPECT_EQ(RunWith({"02/1234567"}).out, "02 1234567\n");
-  EXPECT_EQ(RunWith({"--e164", "0905 123 456"}).out, "+421905123456\n");
+  EXPECT_EQ(RunWith({"02/1234567"}).Out, "02 1234567\n");
+  EXPECT_EQ(RunWith({"--e164", "0905 123 456"}).Out, "+421905123456\n");
   const Result json = RunWith({"--json", "0905 123456"});
-  EXPECT_EQ(json.status, kExitAllConverted);
-  const auto object = nlohmann::json::parse(json.out);
+  EXPECT_EQ(json.Status, kExitAllConverted);
+  const auto object = nlohmann::json::parse(json.Out);
   EXPECT_EQ(object.at("outcome"), "mobile");
   EXPECT_EQ(object.at("InfoLine"), renumbering::texts::MobileUnchanged);
 }
@@ -73,20 +73,20 @@ TEST(PrevodStreamTest, StandardInputLineByLine) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"-"}}) {
     const Result result = RunWith(args, input);
-    EXPECT_EQ(result.status, kExitSomeNotConverted);
-    EXPECT_EQ(result.out, "037 6320001\r\n0999 1\n\n\x1b]0;x\x07\n02 1234567");
-    EXPECT_EQ(result.err,
+    EXPECT_EQ(result.Status, kExitSomeNotConverted);
+    EXPECT_EQ(result.Out, "037 6320001\r\n0999 1\n\n\x1b]0;x\x07\n02 1234567");
+    EXPECT_EQ(result.Err,
               "prevod: (standard input):2: unknown prefix: \"0999 1\"\n"
               "prevod: (standard input):4: letters: \"\xEF\xBF\xBD]0;x\xEF\xBF\xBD\"\n"
               "prevod: 5 lines: 1 converted, 1 already-new, 0 mobile, 1 unknown, 1 unreadable, "
               "1 blank\n");
     // No byte of the input reaches standard error as a control.
-    EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(result.Err.find('\x1b'), std::string::npos);
   }
   const Result good = RunWith({"--e164"}, "0814 20001\n\n0905 123456\n");
-  EXPECT_EQ(good.status, kExitAllConverted);
-  EXPECT_EQ(good.out, "+421376320001\n\n+421905123456\n");
-  EXPECT_EQ(RunWith({}, "0814 20001\n").err,
+  EXPECT_EQ(good.Status, kExitAllConverted);
+  EXPECT_EQ(good.Out, "+421376320001\n\n+421905123456\n");
+  EXPECT_EQ(RunWith({}, "0814 20001\n").Err,
             "prevod: 1 line: 1 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
             "0 blank\n");
 }
@@ -114,23 +114,23 @@ TEST_F(PrevodFilesTest, InputsInOrderWithLinesNeverJoined) {
   const std::string empty = Write("empty", "");
   const std::string second = Write("second", "abc\n0814 20001\n");
   const Result result = RunWith({"--input", first, "--input", empty, "--input", second});
-  EXPECT_EQ(result.out, "037 6320001\n037 7330001\nabc\n037 6320001\n");
-  EXPECT_EQ(result.status, kExitSomeNotConverted);
-  EXPECT_NE(result.err.find("prevod: " + second + ":1: letters: \"abc\"\n"), std::string::npos);
-  EXPECT_NE(result.err.find("prevod: 4 lines: 3 converted"), std::string::npos);
+  EXPECT_EQ(result.Out, "037 6320001\n037 7330001\nabc\n037 6320001\n");
+  EXPECT_EQ(result.Status, kExitSomeNotConverted);
+  EXPECT_NE(result.Err.find("prevod: " + second + ":1: letters: \"abc\"\n"), std::string::npos);
+  EXPECT_NE(result.Err.find("prevod: 4 lines: 3 converted"), std::string::npos);
 }
 
 TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   const std::string good = Write("good", "0814 20001\n");
   const std::string missing = (directory_ / "missing").string();
   const Result result = RunWith({"--input", missing, "--input", good});
-  EXPECT_EQ(result.status, kExitFailure);
-  EXPECT_EQ(result.out, "037 6320001\n");
-  EXPECT_NE(result.err.find("prevod: " + missing + ": No such file or directory\n"),
+  EXPECT_EQ(result.Status, kExitFailure);
+  EXPECT_EQ(result.Out, "037 6320001\n");
+  EXPECT_NE(result.Err.find("prevod: " + missing + ": No such file or directory\n"),
             std::string::npos);
   const Result directory = RunWith({"--input", directory_.string()});
-  EXPECT_EQ(directory.status, kExitFailure);
-  EXPECT_NE(directory.err.find(": Is a directory\n"), std::string::npos);
+  EXPECT_EQ(directory.Status, kExitFailure);
+  EXPECT_NE(directory.Err.find(": Is a directory\n"), std::string::npos);
 }
 
 // Standard input that fails after its bytes, as a disk does.
@@ -144,7 +144,7 @@ TEST_F(PrevodFilesTest, AnInputFailingPartWayKeepsWhatWasRead) {
   std::ostringstream err;
   const std::vector<const char*> argv = {"prevod", "--input", "-", "--input", next.c_str()};
   const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
-                                 Streams{.in = in, .out = out, .err = err});
+                                 Streams{.In = in, .Out = out, .Err = err});
   EXPECT_EQ(status, kExitFailure);
   EXPECT_EQ(out.Bytes(), "037 6320001\n0814 200\n037 7330001\n");
   EXPECT_NE(err.str().find("prevod: (standard input): Input/output error\n"), std::string::npos)
@@ -172,7 +172,7 @@ TEST_F(PrevodFilesTest, TheProgressLineKeepsItsCountsAfterALongName) {
   std::ostringstream err;
   const std::vector<const char*> argv = {"prevod", "--input", slow.c_str()};
   const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
-                                 Streams{.in = in, .out = out, .err = err, .errIsTerminal = true});
+                                 Streams{.In = in, .Out = out, .Err = err, .ErrIsTerminal = true});
   writer.join();
   EXPECT_EQ(status, kExitAllConverted);
   const std::string head = "\x1b[Kprevod: " + slow + " ";
@@ -185,9 +185,9 @@ TEST_F(PrevodFilesTest, TheProgressLineKeepsItsCountsAfterALongName) {
 
 TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
   const Result csv = RunWith({"--table"});
-  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(csv.Status, 0);
   std::vector<std::string> lines;
-  std::istringstream stream(csv.out);
+  std::istringstream stream(csv.Out);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 47u);
   EXPECT_EQ(lines[0], "OldPrefix,OldUto,NewPrefix,NewUto,LocalCalls");
@@ -198,7 +198,7 @@ TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
             "\"Moldava nad Bodvou, Košice\"");
 
   const Result json = RunWith({"--table", "--json"});
-  const auto rows = nlohmann::json::parse(json.out);
+  const auto rows = nlohmann::json::parse(json.Out);
   ASSERT_EQ(rows.size(), renumbering::RenumberingTable.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const renumbering::RenumberingRow& row = renumbering::RenumberingTable[i];
@@ -226,10 +226,10 @@ TEST(PrevodTableTest, CsvAndJsonHoldTheTableExactly) {
 
 TEST(PrevodHelpTest, HelpNamesEveryModeAndNotation) {
   const Result help = RunWith({"--help"});
-  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.Status, 0);
   for (const char* text : {"--e164", "--json", "--table", "--input", "+421 (0) 814 20001",
                            "(0814) 20001", "Exit status", "0709"}) {
-    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    EXPECT_NE(help.Out.find(text), std::string::npos) << text;
   }
 }
 

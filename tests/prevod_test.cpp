@@ -1,4 +1,4 @@
-#include "prevod.h"
+#include "cli/prevod.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "prevod_run.h"
+#include "cli/fd_stream.h"
+#include "tests/prevod_run.h"
 
 namespace prevod {
 namespace {
@@ -17,10 +18,10 @@ using testing_support::RunWith;
 
 TEST(PrevodTest, JsonGivesTheFiveTextsOfTheStartValues) {
   const Outcome outcome = RunWith({"--json", "--", "0814", "0925"});
-  EXPECT_EQ(outcome.status, kExitKnownPrefix);
-  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.Status, kExitKnownPrefix);
+  EXPECT_EQ(outcome.Err, "");
   EXPECT_EQ(
-      outcome.out,
+      outcome.Out,
       R"({"OldUtoLine":"Staré UTO: 0814 - Zlaté Moravce","NewUtoLine":"Nové UTO: 037 - Nitra",)"
       R"("NewPrefix":"037","NewLocalNumber":"0925","InfoLine":"Miestne volania: Nitra, Zlaté Moravce"})"
       "\n");
@@ -28,8 +29,8 @@ TEST(PrevodTest, JsonGivesTheFiveTextsOfTheStartValues) {
 
 TEST(PrevodTest, TextLayoutHasOneLinePerText) {
   const Outcome outcome = RunWith({"0814", "20001"});
-  EXPECT_EQ(outcome.status, kExitKnownPrefix);
-  EXPECT_EQ(outcome.out,
+  EXPECT_EQ(outcome.Status, kExitKnownPrefix);
+  EXPECT_EQ(outcome.Out,
             "Nová predvoľba: 037\n"
             "Nové číslo: 6320001\n"
             "Staré UTO: 0814 - Zlaté Moravce\n"
@@ -39,9 +40,9 @@ TEST(PrevodTest, TextLayoutHasOneLinePerText) {
 
 TEST(PrevodTest, ExitStatusFollowsThePrefixClass) {
   struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string infoLine;
+    std::vector<std::string> Args;
+    int Status;
+    std::string InfoLine;
   };
   const Case cases[] = {
       {{"--json", "07", "1234567"}, kExitKnownPrefix, "Miestne volania: len v ramci Bratislavy"},
@@ -58,26 +59,26 @@ TEST(PrevodTest, ExitStatusFollowsThePrefixClass) {
       {{"0814", "1", "--json"}, kExitKnownPrefix, "Miestne volania: Nitra, Zlaté Moravce"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1]);
-    const Outcome outcome = RunWith(c.args);
-    EXPECT_EQ(outcome.status, c.status);
-    const auto json = nlohmann::json::parse(outcome.out);
-    EXPECT_EQ(json.at("InfoLine"), c.infoLine);
+    SCOPED_TRACE(c.Args[1]);
+    const Outcome outcome = RunWith(c.Args);
+    EXPECT_EQ(outcome.Status, c.Status);
+    const auto json = nlohmann::json::parse(outcome.Out);
+    EXPECT_EQ(json.at("InfoLine"), c.InfoLine);
     EXPECT_EQ(json.size(), 5u);
   }
 }
 
 TEST(PrevodTest, DoubleDashLetsALocalNumberStartWithAMinus) {
   const Outcome outcome = RunWith({"--json", "--", "0814", "-20001"});
-  EXPECT_EQ(outcome.status, kExitKnownPrefix);
-  EXPECT_EQ(nlohmann::json::parse(outcome.out).at("NewLocalNumber"), "-20001");
+  EXPECT_EQ(outcome.Status, kExitKnownPrefix);
+  EXPECT_EQ(nlohmann::json::parse(outcome.Out).at("NewLocalNumber"), "-20001");
 
   // A negative number needs no "--": it cannot be an option.
-  EXPECT_EQ(RunWith({"--json", "0814", "-20001"}).out, outcome.out);
+  EXPECT_EQ(RunWith({"--json", "0814", "-20001"}).Out, outcome.Out);
 
   const Outcome dashPrefix = RunWith({"--json", "--", "--json", "1"});
-  EXPECT_EQ(dashPrefix.status, kExitUnknownPrefix);
-  EXPECT_EQ(nlohmann::json::parse(dashPrefix.out).at("NewPrefix"), "");
+  EXPECT_EQ(dashPrefix.Status, kExitUnknownPrefix);
+  EXPECT_EQ(nlohmann::json::parse(dashPrefix.Out).at("NewPrefix"), "");
 }
 
 TEST(PrevodTest, UsageErrorsGoToStandardErrorWithStatusTwo) {
@@ -91,25 +92,25 @@ TEST(PrevodTest, UsageErrorsGoToStandardErrorWithStatusTwo) {
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Outcome outcome = RunWith(args);
-    EXPECT_EQ(outcome.status, kExitUsage);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find("Usage"), std::string::npos);
+    EXPECT_EQ(outcome.Status, kExitUsage);
+    EXPECT_EQ(outcome.Out, "");
+    EXPECT_NE(outcome.Err.find("Usage"), std::string::npos);
   }
 }
 
 TEST(PrevodTest, HelpGoesToStandardOutputWithStatusZero) {
   for (const char* flag : {"--help", "-h"}) {
     const Outcome outcome = RunWith({flag});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(outcome.out.find("--json"), std::string::npos);
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.Status, 0);
+    EXPECT_NE(outcome.Out.find("--json"), std::string::npos);
+    EXPECT_EQ(outcome.Err, "");
   }
 }
 
 TEST(PrevodTest, JsonEscapesWhatTheLocalNumberBrings) {
   struct Case {
-    std::string localNumber;
-    std::string escaped;  // as it must appear in the JSON text
+    std::string LocalNumber;
+    std::string Escaped;  // as it must appear in the JSON text
   };
   const Case cases[] = {
       {"a\"b", R"("a\"b")"},
@@ -122,17 +123,17 @@ TEST(PrevodTest, JsonEscapesWhatTheLocalNumberBrings) {
       {"\xC3\xA1", "\"\xC3\xA1\""},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = RunWith({"--json", "--", "9", c.localNumber});
-    EXPECT_NE(outcome.out.find("\"NewLocalNumber\":" + c.escaped), std::string::npos)
-        << outcome.out;
-    EXPECT_TRUE(nlohmann::json::accept(outcome.out));
+    const Outcome outcome = RunWith({"--json", "--", "9", c.LocalNumber});
+    EXPECT_NE(outcome.Out.find("\"NewLocalNumber\":" + c.Escaped), std::string::npos)
+        << outcome.Out;
+    EXPECT_TRUE(nlohmann::json::accept(outcome.Out));
   }
 }
 
 TEST(PrintableTextTest, ReplacesControlsAndBrokenUtf8) {
   struct Case {
-    std::string text;
-    std::string expected;
+    std::string Text;
+    std::string Expected;
   };
   const std::string r = "\xEF\xBF\xBD";
   const Case cases[] = {
@@ -151,11 +152,49 @@ TEST(PrintableTextTest, ReplacesControlsAndBrokenUtf8) {
       {std::string("a\0b", 3), "a" + r + "b"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PrintableText(c.text), c.expected) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(PrintableText(c.Text), c.Expected) << ::testing::PrintToString(c.Text);
   }
   // The text layout never passes a terminal escape through.
   const Outcome outcome = RunWith({"--", "0814", "\x1b]0;x\x07"});
-  EXPECT_EQ(outcome.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(outcome.Out.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace prevod
+
+namespace prevod {
+namespace {
+
+// Standard output on a full disk.
+class FullSink : public batch::Sink {
+ public:
+  void Write(std::string_view /*bytes*/) override { throw FileError("standard output", ENOSPC); }
+};
+
+// Every mode tells a failed output with the file and the system's reason and
+// exits 2: none ends the program with an exception.
+TEST(PrevodTest, AFailedOutputIsToldInEveryMode) {
+  const std::vector<std::vector<std::string>> commands = {{"0814", "20001"},
+                                                          {"0814 20001"},
+                                                          {"--table"},
+                                                          {"--json", "--table"},
+                                                          {"-"},
+                                                          {"--vcard", "-"},
+                                                          {"--csv", "-", "--column", "1"},
+                                                          {"--help"}};
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<const char*> argv = {"prevod"};
+    for (const std::string& arg : command) argv.push_back(arg.c_str());
+    batch::StringSource in("0814 20001\n");
+    FullSink out;
+    std::ostringstream err;
+    const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
+                                   Streams{.In = in, .Out = out, .Err = err});
+    EXPECT_EQ(status, kExitFailure) << command.front();
+    EXPECT_NE(err.str().find("prevod: standard output: No space left on device\n"),
+              std::string::npos)
+        << command.front() << ": " << err.str();
+  }
 }
 
 }  // namespace

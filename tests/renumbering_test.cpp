@@ -1,4 +1,4 @@
-#include "renumbering.h"
+#include "renumbering/renumbering.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +95,8 @@ TEST(RenumberingTableTest, RulesBelongToOldPrefixesAndHaveNonOverlappingBands) {
 // The texts that differ from their neighbours are kept as published.
 TEST(RenumberingTableTest, QuirkyRowsAreKeptAsPublished) {
   struct Case {
-    std::string_view prefix;
-    std::string_view oldUto, newUto, localCalls;
+    std::string_view Prefix;
+    std::string_view OldUto, NewUto, LocalCalls;
   };
   const Case cases[] = {
       {"088", "088 - Banská Bystrica", "048 - Banská Bystrica", "Bánska Bystrica, Brezno"},
@@ -115,12 +115,12 @@ TEST(RenumberingTableTest, QuirkyRowsAreKeptAsPublished) {
        "Humenné, Medzilaborce, Snina, Vranov nad Topľou"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.prefix));
-    const RenumberingRow* row = FindRenumberingRow(c.prefix);
+    SCOPED_TRACE(std::string(c.Prefix));
+    const RenumberingRow* row = FindRenumberingRow(c.Prefix);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->OldUto, c.oldUto);
-    EXPECT_EQ(row->NewUto, c.newUto);
-    EXPECT_EQ(row->LocalCalls, c.localCalls);
+    EXPECT_EQ(row->OldUto, c.OldUto);
+    EXPECT_EQ(row->NewUto, c.NewUto);
+    EXPECT_EQ(row->LocalCalls, c.LocalCalls);
   }
 }
 
@@ -128,8 +128,8 @@ TEST(RenumberingTableTest, QuirkyRowsAreKeptAsPublished) {
 
 TEST(LookupTest, PrefixClassesAreWholeTextExactMatches) {
   struct Case {
-    std::string prefix;
-    PrefixClass expected;
+    std::string Prefix;
+    PrefixClass Expected;
   };
   const Case cases[] = {
       {"07", PrefixClass::Old},
@@ -160,11 +160,11 @@ TEST(LookupTest, PrefixClassesAreWholeTextExactMatches) {
        PrefixClass::Unknown},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("prefix \"" + c.prefix + "\"");
-    EXPECT_EQ(ClassifyPrefix(c.prefix), c.expected);
-    EXPECT_EQ(FindRenumberingRow(c.prefix) != nullptr, c.expected == PrefixClass::Old);
-    EXPECT_EQ(IsNewPrefix(c.prefix), c.expected == PrefixClass::New);
-    EXPECT_EQ(IsMobilePrefix(c.prefix), c.expected == PrefixClass::Mobile);
+    SCOPED_TRACE("prefix \"" + c.Prefix + "\"");
+    EXPECT_EQ(ClassifyPrefix(c.Prefix), c.Expected);
+    EXPECT_EQ(FindRenumberingRow(c.Prefix) != nullptr, c.Expected == PrefixClass::Old);
+    EXPECT_EQ(IsNewPrefix(c.Prefix), c.Expected == PrefixClass::New);
+    EXPECT_EQ(IsMobilePrefix(c.Prefix), c.Expected == PrefixClass::Mobile);
   }
   EXPECT_EQ(FindRenumberingRow("0709")->NewPrefix, "031");
   EXPECT_EQ(FindRenumberingRow("07")->NewPrefix, "02");
@@ -172,9 +172,9 @@ TEST(LookupTest, PrefixClassesAreWholeTextExactMatches) {
 
 TEST(LookupTest, LocalNumberRuleBandsExcludeBothEnds) {
   struct Case {
-    std::string_view prefix;
-    std::uint64_t value;
-    int expectedRule;  // index into LocalNumberRules, -1 for none
+    std::string_view Prefix;
+    std::uint64_t Value;
+    int ExpectedRule;  // index into LocalNumberRules, -1 for none
   };
   const Case cases[] = {
       {"0814", 20000, -1},      {"0814", 20001, 0},   {"0814", 39998, 0},  {"0814", 39999, -1},
@@ -186,20 +186,20 @@ TEST(LookupTest, LocalNumberRuleBandsExcludeBothEnds) {
       {"0814", UINT64_MAX, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.prefix) + " " + std::to_string(c.value));
-    const LocalNumberRule* rule = FindLocalNumberRule(c.prefix, c.value);
-    if (c.expectedRule < 0) {
+    SCOPED_TRACE(std::string(c.Prefix) + " " + std::to_string(c.Value));
+    const LocalNumberRule* rule = FindLocalNumberRule(c.Prefix, c.Value);
+    if (c.ExpectedRule < 0) {
       EXPECT_EQ(rule, nullptr);
     } else {
-      EXPECT_EQ(rule, &LocalNumberRules[static_cast<std::size_t>(c.expectedRule)]);
+      EXPECT_EQ(rule, &LocalNumberRules[static_cast<std::size_t>(c.ExpectedRule)]);
     }
   }
 }
 
 TEST(ReadLocalNumberTest, DigitsWithSpacesReadAsDecimalEverythingElseAsNoNumber) {
   struct Case {
-    std::string text;
-    std::optional<std::uint64_t> expected;
+    std::string Text;
+    std::optional<std::uint64_t> Expected;
   };
   const Case cases[] = {
       {"0925", 925},
@@ -229,28 +229,28 @@ TEST(ReadLocalNumberTest, DigitsWithSpacesReadAsDecimalEverythingElseAsNoNumber)
        std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("text \"" + c.text.substr(0, 40) + "\"");
-    EXPECT_EQ(ReadLocalNumber(c.text), c.expected);
+    SCOPED_TRACE("text \"" + c.Text.substr(0, 40) + "\"");
+    EXPECT_EQ(ReadLocalNumber(c.Text), c.Expected);
   }
 }
 
 // --- Conversion ---------------------------------------------------------------
 
 struct Expected {
-  std::string_view oldUtoLine, newUtoLine, newPrefix, infoLine;
+  std::string_view OldUtoLine, NewUtoLine, NewPrefix, InfoLine;
 };
 
 void ExpectResult(const ConversionResult& result, const Expected& expected) {
-  EXPECT_EQ(result.OldUtoLine, expected.oldUtoLine);
-  EXPECT_EQ(result.NewUtoLine, expected.newUtoLine);
-  EXPECT_EQ(result.NewPrefix, expected.newPrefix);
-  EXPECT_EQ(result.InfoLine, expected.infoLine);
+  EXPECT_EQ(result.OldUtoLine, expected.OldUtoLine);
+  EXPECT_EQ(result.NewUtoLine, expected.NewUtoLine);
+  EXPECT_EQ(result.NewPrefix, expected.NewPrefix);
+  EXPECT_EQ(result.InfoLine, expected.InfoLine);
 }
 
 TEST(ConvertNumberTest, TheFourOutcomes) {
   struct Case {
-    std::string prefix;
-    Expected expected;
+    std::string Prefix;
+    Expected Texts;
   };
   const Case cases[] = {
       {"0814",
@@ -282,9 +282,9 @@ TEST(ConvertNumberTest, TheFourOutcomes) {
       {"\xC3\x28", {"Staré UTO: ", "Nové UTO: ", "", kUnknown}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("prefix \"" + c.prefix + "\"");
-    const ConversionResult result = ConvertNumber(c.prefix, "0925");
-    ExpectResult(result, c.expected);
+    SCOPED_TRACE("prefix \"" + c.Prefix + "\"");
+    const ConversionResult result = ConvertNumber(c.Prefix, "0925");
+    ExpectResult(result, c.Texts);
     EXPECT_EQ(result.NewLocalNumber, "0925");
   }
 }
@@ -301,9 +301,9 @@ TEST(ConvertNumberTest, EveryOldPrefixConvertsToItsRow) {
 
 TEST(ConvertNumberTest, LocalNumbersAreLengthenedInsideTheBandsOnly) {
   struct Case {
-    std::string prefix;
-    std::string localNumber;
-    std::string expected;
+    std::string Prefix;
+    std::string LocalNumber;
+    std::string Expected;
   };
   const Case cases[] = {
       {"0814", "0925", "0925"},
@@ -346,8 +346,8 @@ TEST(ConvertNumberTest, LocalNumbersAreLengthenedInsideTheBandsOnly) {
       {"0814", "999999999999999999999999999999", "999999999999999999999999999999"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.prefix + " / " + c.localNumber);
-    EXPECT_EQ(ConvertNumber(c.prefix, c.localNumber).NewLocalNumber, c.expected);
+    SCOPED_TRACE(c.Prefix + " / " + c.LocalNumber);
+    EXPECT_EQ(ConvertNumber(c.Prefix, c.LocalNumber).NewLocalNumber, c.Expected);
   }
 }
 

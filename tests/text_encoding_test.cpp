@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "batch/text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ TEST(TextEncodingTest, EveryAssignedWindows1250ByteComesBackFromUtf8) {
 
 TEST(TextEncodingTest, WhatTheCodePageLacksBecomesAQuestionMark) {
   struct Case {
-    const char* what;
-    std::string utf8;
-    std::string windows1250;
+    const char* What;
+    std::string Utf8;
+    std::string Windows1250;
   };
   const Case cases[] = {
       {"Slovak letters", "Pôvodné číslo", "P\xF4vodn\xE9 \xE8\xEDslo"},
@@ -38,7 +38,7 @@ TEST(TextEncodingTest, WhatTheCodePageLacksBecomesAQuestionMark) {
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Utf8ToWindows1250(c.utf8), c.windows1250) << c.what;
+    EXPECT_EQ(Utf8ToWindows1250(c.Utf8), c.Windows1250) << c.What;
   }
 }
 

@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
-#include "commands.h"
-#include "form.h"
-#include "renumbering.h"
-#include "shown_texts.h"
-#include "texts.h"
+#include "renumbering/renumbering.h"
+#include "ui/commands.h"
+#include "ui/form.h"
+#include "ui/shown_texts.h"
+#include "ui/texts.h"
 
 namespace ui {
 namespace {
@@ -18,40 +18,40 @@ class FakeView : public FormView {
  public:
   FakeView() {
     for (const ControlSpec& control : kControls)
-      texts_[control.id] = std::string(control.startText);
+      texts_[control.Id] = std::string(control.StartText);
   }
   std::string Text(ControlId control) const override { return texts_.at(control); }
   void SetText(ControlId control, std::string_view text) override {
     texts_[control] = std::string(text);
   }
-  void Close() override { closed = true; }
+  void Close() override { Closed = true; }
 
   std::map<ControlId, std::string> texts_;
-  bool closed = false;
+  bool Closed = false;
 };
 
 TEST(FormTest, TabIndicesAreDistinctAndTabStopsCycleThroughTheInputs) {
   std::set<int> indices;
-  for (const ControlSpec& control : kControls) indices.insert(control.tabIndex);
+  for (const ControlSpec& control : kControls) indices.insert(control.TabIndex);
   EXPECT_EQ(indices.size(), kControls.size());
   EXPECT_EQ(TabCycle(), (std::array{ControlId::Text1, ControlId::Text6, ControlId::Command1}));
 }
 
 TEST(FormTest, ControlsLieInsideTheFrameAndTheFrameInsideTheClientArea) {
-  const TwipsRect frame = Control(ControlId::Frame1).place;
-  EXPECT_LE(frame.width, kForm.clientPlace.width);
-  EXPECT_LE(frame.height, kForm.clientPlace.height);
+  const TwipsRect frame = Control(ControlId::Frame1).Place;
+  EXPECT_LE(frame.Width, kForm.ClientPlace.Width);
+  EXPECT_LE(frame.Height, kForm.ClientPlace.Height);
   for (const ControlSpec& control : kControls) {
-    SCOPED_TRACE(std::string(control.name));
-    EXPECT_GE(control.place.left, frame.left);
-    EXPECT_GE(control.place.top, frame.top);
-    EXPECT_LE(control.place.left + control.place.width, frame.left + frame.width);
-    EXPECT_LE(control.place.top + control.place.height, frame.top + frame.height);
-    EXPECT_EQ(control.parent == ControlId::Form1, control.id == ControlId::Text3 ||
-                                                      control.id == ControlId::Text4 ||
-                                                      control.id == ControlId::Frame1);
+    SCOPED_TRACE(std::string(control.Name));
+    EXPECT_GE(control.Place.Left, frame.Left);
+    EXPECT_GE(control.Place.Top, frame.Top);
+    EXPECT_LE(control.Place.Left + control.Place.Width, frame.Left + frame.Width);
+    EXPECT_LE(control.Place.Top + control.Place.Height, frame.Top + frame.Height);
+    EXPECT_EQ(control.Parent == ControlId::Form1, control.Id == ControlId::Text3 ||
+                                                      control.Id == ControlId::Text4 ||
+                                                      control.Id == ControlId::Frame1);
     // Every control the user reads something from has a name for screen readers.
-    EXPECT_FALSE(control.accessibleName.empty());
+    EXPECT_FALSE(control.AccessibleName.empty());
   }
 }
 
@@ -78,7 +78,7 @@ TEST(CommandsTest, ConvertWritesTheFiveResultTextsAndKeepsTheInputs) {
   const auto afterFirst = view.texts_;
   Click(ControlId::Command1, view);
   EXPECT_EQ(view.texts_, afterFirst);
-  EXPECT_FALSE(view.closed);
+  EXPECT_FALSE(view.Closed);
 }
 
 TEST(CommandsTest, AboutWritesThreeFieldsAndTheNextConversionReplacesThem) {
@@ -103,14 +103,14 @@ TEST(CommandsTest, ExitClosesAndOtherControlsDoNothing) {
   FakeView view;
   const auto atStart = view.texts_;
   for (const ControlSpec& control : kControls) {
-    if (control.kind != ControlKind::Button) {
-      EXPECT_FALSE(Click(control.id, view));
+    if (control.Kind != ControlKind::Button) {
+      EXPECT_FALSE(Click(control.Id, view));
     }
   }
   EXPECT_EQ(view.texts_, atStart);
-  EXPECT_FALSE(view.closed);
+  EXPECT_FALSE(view.Closed);
   Click(ControlId::Command2, view);
-  EXPECT_TRUE(view.closed);
+  EXPECT_TRUE(view.Closed);
 }
 
 // The fit checks of both windows measure this list: a text missing from it
@@ -118,9 +118,9 @@ TEST(CommandsTest, ExitClosesAndOtherControlsDoNothing) {
 TEST(ShownTextsTest, HoldEveryLineOfEveryConversionClassAndTheLongestNumbers) {
   std::set<std::pair<ControlId, std::string>> shown;
   for (const ShownText& text : EveryShownText()) {
-    EXPECT_EQ(Control(text.field).kind, ControlKind::TextField);
-    EXPECT_FALSE(text.text.empty());
-    shown.insert({text.field, text.text});
+    EXPECT_EQ(Control(text.Field).Kind, ControlKind::TextField);
+    EXPECT_FALSE(text.Text.empty());
+    shown.insert({text.Field, text.Text});
   }
   const auto has = [&shown](ControlId field, std::string_view text) {
     return shown.count({field, std::string(text)}) == 1;

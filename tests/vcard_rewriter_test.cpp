@@ -1,11 +1,11 @@
-#include "vcard_rewriter.h"
+#include "batch/vcard_rewriter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "field_rewrite.h"
+#include "tests/field_rewrite.h"
 
 namespace batch {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::size_t kPieceSizes[] = {std::string_view::npos, 1, 3};
 
 Rewritten Rewrite(std::string_view in, Format format = Format::National,
                   std::size_t piece = std::string_view::npos) {
-  return testing_support::RewriteInMemory(RewriteVcard, in, VcardOptions{.format = format}, piece);
+  return testing_support::RewriteInMemory(RewriteVcard, in, VcardOptions{.Format = format}, piece);
 }
 
 TEST(VcardRewriterTest, CardsWithNothingToConvertComeOutByteIdentical) {
@@ -48,17 +48,17 @@ TEST(VcardRewriterTest, CardsWithNothingToConvertComeOutByteIdentical) {
   };
   for (const std::string& in : cases) {
     for (const std::size_t piece : kPieceSizes) {
-      EXPECT_EQ(Rewrite(in, Format::National, piece).out, in) << in << ", pieces of " << piece;
+      EXPECT_EQ(Rewrite(in, Format::National, piece).Out, in) << in << ", pieces of " << piece;
     }
   }
 }
 
 TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
   const struct {
-    const char* what;
-    std::string in;
-    Format format;
-    std::string out;
+    const char* What;
+    std::string In;
+    batch::Format Format;
+    std::string Out;
   } cases[] = {
       {"2.1 parameters without names", "TEL;HOME;VOICE:0814 20001\r\n", Format::National,
        "TEL;HOME;VOICE:037 6320001\r\n"},
@@ -81,7 +81,7 @@ TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : kPieceSizes) {
-      EXPECT_EQ(Rewrite(c.in, c.format, piece).out, c.out) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(Rewrite(c.In, c.Format, piece).Out, c.Out) << c.What << ", pieces of " << piece;
     }
   }
 }
@@ -97,15 +97,15 @@ TEST(VcardRewriterTest, CountsAndReportsNameTheLineAndTheProperty) {
       "TEL:\r\n"
       "END:VCARD\r\n";
   const Rewritten run = Rewrite(in);
-  EXPECT_EQ(run.result.counts[Outcome::Converted], 1u);
-  EXPECT_EQ(run.result.counts[Outcome::Unknown], 1u);
-  EXPECT_EQ(run.result.counts[Outcome::Unreadable], 2u);
-  EXPECT_EQ(run.result.counts.blank, 1u);
-  EXPECT_EQ(run.result.counts.lines, 10u);
-  ASSERT_EQ(run.diagnostics.size(), 3u);
-  EXPECT_EQ(run.diagnostics[0], "4 item2.TEL: unknown prefix: 0999 12345");
-  EXPECT_EQ(run.diagnostics[1], "6 TEL: country code other than 421: tel:+420-2-1234");
-  EXPECT_EQ(run.diagnostics[2], "7 TEL: quoted-printable value: 0814=20=20001");
+  EXPECT_EQ(run.Result.Counts[Outcome::Converted], 1u);
+  EXPECT_EQ(run.Result.Counts[Outcome::Unknown], 1u);
+  EXPECT_EQ(run.Result.Counts[Outcome::Unreadable], 2u);
+  EXPECT_EQ(run.Result.Counts.Blank, 1u);
+  EXPECT_EQ(run.Result.Counts.Lines, 10u);
+  ASSERT_EQ(run.Diagnostics.size(), 3u);
+  EXPECT_EQ(run.Diagnostics[0], "4 item2.TEL: unknown prefix: 0999 12345");
+  EXPECT_EQ(run.Diagnostics[1], "6 TEL: country code other than 421: tel:+420-2-1234");
+  EXPECT_EQ(run.Diagnostics[2], "7 TEL: quoted-printable value: 0814=20=20001");
 }
 
 TEST(VcardRewriterTest, LongLinesPassThroughWithoutBeingHeld) {
@@ -116,10 +116,10 @@ TEST(VcardRewriterTest, LongLinesPassThroughWithoutBeingHeld) {
   const Rewritten run = Rewrite(in, Format::National, 4096);
   std::string expected = in;
   expected.replace(expected.find("TEL:0814 20001"), 14, "TEL:037 6320001");
-  EXPECT_EQ(run.out, expected);
-  EXPECT_EQ(run.result.counts[Outcome::Unreadable], 1u);
-  ASSERT_EQ(run.diagnostics.size(), 1u);
-  EXPECT_EQ(run.diagnostics[0].substr(0, 30), "4 TEL: property too long: TEL:");
+  EXPECT_EQ(run.Out, expected);
+  EXPECT_EQ(run.Result.Counts[Outcome::Unreadable], 1u);
+  ASSERT_EQ(run.Diagnostics.size(), 1u);
+  EXPECT_EQ(run.Diagnostics[0].substr(0, 30), "4 TEL: property too long: TEL:");
 }
 
 // What a long line is, and so whether a soft break makes the next line its
@@ -130,9 +130,9 @@ TEST(VcardRewriterTest, ALongLineReadsTheSameInAnyPieces) {
   const Rewritten whole = Rewrite(in);
   for (const std::size_t piece : kPieceSizes) {
     const Rewritten run = Rewrite(in, Format::National, piece);
-    EXPECT_EQ(run.out, whole.out) << "pieces of " << piece;
-    EXPECT_EQ(run.diagnostics, whole.diagnostics) << "pieces of " << piece;
-    EXPECT_EQ(run.result.counts.byOutcome, whole.result.counts.byOutcome) << "pieces of " << piece;
+    EXPECT_EQ(run.Out, whole.Out) << "pieces of " << piece;
+    EXPECT_EQ(run.Diagnostics, whole.Diagnostics) << "pieces of " << piece;
+    EXPECT_EQ(run.Result.Counts.ByOutcome, whole.Result.Counts.ByOutcome) << "pieces of " << piece;
   }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "plan_samples.h"
-#include "whole_number.h"
+#include "renumbering/whole_number.h"
+#include "tests/plan_samples.h"
 
 namespace renumbering {
 namespace {
@@ -26,32 +26,32 @@ std::vector<std::string> InterestingLocalNumbers() {
 void ExpectAgreement(std::string_view text) {
   const ReadNumber read = ReadWholeNumber(text);
   const WholeConversion conversion = ConvertWholeNumber(text);
-  if (read.failure != ReadFailure::None) {
-    EXPECT_EQ(conversion.outcome, Outcome::Unreadable) << text;
-    EXPECT_EQ(conversion.failure, read.failure) << text;
+  if (read.Failure != ReadFailure::None) {
+    EXPECT_EQ(conversion.Outcome, Outcome::Unreadable) << text;
+    EXPECT_EQ(conversion.Failure, read.Failure) << text;
     return;
   }
-  EXPECT_EQ(conversion.oldNumber, read.number) << text;
-  const std::string_view prefix = read.number.Prefix();
-  const std::string_view local = read.number.Local();
+  EXPECT_EQ(conversion.OldNumber, read.Number) << text;
+  const std::string_view prefix = read.Number.Prefix();
+  const std::string_view local = read.Number.Local();
   const ConversionResult expected = ConvertNumber(prefix, local);
   switch (ClassifyPrefix(prefix)) {
     case PrefixClass::Old:
-      EXPECT_EQ(conversion.outcome, Outcome::Converted) << text;
+      EXPECT_EQ(conversion.Outcome, Outcome::Converted) << text;
       break;
     case PrefixClass::New:
-      EXPECT_EQ(conversion.outcome, Outcome::AlreadyNew) << text;
+      EXPECT_EQ(conversion.Outcome, Outcome::AlreadyNew) << text;
       break;
     case PrefixClass::Mobile:
-      EXPECT_EQ(conversion.outcome, Outcome::Mobile) << text;
+      EXPECT_EQ(conversion.Outcome, Outcome::Mobile) << text;
       break;
     case PrefixClass::Unknown:
-      EXPECT_EQ(conversion.outcome, Outcome::Unknown) << text;
-      EXPECT_EQ(conversion.newNumber.length, 0) << text;
+      EXPECT_EQ(conversion.Outcome, Outcome::Unknown) << text;
+      EXPECT_EQ(conversion.NewNumber.Length, 0) << text;
       return;
   }
-  EXPECT_EQ(conversion.newNumber.Prefix(), expected.NewPrefix) << text;
-  EXPECT_EQ(conversion.newNumber.Local(), expected.NewLocalNumber) << text;
+  EXPECT_EQ(conversion.NewNumber.Prefix(), expected.NewPrefix) << text;
+  EXPECT_EQ(conversion.NewNumber.Local(), expected.NewLocalNumber) << text;
 }
 
 TEST(WholeNumberAgreementTest, EveryPrefixWithTheBandEdges) {
@@ -65,9 +65,9 @@ TEST(WholeNumberAgreementTest, EveryPrefixWithTheBandEdges) {
         // Within kMaxNationalDigits, every written form reads the same split.
         if (prefix.size() + local.size() <= kMaxNationalDigits) {
           const ReadNumber read = ReadWholeNumber(text);
-          EXPECT_EQ(read.failure, ReadFailure::None) << text;
-          EXPECT_EQ(read.number.Prefix(), prefix) << text;
-          EXPECT_EQ(read.number.Local(), local) << text;
+          EXPECT_EQ(read.Failure, ReadFailure::None) << text;
+          EXPECT_EQ(read.Number.Prefix(), prefix) << text;
+          EXPECT_EQ(read.Number.Local(), local) << text;
         }
       }
     }

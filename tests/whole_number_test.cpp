@@ -1,4 +1,4 @@
-#include "whole_number.h"
+#include "renumbering/whole_number.h"
 
 #include <gtest/gtest.h>
 
@@ -23,28 +23,28 @@ std::string E164(const NationalNumber& number) {
 // --- Numbers that read --------------------------------------------------------
 
 struct ReadCase {
-  std::string text;
-  Outcome outcome;
-  std::string oldNumber;  // as read, prefix and local number split by a blank
-  std::string newNational;
-  std::string newE164;
-  friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+  std::string Text;
+  renumbering::Outcome Outcome;
+  std::string OldNumber;  // as read, prefix and local number split by a blank
+  std::string NewNational;
+  std::string NewE164;
+  friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << '"' << c.Text << '"'; }
 };
 
 class ReadsTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsTest, ReadsSplitsAndConverts) {
   const ReadCase& c = GetParam();
-  const WholeConversion conversion = ConvertWholeNumber(c.text);
-  EXPECT_EQ(conversion.failure, ReadFailure::None);
-  EXPECT_EQ(conversion.outcome, c.outcome);
-  EXPECT_EQ(National(conversion.oldNumber), c.oldNumber);
-  EXPECT_EQ(ReadWholeNumber(c.text).number, conversion.oldNumber);
-  if (c.outcome == Outcome::Unknown) {
-    EXPECT_EQ(conversion.newNumber.length, 0);
+  const WholeConversion conversion = ConvertWholeNumber(c.Text);
+  EXPECT_EQ(conversion.Failure, ReadFailure::None);
+  EXPECT_EQ(conversion.Outcome, c.Outcome);
+  EXPECT_EQ(National(conversion.OldNumber), c.OldNumber);
+  EXPECT_EQ(ReadWholeNumber(c.Text).Number, conversion.OldNumber);
+  if (c.Outcome == Outcome::Unknown) {
+    EXPECT_EQ(conversion.NewNumber.Length, 0);
   } else {
-    EXPECT_EQ(National(conversion.newNumber), c.newNational);
-    EXPECT_EQ(E164(conversion.newNumber), c.newE164);
+    EXPECT_EQ(National(conversion.NewNumber), c.NewNational);
+    EXPECT_EQ(E164(conversion.NewNumber), c.NewE164);
   }
 }
 
@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Texts refused, each with its reason --------------------------------------
 
 struct RefusedCase {
-  std::string text;
-  ReadFailure failure;
+  std::string Text;
+  ReadFailure Failure;
   friend void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << '"' << c.text.substr(0, 40) << '"';
+    *out << '"' << c.Text.substr(0, 40) << '"';
   }
 };
 
@@ -121,11 +121,11 @@ class RefusedTest : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedTest, IsUnreadableWithItsReason) {
   const RefusedCase& c = GetParam();
-  EXPECT_EQ(ReadWholeNumber(c.text).failure, c.failure);
-  const WholeConversion conversion = ConvertWholeNumber(c.text);
-  EXPECT_EQ(conversion.outcome, Outcome::Unreadable);
-  EXPECT_EQ(conversion.failure, c.failure);
-  EXPECT_FALSE(FailureReason(c.failure).empty());
+  EXPECT_EQ(ReadWholeNumber(c.Text).Failure, c.Failure);
+  const WholeConversion conversion = ConvertWholeNumber(c.Text);
+  EXPECT_EQ(conversion.Outcome, Outcome::Unreadable);
+  EXPECT_EQ(conversion.Failure, c.Failure);
+  EXPECT_FALSE(FailureReason(c.Failure).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,7 @@
-#include "commands.h"
+#include "ui/commands.h"
 
-#include "renumbering.h"
-#include "texts.h"
+#include "renumbering/renumbering.h"
+#include "ui/texts.h"
 
 namespace ui {
 

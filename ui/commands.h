@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "form.h"
+#include "ui/form.h"
 
 namespace ui {
 

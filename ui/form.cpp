@@ -1,9 +1,9 @@
-#include "form.h"
+#include "ui/form.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "texts.h"
+#include "ui/texts.h"
 
 namespace ui {
 
@@ -44,7 +44,7 @@ const std::array<ControlSpec, 13> kControls = {{
 
 std::size_t ControlIndex(ControlId id) {
   const auto it = std::find_if(kControls.begin(), kControls.end(),
-                               [id](const ControlSpec& control) { return control.id == id; });
+                               [id](const ControlSpec& control) { return control.Id == id; });
   return static_cast<std::size_t>(it - kControls.begin());
 }
 
@@ -57,8 +57,8 @@ std::array<ControlId, 3> TabCycle() {
   std::size_t count = 0;
   for (int tabIndex = 0; tabIndex < static_cast<int>(kControls.size()); ++tabIndex) {
     for (const ControlSpec& control : kControls) {
-      if (control.tabIndex == tabIndex && control.tabStop && count < cycle.size()) {
-        cycle[count++] = control.id;
+      if (control.TabIndex == tabIndex && control.TabStop && count < cycle.size()) {
+        cycle[count++] = control.Id;
       }
     }
   }
@@ -66,8 +66,8 @@ std::array<ControlId, 3> TabCycle() {
 }
 
 FontRole FontRoleOf(const ControlSpec& control) {
-  if (control.largeFont) return FontRole::Large;
-  return control.kind == ControlKind::TextField ? FontRole::Line : FontRole::Dialog;
+  if (control.LargeFont) return FontRole::Large;
+  return control.Kind == ControlKind::TextField ? FontRole::Line : FontRole::Dialog;
 }
 
 const FontSpec& FontOf(const ControlSpec& control) {

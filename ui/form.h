@@ -32,10 +32,10 @@ enum class ControlKind { Frame, Label, TextField, Button };
 
 // A place in twips (1/1440 inch) of the window's client area.
 struct TwipsRect {
-  int left;
-  int top;
-  int width;
-  int height;
+  int Left;
+  int Top;
+  int Width;
+  int Height;
 };
 
 // The window's text colour for results, as the platform encodes it:
@@ -43,11 +43,11 @@ struct TwipsRect {
 inline constexpr std::uint32_t kBlueTextBgr = 0x00FF0000;
 
 struct FontSpec {
-  std::string_view face;
-  double pointSize;
-  int charset;  // 238: Central European
-  bool bold;
-  bool italic;
+  std::string_view Face;
+  double PointSize;
+  int Charset;  // 238: Central European
+  bool Bold;
+  bool Italic;
 };
 
 // The large font of the number fields and their captions.
@@ -67,26 +67,26 @@ enum class FontRole { Large, Dialog, Line };
 inline constexpr std::array<FontSpec, 3> kFonts{kLargeFont, kDialogFont, kLineFont};
 
 struct ControlSpec {
-  ControlId id;
-  std::string_view name;        // the control's name, "Text1"; "Label1(2)" for array elements
-  ControlKind kind;
-  ControlId parent;             // Form1 or Frame1
-  TwipsRect place;              // in client-area twips: Frame1's origin is the client origin
-  std::string_view startText;   // the text or caption at start
-  std::string_view accessibleName;  // what the control holds, for screen readers
-  int maxLength;                // characters the user can type; 0: no limit
-  bool readOnly;
-  bool centred;
-  bool blueText;
-  bool largeFont;
-  bool tabStop;
-  bool keepsSelection;          // selection stays shown without the focus
-  int tabIndex;
+  ControlId Id;
+  std::string_view Name;  // the control's name, "Text1"; "Label1(2)" for array elements
+  ControlKind Kind;
+  ControlId Parent;                 // Form1 or Frame1
+  TwipsRect Place;                  // in client-area twips: Frame1's origin is the client origin
+  std::string_view StartText;       // the text or caption at start
+  std::string_view AccessibleName;  // what the control holds, for screen readers
+  int MaxLength;                    // characters the user can type; 0: no limit
+  bool ReadOnly;
+  bool Centred;
+  bool BlueText;
+  bool LargeFont;
+  bool TabStop;
+  bool KeepsSelection;  // selection stays shown without the focus
+  int TabIndex;
 };
 
 struct FormSpec {
-  std::string_view caption;
-  TwipsRect clientPlace;  // on the screen: left, top from its top-left corner
+  std::string_view Caption;
+  TwipsRect ClientPlace;  // on the screen: left, top from its top-left corner
 };
 
 extern const FormSpec kForm;

@@ -1,10 +1,10 @@
-#include "shown_texts.h"
+#include "ui/shown_texts.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "renumbering.h"
-#include "texts.h"
+#include "renumbering/renumbering.h"
+#include "ui/texts.h"
 
 namespace ui {
 
@@ -38,8 +38,8 @@ std::size_t LongestLeadDigits() {
 std::vector<ShownText> EveryShownText() {
   std::vector<ShownText> texts;
   for (const ControlSpec& control : kControls) {
-    if (control.kind == ControlKind::TextField && !control.startText.empty()) {
-      texts.push_back({control.id, std::string(control.startText)});
+    if (control.Kind == ControlKind::TextField && !control.StartText.empty()) {
+      texts.push_back({control.Id, std::string(control.StartText)});
     }
   }
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
@@ -53,7 +53,7 @@ std::vector<ShownText> EveryShownText() {
   texts.push_back({ControlId::Text5, std::string(texts::AboutCredit)});
 
   const auto typingLimit = [](ControlId id) {
-    return static_cast<std::size_t>(Control(id).maxLength);
+    return static_cast<std::size_t>(Control(id).MaxLength);
   };
   AddLongestNumbers(texts, ControlId::Text1, typingLimit(ControlId::Text1));
   AddLongestNumbers(texts, ControlId::Text2, typingLimit(ControlId::Text2));
@@ -61,7 +61,7 @@ std::vector<ShownText> EveryShownText() {
   // A new local number may get lead digits in front of the old one.
   AddLongestNumbers(texts, ControlId::Text7, typingLimit(ControlId::Text7) + LongestLeadDigits());
   // Empty results add nothing to measure.
-  std::erase_if(texts, [](const ShownText& shown) { return shown.text.empty(); });
+  std::erase_if(texts, [](const ShownText& shown) { return shown.Text.empty(); });
   return texts;
 }
 

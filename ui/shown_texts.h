@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "form.h"
+#include "ui/form.h"
 
 namespace ui {
 
 struct ShownText {
-  ControlId field;
-  std::string text;
+  ControlId Field;
+  std::string Text;
 };
 
 std::vector<ShownText> EveryShownText();

@@ -2,12 +2,14 @@
 # Makes the Debian package with cpack and checks it: its control fields, the
 # files it holds and their owners and modes, the programs in it, the desktop
 # entry, and lintian (no errors; warnings are printed).
-# The database extensions' packages, where they were built, are checked the
-# same way: control fields, files, lintian.
-# Usage: check_deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION [EXTENSION_PACKAGE...]
+# Where WEB_PAGE_DIR exists (the web preset was built), the package must hold
+# that folder as it is in usr/share/precislovanie/web. The database
+# extensions' packages, where they were built, are checked the same way:
+# control fields, files, lintian.
+# Usage: check_deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION WEB_PAGE_DIR [EXTENSION_PACKAGE...]
 set -uo pipefail
-cpack=$1 config=$2 out=$3 version=$4
-shift 4
+cpack=$1 config=$2 out=$3 version=$4 web_page=$5
+shift 5
 extensions=("$@")
 
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
@@ -87,6 +89,11 @@ dpkg-deb -x "$deb" "$tree" || exit 1
 desktop-file-validate "$tree/usr/share/applications/precislovanie.desktop" || fail "desktop entry is not valid"
 converted=$("$tree/usr/bin/prevod" 0814 20001) || fail "the packaged prevod fails"
 grep -qx 'Nové číslo: 6320001' <<<"$converted" || fail "the packaged prevod converts wrongly: $converted"
+
+if [[ -n $web_page && -d $web_page ]]; then
+  diff -r "$web_page" "$tree/usr/share/precislovanie/web" >/dev/null ||
+    fail "usr/share/precislovanie/web is not the web page of $web_page"
+fi
 
 # lintian as Debian runs it; root is warned against, not an error.
 lintian_output=$(lintian --fail-on error --display-info "$deb" 2>&1)

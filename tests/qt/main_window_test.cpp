@@ -1,6 +1,6 @@
 // Form1 as its user meets it: clicks, keys and the clipboard, on a fresh
 // window for every test.
-#include "main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,10 +18,10 @@
 #include <QWindow>
 #include <memory>
 
-#include "line_fit.h"
-#include "shown_texts.h"
-#include "texts.h"
-#include "translation.h"
+#include "ui/qt/line_fit.h"
+#include "ui/qt/translation.h"
+#include "ui/shown_texts.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ QString ShownText(const QWidget* widget) {
 
 ui::ControlId IdOf(const QString& name) {
   for (const ui::ControlSpec& control : ui::kControls) {
-    if (FromUtf8(control.name) == name) return control.id;
+    if (FromUtf8(control.Name) == name) return control.Id;
   }
   qFatal("Form1 has no %s", qPrintable(name));
 }
@@ -418,9 +418,9 @@ void MainWindowTest::everyTextIsShownWhole() {
   Find("Command1")->setFocus();
   int measured = 0;
   for (const ui::ShownText& shown : ui::EveryShownText()) {
-    auto* field = Find<QLineEdit>(ui::Control(shown.field).name.data());
-    const QString text = FromUtf8(shown.text);
-    window_->SetText(shown.field, shown.text);
+    auto* field = Find<QLineEdit>(ui::Control(shown.Field).Name.data());
+    const QString text = FromUtf8(shown.Text);
+    window_->SetText(shown.Field, shown.Text);
     QCOMPARE(field->text(), text);
     const QString where = field->objectName() + ": " + text;
     QVERIFY2(ShowsWhole(*field, text),

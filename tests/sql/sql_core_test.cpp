@@ -10,8 +10,8 @@
 #include "batch/csv_rewriter.h"
 #include "batch/json_texts.h"
 #include "batch/stream.h"
-#include "cases.h"
-#include "plan_samples.h"
+#include "tests/sql/cases.h"
+#include "tests/plan_samples.h"
 #include "sql/texts.h"
 #include "sql/value.h"
 
@@ -44,11 +44,11 @@ std::vector<std::string> CsvCells(const std::vector<std::string>& values, batch:
     void Diagnose(const batch::Diagnostic&) override {}
   } quiet;
   batch::CsvOptions options;
-  options.column = "1";
-  options.header = false;
-  options.delimiter = ';';
-  options.threads = 1;
-  options.format = format;
+  options.Column = "1";
+  options.Header = false;
+  options.Delimiter = ';';
+  options.Threads = 1;
+  options.Format = format;
   batch::RewriteCsv(source, sink, options, quiet);
   std::vector<std::string> cells;
   std::string cell;

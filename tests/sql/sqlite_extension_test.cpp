@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cases.h"
+#include "tests/sql/cases.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "program_path.h"
-#include "resource.h"
-#include "texts.h"
-#include "utf16.h"
+#include "tests/win32/program_path.h"
+#include "ui/texts.h"
+#include "ui/win32/resource.h"
+#include "ui/win32/utf16.h"
 
 namespace {
 
@@ -109,19 +109,19 @@ TEST(ProgramFileTest, CarriesTheVersionRecord) {
 // The icon group (GRPICONDIR) and its entries, as stored in RT_GROUP_ICON.
 #pragma pack(push, 2)
 struct IconGroupEntry {
-  BYTE width;
-  BYTE height;
-  BYTE colourCount;
-  BYTE reserved;
-  WORD planes;
-  WORD bitCount;
-  DWORD bytesInResource;
-  WORD id;
+  BYTE Width;
+  BYTE Height;
+  BYTE ColourCount;
+  BYTE Reserved;
+  WORD Planes;
+  WORD BitCount;
+  DWORD BytesInResource;
+  WORD Id;
 };
 struct IconGroupHeader {
-  WORD reserved;
-  WORD type;
-  WORD count;
+  WORD Reserved;
+  WORD Type;
+  WORD Count;
 };
 #pragma pack(pop)
 
@@ -149,45 +149,45 @@ TEST_F(ProgramResources, IconHasThreeImagesWithTheirMasks) {
   const auto* group = static_cast<const IconGroupHeader*>(Resource(
       MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(IDI_PRECISLOVANIE), &size));
   ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->type, 1);
-  ASSERT_EQ(group->count, 3);
+  ASSERT_EQ(group->Type, 1);
+  ASSERT_EQ(group->Count, 3);
   ASSERT_GE(size, sizeof(IconGroupHeader) + 3 * sizeof(IconGroupEntry));
   const auto* entries = reinterpret_cast<const IconGroupEntry*>(group + 1);
 
   struct Image {
-    int size;
-    int bitCount;
-    int colours;
+    int Size;
+    int BitCount;
+    int Colours;
   };
   const Image expected[] = {{32, 1, 2}, {32, 4, 16}, {16, 4, 16}};
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const IconGroupEntry& entry = entries[i];
-    EXPECT_EQ(entry.width, expected[i].size);
-    EXPECT_EQ(entry.height, expected[i].size);
-    EXPECT_EQ(entry.colourCount, expected[i].colours);
-    EXPECT_EQ(entry.bitCount, expected[i].bitCount);
+    EXPECT_EQ(entry.Width, expected[i].Size);
+    EXPECT_EQ(entry.Height, expected[i].Size);
+    EXPECT_EQ(entry.ColourCount, expected[i].Colours);
+    EXPECT_EQ(entry.BitCount, expected[i].BitCount);
 
     DWORD imageSize = 0;
     const auto* image = static_cast<const BITMAPINFOHEADER*>(
-        Resource(MAKEINTRESOURCEW(3) /* RT_ICON */, MAKEINTRESOURCEW(entry.id), &imageSize));
+        Resource(MAKEINTRESOURCEW(3) /* RT_ICON */, MAKEINTRESOURCEW(entry.Id), &imageSize));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(imageSize, entry.bytesInResource);
+    EXPECT_EQ(imageSize, entry.BytesInResource);
     ASSERT_GE(imageSize, sizeof(BITMAPINFOHEADER));
-    EXPECT_EQ(image->biWidth, expected[i].size);
+    EXPECT_EQ(image->biWidth, expected[i].Size);
     // Colour bits and AND mask, one above the other.
-    EXPECT_EQ(image->biHeight, 2 * expected[i].size);
-    EXPECT_EQ(image->biBitCount, expected[i].bitCount);
+    EXPECT_EQ(image->biHeight, 2 * expected[i].Size);
+    EXPECT_EQ(image->biBitCount, expected[i].BitCount);
     const auto rowBytes = [](int width, int bits) { return ((width * bits + 31) / 32) * 4; };
     const DWORD expectedSize =
-        sizeof(BITMAPINFOHEADER) + (1u << expected[i].bitCount) * 4 +
-        (rowBytes(expected[i].size, expected[i].bitCount) + rowBytes(expected[i].size, 1)) *
-            expected[i].size;
+        sizeof(BITMAPINFOHEADER) + (1u << expected[i].BitCount) * 4 +
+        (rowBytes(expected[i].Size, expected[i].BitCount) + rowBytes(expected[i].Size, 1)) *
+            expected[i].Size;
     EXPECT_EQ(imageSize, expectedSize);
 
     HICON icon = CreateIconFromResourceEx(
         reinterpret_cast<BYTE*>(const_cast<BITMAPINFOHEADER*>(image)), imageSize, TRUE, 0x00030000,
-        expected[i].size, expected[i].size, LR_DEFAULTCOLOR);
+        expected[i].Size, expected[i].Size, LR_DEFAULTCOLOR);
     EXPECT_NE(icon, nullptr);
     if (icon != nullptr) DestroyIcon(icon);
   }

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "form.h"
-#include "line_fit.h"
-#include "main_window.h"
-#include "renumbering.h"
-#include "shown_texts.h"
-#include "stacking.h"
-#include "texts.h"
-#include "utf16.h"
+#include "renumbering/renumbering.h"
+#include "ui/form.h"
+#include "ui/shown_texts.h"
+#include "ui/texts.h"
+#include "ui/win32/line_fit.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/stacking.h"
+#include "ui/win32/utf16.h"
 
 namespace ui::win32 {
 namespace {
@@ -108,7 +108,7 @@ class WindowTest : public testing::Test {
 
   std::vector<std::wstring> AllTexts() const {
     std::vector<std::wstring> texts;
-    for (const ControlSpec& control : kControls) texts.push_back(TextOf(control.id));
+    for (const ControlSpec& control : kControls) texts.push_back(TextOf(control.Id));
     return texts;
   }
 
@@ -129,9 +129,9 @@ class WindowTest : public testing::Test {
 TEST_F(WindowTest, StartsWithTheStoredTextsAndTheFocusInTheFirstTabStop) {
   EXPECT_EQ(WindowText(Main()), L"Slovenské telekomunikácie - Prečíslovanie  1.júl 2001");
   for (const ControlSpec& control : kControls) {
-    SCOPED_TRACE(std::string(control.name));
-    EXPECT_EQ(TextOf(control.id), Widen(control.startText));
-    EXPECT_EQ(window_->Text(control.id), control.startText);
+    SCOPED_TRACE(std::string(control.Name));
+    EXPECT_EQ(TextOf(control.Id), Widen(control.StartText));
+    EXPECT_EQ(window_->Text(control.Id), control.StartText);
   }
   EXPECT_EQ(GetFocus(), Handle(ControlId::Text1));
 }
@@ -149,8 +149,8 @@ TEST_F(WindowTest, ConvertShowsTheStartNumberConverted) {
 
 TEST_F(WindowTest, ConvertShowsWhatTheConversionGivesForTheTypedNumber) {
   struct Case {
-    std::wstring prefix;
-    std::wstring localNumber;
+    std::wstring Prefix;
+    std::wstring LocalNumber;
   };
   const Case cases[] = {
       {L"0814", L"20001"},   // lead digits "63"
@@ -162,13 +162,13 @@ TEST_F(WindowTest, ConvertShowsWhatTheConversionGivesForTheTypedNumber) {
       {L"7", L"abc"},        // no prefix, no number
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.prefix) + " " + Narrow(c.localNumber));
-    Retype(ControlId::Text1, c.prefix);
-    Retype(ControlId::Text6, c.localNumber);
+    SCOPED_TRACE(Narrow(c.Prefix) + " " + Narrow(c.LocalNumber));
+    Retype(ControlId::Text1, c.Prefix);
+    Retype(ControlId::Text6, c.LocalNumber);
     Click(ControlId::Command1);
-    ExpectShows(renumbering::ConvertNumber(Narrow(c.prefix), Narrow(c.localNumber)));
-    EXPECT_EQ(TextOf(ControlId::Text1), c.prefix);
-    EXPECT_EQ(TextOf(ControlId::Text6), c.localNumber);
+    ExpectShows(renumbering::ConvertNumber(Narrow(c.Prefix), Narrow(c.LocalNumber)));
+    EXPECT_EQ(TextOf(ControlId::Text1), c.Prefix);
+    EXPECT_EQ(TextOf(ControlId::Text6), c.LocalNumber);
   }
 }
 
@@ -187,9 +187,9 @@ TEST_F(WindowTest, AboutThenConvertReplacesTheAboutTexts) {
   EXPECT_EQ(TextOf(ControlId::Text5), Widen(texts::AboutCredit));
   const std::vector<std::wstring> after = AllTexts();
   for (std::size_t i = 0; i < kControls.size(); ++i) {
-    const ControlId id = kControls[i].id;
+    const ControlId id = kControls[i].Id;
     if (id == ControlId::Text3 || id == ControlId::Text4 || id == ControlId::Text5) continue;
-    EXPECT_EQ(after[i], before[i]) << kControls[i].name;
+    EXPECT_EQ(after[i], before[i]) << kControls[i].Name;
   }
 
   Click(ControlId::Command1);
@@ -205,9 +205,9 @@ TEST_F(WindowTest, ConvertTwiceLeavesTheWindowAsAfterTheFirst) {
 
 TEST_F(WindowTest, TypingStopsAtTheFieldsLimit) {
   for (const ControlSpec& control : kControls) {
-    if (control.kind != ControlKind::TextField || control.maxLength == 0) continue;
-    SCOPED_TRACE(std::string(control.name));
-    EXPECT_EQ(SendMessageW(Handle(control.id), EM_GETLIMITTEXT, 0, 0), control.maxLength);
+    if (control.Kind != ControlKind::TextField || control.MaxLength == 0) continue;
+    SCOPED_TRACE(std::string(control.Name));
+    EXPECT_EQ(SendMessageW(Handle(control.Id), EM_GETLIMITTEXT, 0, 0), control.MaxLength);
   }
   Retype(ControlId::Text1, L"081234");
   EXPECT_EQ(TextOf(ControlId::Text1), L"0812");
@@ -217,28 +217,28 @@ TEST_F(WindowTest, TypingStopsAtTheFieldsLimit) {
 
 TEST_F(WindowTest, OutputFieldsAreReadOnlyAndInputFieldsAreNot) {
   for (const ControlSpec& control : kControls) {
-    if (control.kind != ControlKind::TextField) continue;
-    SCOPED_TRACE(std::string(control.name));
-    const LONG style = Style(Handle(control.id));
-    EXPECT_EQ((style & ES_READONLY) != 0, control.readOnly);
-    const std::wstring before = TextOf(control.id);
-    SendMessageW(Handle(control.id), EM_SETSEL, 0, -1);
-    Type(control.id, L"9");
-    if (control.readOnly) {
-      EXPECT_EQ(TextOf(control.id), before);
+    if (control.Kind != ControlKind::TextField) continue;
+    SCOPED_TRACE(std::string(control.Name));
+    const LONG style = Style(Handle(control.Id));
+    EXPECT_EQ((style & ES_READONLY) != 0, control.ReadOnly);
+    const std::wstring before = TextOf(control.Id);
+    SendMessageW(Handle(control.Id), EM_SETSEL, 0, -1);
+    Type(control.Id, L"9");
+    if (control.ReadOnly) {
+      EXPECT_EQ(TextOf(control.Id), before);
     } else {
-      EXPECT_EQ(TextOf(control.id), L"9");
+      EXPECT_EQ(TextOf(control.Id), L"9");
     }
   }
 }
 
 TEST_F(WindowTest, FieldsAreAlignedAndKeepTheSelectionAsStored) {
   for (const ControlSpec& control : kControls) {
-    if (control.kind != ControlKind::TextField) continue;
-    SCOPED_TRACE(std::string(control.name));
-    const LONG style = Style(Handle(control.id));
-    EXPECT_EQ(style & (ES_CENTER | ES_RIGHT), control.centred ? ES_CENTER : ES_LEFT);
-    EXPECT_EQ((style & ES_NOHIDESEL) != 0, control.keepsSelection);
+    if (control.Kind != ControlKind::TextField) continue;
+    SCOPED_TRACE(std::string(control.Name));
+    const LONG style = Style(Handle(control.Id));
+    EXPECT_EQ(style & (ES_CENTER | ES_RIGHT), control.Centred ? ES_CENTER : ES_LEFT);
+    EXPECT_EQ((style & ES_NOHIDESEL) != 0, control.KeepsSelection);
   }
   EXPECT_NE(Style(Handle(ControlId::Text1)) & ES_CENTER, 0);
   EXPECT_NE(Style(Handle(ControlId::Text2)) & ES_CENTER, 0);
@@ -248,20 +248,20 @@ TEST_F(WindowTest, FieldsAreAlignedAndKeepTheSelectionAsStored) {
 TEST_F(WindowTest, ResultFieldsWriteBlueOnTheFieldBackground) {
   HDC dc = CreateCompatibleDC(nullptr);
   for (const ControlSpec& control : kControls) {
-    if (control.kind != ControlKind::TextField) continue;
-    SCOPED_TRACE(std::string(control.name));
+    if (control.Kind != ControlKind::TextField) continue;
+    SCOPED_TRACE(std::string(control.Name));
     // What the EDIT control asks its parent before it paints.
-    const UINT message = control.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    const UINT message = control.ReadOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
     SetTextColor(dc, RGB(1, 2, 3));
     const auto brush =
         reinterpret_cast<HBRUSH>(SendMessageW(Main(), message, reinterpret_cast<WPARAM>(dc),
-                                              reinterpret_cast<LPARAM>(Handle(control.id))));
+                                              reinterpret_cast<LPARAM>(Handle(control.Id))));
     ASSERT_NE(brush, nullptr);
     LOGBRUSH logBrush{};
     GetObjectW(brush, sizeof logBrush, &logBrush);
     EXPECT_EQ(logBrush.lbColor, GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
-    EXPECT_EQ(GetTextColor(dc), control.blueText ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(GetTextColor(dc), control.BlueText ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
   }
   DeleteDC(dc);
 }
@@ -271,15 +271,15 @@ TEST_F(WindowTest, EnterAndEscDoNothing) {
   EXPECT_EQ(GetDlgItem(Main(), IDCANCEL), nullptr);
   EXPECT_NE(HIWORD(SendMessageW(Main(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
   for (const ControlSpec& control : kControls) {
-    if (control.kind != ControlKind::Button) continue;
-    SCOPED_TRACE(std::string(control.name));
-    EXPECT_EQ(Style(Handle(control.id)) & BS_TYPEMASK, BS_PUSHBUTTON);
-    EXPECT_FALSE(SendMessageW(Handle(control.id), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
+    if (control.Kind != ControlKind::Button) continue;
+    SCOPED_TRACE(std::string(control.Name));
+    EXPECT_EQ(Style(Handle(control.Id)) & BS_TYPEMASK, BS_PUSHBUTTON);
+    EXPECT_FALSE(SendMessageW(Handle(control.Id), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
   }
 
   const std::vector<std::wstring> before = AllTexts();
   for (ControlId id : {ControlId::Text1, ControlId::Text6}) {
-    SCOPED_TRACE(std::string(Control(id).name));
+    SCOPED_TRACE(std::string(Control(id).Name));
     SetFocus(Handle(id));
     Key(VK_RETURN);
     Key(VK_ESCAPE);
@@ -293,11 +293,11 @@ TEST_F(WindowTest, TabCyclesThroughTheInputsAndTheConvertButton) {
   for (std::size_t i = 0; i < cycle.size(); ++i) {
     const HWND from = Handle(cycle[i]);
     const HWND next = Handle(cycle[(i + 1) % cycle.size()]);
-    EXPECT_EQ(GetNextDlgTabItem(Main(), from, FALSE), next) << Control(cycle[i]).name;
-    EXPECT_EQ(GetNextDlgTabItem(Main(), next, TRUE), from) << Control(cycle[i]).name;
+    EXPECT_EQ(GetNextDlgTabItem(Main(), from, FALSE), next) << Control(cycle[i]).Name;
+    EXPECT_EQ(GetNextDlgTabItem(Main(), next, TRUE), from) << Control(cycle[i]).Name;
   }
   for (const ControlSpec& control : kControls) {
-    EXPECT_EQ((Style(Handle(control.id)) & WS_TABSTOP) != 0, control.tabStop) << control.name;
+    EXPECT_EQ((Style(Handle(control.Id)) & WS_TABSTOP) != 0, control.TabStop) << control.Name;
   }
 
   // The keys themselves, through the dialog manager.
@@ -335,16 +335,16 @@ TEST_F(WindowTest, OverlappingControlsLieInTheirStoredOrderOverTheFrame) {
   for (std::size_t a = 0; a < kControls.size(); ++a) {
     for (std::size_t b = a + 1; b < kControls.size(); ++b) {
       RECT ra, rb, common;
-      GetWindowRect(Handle(kControls[a].id), &ra);
-      GetWindowRect(Handle(kControls[b].id), &rb);
+      GetWindowRect(Handle(kControls[a].Id), &ra);
+      GetWindowRect(Handle(kControls[b].Id), &rb);
       if (!IntersectRect(&common, &ra, &rb)) continue;
-      if (kControls[b].parent == kControls[a].id) {
-        EXPECT_GT(depth(kControls[a].id), depth(kControls[b].id))
-            << kControls[b].name << " lies in " << kControls[a].name;
+      if (kControls[b].Parent == kControls[a].Id) {
+        EXPECT_GT(depth(kControls[a].Id), depth(kControls[b].Id))
+            << kControls[b].Name << " lies in " << kControls[a].Name;
       } else {
         ++overlaps;
-        EXPECT_LT(depth(kControls[a].id), depth(kControls[b].id))
-            << kControls[a].name << " over " << kControls[b].name;
+        EXPECT_LT(depth(kControls[a].Id), depth(kControls[b].Id))
+            << kControls[a].Name << " over " << kControls[b].Name;
       }
     }
   }
@@ -377,24 +377,24 @@ int ScreenDpi() {
 TEST_F(WindowTest, PlacesEverythingInTwipsAtTheScreensDpi) {
   const int dpi = ScreenDpi();
   struct Client {
-    int dpi, width, height, left, top;
+    int Dpi, Width, Height, Left, Top;
   };
   const Client clients[] = {{96, 410, 196, 110, 96}, {120, 513, 245, 138, 120}};
   const auto client = std::find_if(std::begin(clients), std::end(clients),
-                                   [dpi](const Client& c) { return c.dpi == dpi; });
+                                   [dpi](const Client& c) { return c.Dpi == dpi; });
   if (client == std::end(clients)) GTEST_SKIP() << "screen at " << dpi << " dpi";
 
   RECT area;
   GetClientRect(Main(), &area);
-  EXPECT_EQ(area.right, client->width);
-  EXPECT_EQ(area.bottom, client->height);
+  EXPECT_EQ(area.right, client->Width);
+  EXPECT_EQ(area.bottom, client->Height);
   POINT origin{0, 0};
   ClientToScreen(Main(), &origin);
-  EXPECT_EQ(origin.x, client->left);
-  EXPECT_EQ(origin.y, client->top);
+  EXPECT_EQ(origin.x, client->Left);
+  EXPECT_EQ(origin.y, client->Top);
   // The border and the caption lie outside the client area.
-  RECT outer = {client->left, client->top, client->left + client->width,
-                client->top + client->height};
+  RECT outer = {client->Left, client->Top, client->Left + client->Width,
+                client->Top + client->Height};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(Style(Main())), FALSE,
                      static_cast<DWORD>(GetWindowLongW(Main(), GWL_EXSTYLE)));
   RECT window;
@@ -402,18 +402,18 @@ TEST_F(WindowTest, PlacesEverythingInTwipsAtTheScreensDpi) {
   EXPECT_TRUE(EqualRect(&window, &outer));
 
   for (const ControlSpec& control : kControls) {
-    SCOPED_TRACE(std::string(control.name));
+    SCOPED_TRACE(std::string(control.Name));
     RECT place;
-    GetWindowRect(Handle(control.id), &place);
+    GetWindowRect(Handle(control.Id), &place);
     MapWindowPoints(HWND_DESKTOP, Main(), reinterpret_cast<POINT*>(&place), 2);
-    EXPECT_EQ(place.left, TwipsToPixels(control.place.left, dpi));
-    EXPECT_EQ(place.top, TwipsToPixels(control.place.top, dpi));
-    EXPECT_EQ(place.right - place.left, TwipsToPixels(control.place.width, dpi));
-    EXPECT_EQ(place.bottom - place.top, TwipsToPixels(control.place.height, dpi));
+    EXPECT_EQ(place.left, TwipsToPixels(control.Place.Left, dpi));
+    EXPECT_EQ(place.top, TwipsToPixels(control.Place.Top, dpi));
+    EXPECT_EQ(place.right - place.left, TwipsToPixels(control.Place.Width, dpi));
+    EXPECT_EQ(place.bottom - place.top, TwipsToPixels(control.Place.Height, dpi));
     if (dpi == 96) {
       // 15 twips a pixel.
-      EXPECT_EQ(place.left * 15, control.place.left);
-      EXPECT_EQ((place.right - place.left) * 15, control.place.width);
+      EXPECT_EQ(place.left * 15, control.Place.Left);
+      EXPECT_EQ((place.right - place.left) * 15, control.Place.Width);
     }
   }
 }
@@ -424,13 +424,13 @@ TEST_F(WindowTest, LargeFieldsUseArial14PointsCentralEuropean) {
   const int dpi = ScreenDpi();
   HDC dc = GetDC(Main());
   for (const ControlSpec& control : kControls) {
-    SCOPED_TRACE(std::string(control.name));
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(control.id), WM_GETFONT, 0, 0));
+    SCOPED_TRACE(std::string(control.Name));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(Handle(control.Id), WM_GETFONT, 0, 0));
     LOGFONTW logFont{};
     ASSERT_EQ(GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
     EXPECT_STREQ(logFont.lfFaceName, L"Arial");
-    const int centiPoints = control.largeFont                        ? 1425
-                            : control.kind == ControlKind::TextField ? 750
+    const int centiPoints = control.LargeFont                        ? 1425
+                            : control.Kind == ControlKind::TextField ? 750
                                                                      : 800;
     EXPECT_EQ(logFont.lfHeight, -MulDiv(centiPoints, dpi, 7200));
     EXPECT_EQ(logFont.lfCharSet, 238);
@@ -486,15 +486,15 @@ TEST_F(WindowTest, EveryTextIsShownWhole) {
   ScreenDpi();
   std::size_t measured = 0;
   for (const ShownText& shown : EveryShownText()) {
-    const std::wstring text = Widen(shown.text);
-    SCOPED_TRACE(std::string(Control(shown.field).name) + ": " + shown.text);
-    HWND field = Handle(shown.field);
-    window_->SetText(shown.field, shown.text);
-    ASSERT_EQ(TextOf(shown.field), text);
+    const std::wstring text = Widen(shown.Text);
+    SCOPED_TRACE(std::string(Control(shown.Field).Name) + ": " + shown.Text);
+    HWND field = Handle(shown.Field);
+    window_->SetText(shown.Field, shown.Text);
+    ASSERT_EQ(TextOf(shown.Field), text);
     EXPECT_LE(TextWidth(field, text), TextAreaWidth(field));
     const auto [home, end] = FirstCharacterAtHomeAndEnd(field);
     EXPECT_EQ(home, end) << "scrolls";
-    if (Control(shown.field).readOnly) {
+    if (Control(shown.Field).ReadOnly) {
       EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), L"");
     }
     ++measured;
@@ -519,10 +519,10 @@ TEST_F(WindowTest, ATypedPrefixStaysWholeWithTheCaretAtItsEnd) {
 
 TEST_F(WindowTest, AResultThatDoesNotFitIsItsFieldsToolTip) {
   struct Case {
-    ControlId field;
-    std::string text;
-    int fontHeight;  // pixels; 0: the window's own font
-    bool fits;
+    ControlId Field;
+    std::string Text;
+    int FontHeight;  // pixels; 0: the window's own font
+    bool Fits;
   };
   const std::string poprad =
       "Miestne volania: Kežmarok,Poprad,Spišská Stará Ves,St. Ľuboňa,St. Smokovec";
@@ -534,21 +534,21 @@ TEST_F(WindowTest, AResultThatDoesNotFitIsItsFieldsToolTip) {
       {ControlId::Text2, "048", 0, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(Control(c.field).name) + ": " + c.text);
-    HWND field = Handle(c.field);
+    SCOPED_TRACE(std::string(Control(c.Field).Name) + ": " + c.Text);
+    HWND field = Handle(c.Field);
     HFONT wide = nullptr;
-    if (c.fontHeight > 0) {
-      wide = CreateFontW(-c.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 238, 0, 0, 0,
+    if (c.FontHeight > 0) {
+      wide = CreateFontW(-c.FontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 238, 0, 0, 0,
                          FF_SWISS, L"Arial");
       SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(wide), FALSE);
     }
-    window_->SetText(c.field, c.text);
+    window_->SetText(c.Field, c.Text);
     const auto [home, end] = FirstCharacterAtHomeAndEnd(field);
     const bool fits = home == end;
-    EXPECT_EQ(fits, c.fits);
-    EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), fits ? L"" : Widen(c.text));
+    EXPECT_EQ(fits, c.Fits);
+    EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), fits ? L"" : Widen(c.Text));
     // A text that fits again takes the tooltip away.
-    window_->SetText(c.field, "0");
+    window_->SetText(c.Field, "0");
     EXPECT_EQ(ToolTipText(window_->ToolTipHandle(), field), L"");
     if (wide != nullptr) {
       SendMessageW(field, WM_SETFONT, 0, FALSE);

@@ -1,4 +1,4 @@
-#include "line_fit.h"
+#include "ui/qt/line_fit.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

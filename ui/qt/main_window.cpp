@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "line_fit.h"
+#include "ui/qt/line_fit.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int Pixels(int twips) {
 }
 
 QRect PixelRect(const ui::TwipsRect& place) {
-  return QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height));
+  return QRect(Pixels(place.Left), Pixels(place.Top), Pixels(place.Width), Pixels(place.Height));
 }
 
 QColor FromBgr(std::uint32_t bgr) {
@@ -38,11 +38,11 @@ QColor FromBgr(std::uint32_t bgr) {
 // font is wider than the one the layout was made for.
 QFont FontFrom(const ui::FontSpec& spec) {
   QFont font;
-  font.setFamilies({FromUtf8(spec.face), QStringLiteral("Liberation Sans")});
+  font.setFamilies({FromUtf8(spec.Face), QStringLiteral("Liberation Sans")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(spec.pointSize);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
+  font.setPointSizeF(spec.PointSize);
+  font.setBold(spec.Bold);
+  font.setItalic(spec.Italic);
   return font;
 }
 
@@ -71,11 +71,11 @@ class SelectionKeepingLineEdit : public QLineEdit {
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(FromUtf8(ui::kForm.caption));
+  setWindowTitle(FromUtf8(ui::kForm.Caption));
   // A close box and no minimise or maximise box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  const QRect client = PixelRect(ui::kForm.clientPlace);
+  const QRect client = PixelRect(ui::kForm.ClientPlace);
   setFixedSize(client.size());
   setGeometry(client);
   setFont(FontFrom(ui::kDialogFont));
@@ -86,13 +86,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 
   for (const ui::ControlSpec& control : ui::kControls) {
     QWidget* widget = CreateControl(control);
-    widget->setObjectName(FromUtf8(control.name));
-    widget->setAccessibleName(FromUtf8(control.accessibleName));
+    widget->setObjectName(FromUtf8(control.Name));
+    widget->setAccessibleName(FromUtf8(control.AccessibleName));
     widget->setFont(FontFrom(ui::FontOf(control)));
     PlaceWidget(widget, control);
     // Earlier controls lie on top: each new one goes below those before it.
     widget->lower();
-    widgets_.insert(control.id, widget);
+    widgets_.insert(control.Id, widget);
   }
   SetTabOrder();
   widgets_.value(ui::TabCycle().front())->setFocus();
@@ -120,11 +120,11 @@ void MainWindow::Close() {
 }
 
 QWidget* MainWindow::ParentOf(const ui::ControlSpec& control) {
-  return control.parent == ui::ControlId::Form1 ? this : widgets_.value(control.parent);
+  return control.Parent == ui::ControlId::Form1 ? this : widgets_.value(control.Parent);
 }
 
 QWidget* MainWindow::CreateControl(const ui::ControlSpec& control) {
-  switch (control.kind) {
+  switch (control.Kind) {
     case ui::ControlKind::Frame:
       return CreateFrame(control);
     case ui::ControlKind::Label:
@@ -138,52 +138,52 @@ QWidget* MainWindow::CreateControl(const ui::ControlSpec& control) {
 }
 
 QGroupBox* MainWindow::CreateFrame(const ui::ControlSpec& control) {
-  return new QGroupBox(FromUtf8(control.startText), ParentOf(control));
+  return new QGroupBox(FromUtf8(control.StartText), ParentOf(control));
 }
 
 QLabel* MainWindow::CreateLabel(const ui::ControlSpec& control) {
-  auto* label = new QLabel(FromUtf8(control.startText), ParentOf(control));
+  auto* label = new QLabel(FromUtf8(control.StartText), ParentOf(control));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
 QLineEdit* MainWindow::CreateField(const ui::ControlSpec& control) {
-  QLineEdit* field = control.keepsSelection ? new SelectionKeepingLineEdit(ParentOf(control))
+  QLineEdit* field = control.KeepsSelection ? new SelectionKeepingLineEdit(ParentOf(control))
                                             : new QLineEdit(ParentOf(control));
-  field->setText(FromUtf8(control.startText));
-  field->setReadOnly(control.readOnly);
+  field->setText(FromUtf8(control.StartText));
+  field->setReadOnly(control.ReadOnly);
   // QLineEdit cuts what the program writes to maxLength too, so only the
   // input fields carry their limit: results are always shown whole.
-  if (!control.readOnly && control.maxLength > 0) field->setMaxLength(control.maxLength);
-  field->setAlignment(control.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-  if (control.blueText) {
+  if (!control.ReadOnly && control.MaxLength > 0) field->setMaxLength(control.MaxLength);
+  field->setAlignment(control.Centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  if (control.BlueText) {
     // Only the text colour: the background stays that of the input fields.
     QPalette palette = field->palette();
     palette.setColor(QPalette::Text, FromBgr(ui::kBlueTextBgr));
     field->setPalette(palette);
   }
-  field->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  field->setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
   field->setCursorPosition(0);
-  fields_.insert(control.id, field);
+  fields_.insert(control.Id, field);
   return field;
 }
 
 QPushButton* MainWindow::CreateButton(const ui::ControlSpec& control) {
-  auto* button = new QPushButton(FromUtf8(control.startText), ParentOf(control));
+  auto* button = new QPushButton(FromUtf8(control.StartText), ParentOf(control));
   // Enter and Esc press no button.
   button->setAutoDefault(false);
   button->setDefault(false);
-  button->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-  connect(button, &QPushButton::clicked, this, [this, id = control.id] { ui::Click(id, *this); });
+  button->setFocusPolicy(control.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  connect(button, &QPushButton::clicked, this, [this, id = control.Id] { ui::Click(id, *this); });
   return button;
 }
 
 // Places are in client twips; Frame1's children are placed relative to it.
 void MainWindow::PlaceWidget(QWidget* widget, const ui::ControlSpec& control) {
-  QRect place = PixelRect(control.place);
-  if (control.parent != ui::ControlId::Form1) {
-    place.translate(-PixelRect(ui::Control(control.parent).place).topLeft());
+  QRect place = PixelRect(control.Place);
+  if (control.Parent != ui::ControlId::Form1) {
+    place.translate(-PixelRect(ui::Control(control.Parent).Place).topLeft());
   }
   widget->setGeometry(place);
 }
@@ -193,13 +193,13 @@ void MainWindow::PlaceWidget(QWidget* widget, const ui::ControlSpec& control) {
 void MainWindow::SetTabOrder() {
   std::vector<const ui::ControlSpec*> focusable;
   for (const ui::ControlSpec& control : ui::kControls) {
-    if (control.kind == ui::ControlKind::TextField || control.kind == ui::ControlKind::Button) {
+    if (control.Kind == ui::ControlKind::TextField || control.Kind == ui::ControlKind::Button) {
       focusable.push_back(&control);
     }
   }
   std::sort(focusable.begin(), focusable.end(),
-            [](const auto* a, const auto* b) { return a->tabIndex < b->tabIndex; });
+            [](const auto* a, const auto* b) { return a->TabIndex < b->TabIndex; });
   for (std::size_t i = 1; i < focusable.size(); ++i) {
-    setTabOrder(widgets_.value(focusable[i - 1]->id), widgets_.value(focusable[i]->id));
+    setTabOrder(widgets_.value(focusable[i - 1]->Id), widgets_.value(focusable[i]->Id));
   }
 }

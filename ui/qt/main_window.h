@@ -5,8 +5,8 @@
 #include <QMap>
 #include <QWidget>
 
-#include "commands.h"
-#include "form.h"
+#include "ui/commands.h"
+#include "ui/form.h"
 
 class QGroupBox;
 class QLabel;

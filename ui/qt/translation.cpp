@@ -1,4 +1,4 @@
-#include "translation.h"
+#include "ui/qt/translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

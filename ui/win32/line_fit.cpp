@@ -1,4 +1,4 @@
-#include "line_fit.h"
+#include "ui/win32/line_fit.h"
 
 namespace ui::win32 {
 

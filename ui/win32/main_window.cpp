@@ -1,13 +1,13 @@
-#include "main_window.h"
+#include "ui/win32/main_window.h"
 // after windows.h, which it needs
 #include <commctrl.h>
 
 #include <cmath>
 
-#include "line_fit.h"
-#include "resource.h"
-#include "stacking.h"
-#include "utf16.h"
+#include "ui/win32/line_fit.h"
+#include "ui/win32/resource.h"
+#include "ui/win32/stacking.h"
+#include "ui/win32/utf16.h"
 
 namespace ui::win32 {
 
@@ -22,8 +22,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kWindowExStyle = 0;
 
 struct Dpi {
-  int x;
-  int y;
+  int X;
+  int Y;
 };
 
 // The screen's dots per inch; the program is dpi-aware, so these are real.
@@ -35,23 +35,23 @@ Dpi ScreenDpi() {
 }
 
 RECT ToPixels(const TwipsRect& place, Dpi dpi) {
-  const int left = TwipsToPixels(place.left, dpi.x);
-  const int top = TwipsToPixels(place.top, dpi.y);
-  return {left, top, left + TwipsToPixels(place.width, dpi.x),
-          top + TwipsToPixels(place.height, dpi.y)};
+  const int left = TwipsToPixels(place.Left, dpi.X);
+  const int top = TwipsToPixels(place.Top, dpi.Y);
+  return {left, top, left + TwipsToPixels(place.Width, dpi.X),
+          top + TwipsToPixels(place.Height, dpi.Y)};
 }
 
 HFONT CreateFontFrom(const FontSpec& spec, Dpi dpi) {
   LOGFONTW font{};
-  font.lfHeight = -static_cast<LONG>(std::lround(spec.pointSize * dpi.y / 72.0));
-  font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = spec.italic ? TRUE : FALSE;
-  font.lfCharSet = static_cast<BYTE>(spec.charset);
+  font.lfHeight = -static_cast<LONG>(std::lround(spec.PointSize * dpi.Y / 72.0));
+  font.lfWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = spec.Italic ? TRUE : FALSE;
+  font.lfCharSet = static_cast<BYTE>(spec.Charset);
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-  const std::wstring face = Widen(spec.face);
+  const std::wstring face = Widen(spec.Face);
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   return CreateFontIndirectW(&font);
 }
@@ -62,13 +62,13 @@ HFONT CreateFontFrom(const FontSpec& spec, Dpi dpi) {
 constexpr int kFieldMargin = 1;
 
 struct ControlClass {
-  const wchar_t* name;
-  DWORD style;
-  DWORD exStyle;
+  const wchar_t* Name;
+  DWORD Style;
+  DWORD ExStyle;
 };
 
 ControlClass ClassOf(const ControlSpec& spec) {
-  switch (spec.kind) {
+  switch (spec.Kind) {
     case ControlKind::Frame:
       return {L"BUTTON", BS_GROUPBOX, 0};
     case ControlKind::Label:
@@ -78,9 +78,9 @@ ControlClass ClassOf(const ControlSpec& spec) {
       return {L"BUTTON", BS_PUSHBUTTON, 0};
     case ControlKind::TextField: {
       DWORD style = ES_LEFT | ES_AUTOHSCROLL;
-      if (spec.centred) style = ES_CENTER | ES_AUTOHSCROLL;
-      if (spec.readOnly) style |= ES_READONLY;
-      if (spec.keepsSelection) style |= ES_NOHIDESEL;
+      if (spec.Centred) style = ES_CENTER | ES_AUTOHSCROLL;
+      if (spec.ReadOnly) style |= ES_READONLY;
+      if (spec.KeepsSelection) style |= ES_NOHIDESEL;
       return {L"EDIT", style, WS_EX_CLIENTEDGE};
     }
   }
@@ -115,9 +115,9 @@ bool MainWindow::Register(HINSTANCE instance) {
 MainWindow::MainWindow(HINSTANCE instance) : instance_(instance) {
   const Dpi dpi = ScreenDpi();
   // The table gives the client area; the border and the caption lie outside.
-  RECT frame = ToPixels(kForm.clientPlace, dpi);
+  RECT frame = ToPixels(kForm.ClientPlace, dpi);
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-  CreateWindowExW(kWindowExStyle, kClassName, Widen(kForm.caption).c_str(), kWindowStyle,
+  CreateWindowExW(kWindowExStyle, kClassName, Widen(kForm.Caption).c_str(), kWindowStyle,
                   frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                   nullptr, nullptr, instance, this);
 }
@@ -148,7 +148,7 @@ void MainWindow::SetText(ControlId control, std::string_view text) {
   const std::wstring shown = Widen(text);
   HWND field = ControlHandle(control);
   SetWindowTextW(field, shown.c_str());
-  if (Control(control).readOnly) SetToolTipText(field, ShowsWhole(field, shown) ? L"" : shown);
+  if (Control(control).ReadOnly) SetToolTipText(field, ShowsWhole(field, shown) ? L"" : shown);
 }
 
 // Each result field is a tool of the tooltip; its text is empty, so that the
@@ -160,7 +160,7 @@ bool MainWindow::CreateToolTip(int maxWidth) {
   if (toolTip_ == nullptr) return false;
   SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, maxWidth);
   for (std::size_t i = 0; i < kControls.size(); ++i) {
-    if (kControls[i].kind != ControlKind::TextField || !kControls[i].readOnly) continue;
+    if (kControls[i].Kind != ControlKind::TextField || !kControls[i].ReadOnly) continue;
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -204,11 +204,11 @@ bool MainWindow::CreateControls() {
     // Frame1 holds the other controls in the table, but its origin is the
     // client origin: they can all be children of the window, and the dialog
     // manager and the colour messages then see them all.
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | controlClass.style |
-                        (spec.tabStop ? WS_TABSTOP : 0);
-    const RECT place = ToPixels(spec.place, dpi);
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | controlClass.Style |
+                        (spec.TabStop ? WS_TABSTOP : 0);
+    const RECT place = ToPixels(spec.Place, dpi);
     HWND control = CreateWindowExW(
-        controlClass.exStyle, controlClass.name, Widen(spec.startText).c_str(), style, place.left,
+        controlClass.ExStyle, controlClass.Name, Widen(spec.StartText).c_str(), style, place.left,
         place.top, place.right - place.left, place.bottom - place.top, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandIdOf(index))), instance_, nullptr);
     if (control == nullptr) return false;
@@ -218,16 +218,16 @@ bool MainWindow::CreateControls() {
     SendMessageW(control, WM_SETFONT,
                  reinterpret_cast<WPARAM>(fonts_[static_cast<std::size_t>(FontRoleOf(spec))]),
                  FALSE);
-    if (spec.kind != ControlKind::TextField) continue;
+    if (spec.Kind != ControlKind::TextField) continue;
     // After WM_SETFONT, which sets the margins from the font.
-    const int margin = MulDiv(kFieldMargin, dpi.x, 96);
+    const int margin = MulDiv(kFieldMargin, dpi.X, 96);
     SendMessageW(control, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
-    if (spec.maxLength > 0) {
-      SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(spec.maxLength), 0);
+    if (spec.MaxLength > 0) {
+      SendMessageW(control, EM_LIMITTEXT, static_cast<WPARAM>(spec.MaxLength), 0);
     }
   }
   // A long text wraps at the window's width.
-  return CreateToolTip(TwipsToPixels(kForm.clientPlace.width, dpi.x));
+  return CreateToolTip(TwipsToPixels(kForm.ClientPlace.Width, dpi.X));
 }
 
 // The focus goes back where it was, or at first to the first tab stop.
@@ -270,7 +270,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) != BN_CLICKED) break;
       const int id = LOWORD(wParam);
       if (id >= kFirstCommandId && id < CommandIdOf(kControls.size())) {
-        Click(kControls[static_cast<std::size_t>(id - kFirstCommandId)].id, *this);
+        Click(kControls[static_cast<std::size_t>(id - kFirstCommandId)].Id, *this);
       }
       return 0;
     }
@@ -280,10 +280,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Every text field, read-only ones too, keeps the white field
       // background; result fields write in blue.
       const ControlSpec* spec = SpecOf(reinterpret_cast<HWND>(lParam));
-      if (spec == nullptr || spec->kind != ControlKind::TextField) break;
+      if (spec == nullptr || spec->Kind != ControlKind::TextField) break;
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetTextColor(
-          dc, spec->blueText ? static_cast<COLORREF>(kBlueTextBgr) : GetSysColor(COLOR_WINDOWTEXT));
+          dc, spec->BlueText ? static_cast<COLORREF>(kBlueTextBgr) : GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(COLOR_WINDOW));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands.h"
-#include "form.h"
+#include "ui/commands.h"
+#include "ui/form.h"
 
 namespace ui::win32 {
 

@@ -1,4 +1,4 @@
-#include "stacking.h"
+#include "ui/win32/stacking.h"
 
 #include <numeric>
 
@@ -10,8 +10,8 @@ constexpr std::size_t kCount = kControls.size();
 using Above = std::array<std::array<bool, kCount>, kCount>;  // above[a][b]: a lies over b
 
 bool Overlap(const TwipsRect& a, const TwipsRect& b) {
-  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-         b.top < a.top + a.height;
+  return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+         b.Top < a.Top + a.Height;
 }
 
 // The constraints of the table: overlaps and frames.
@@ -20,10 +20,10 @@ Above TableConstraints() {
   for (std::size_t a = 0; a < kCount; ++a) {
     for (std::size_t b = 0; b < kCount; ++b) {
       if (a == b) continue;
-      if (kControls[a].parent == kControls[b].id) {
+      if (kControls[a].Parent == kControls[b].Id) {
         above[a][b] = true;
-      } else if (a < b && kControls[b].parent != kControls[a].id &&
-                 Overlap(kControls[a].place, kControls[b].place)) {
+      } else if (a < b && kControls[b].Parent != kControls[a].Id &&
+                 Overlap(kControls[a].Place, kControls[b].Place)) {
         above[a][b] = true;
       }
     }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "form.h"
+#include "ui/form.h"
 
 namespace ui::win32 {
 
