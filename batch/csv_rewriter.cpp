@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <future>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "batch/pipeline.h"
 #include "batch/text_encoding.h"
 #include "batch/value_conversion.h"
-#include "batch/workers.h"
 
 namespace batch {
 
@@ -28,8 +25,6 @@ constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
 constexpr std::string_view kQuotesInCell = "quotes inside the cell";
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
-// Threads at most when the options leave their number to the machine.
-constexpr unsigned kMaxAutoThreads = 8;
 
 // The first of two bytes from p on, or end; sixteen bytes a step where the
 // processor has SSE2 (fields are short: a call of memchr costs more).
@@ -563,40 +558,6 @@ void CsvMachine::Finish() {
   ++result_.Counts.Lines;
 }
 
-// Diagnostics of a piece, held until the pieces before it are out: as text
-// where the reporter formats on the workers, else as copies.
-class HeldDiagnostics : public Reporter {
- public:
-  explicit HeldDiagnostics(const Reporter& reporter)
-      : reporter_(reporter), formatted_(reporter.FormatsOnWorkers()) {}
-
-  void Diagnose(const Diagnostic& diagnostic) override {
-    if (formatted_) {
-      reporter_.Format(diagnostic, text_);
-    } else {
-      held_.push_back({diagnostic, std::string(diagnostic.Text)});
-    }
-  }
-  void ReplayTo(Reporter& reporter, std::string_view where) const {
-    if (formatted_) {
-      if (!text_.empty()) reporter.WriteFormatted(text_);
-      return;
-    }
-    for (const auto& [diagnostic, text] : held_) {
-      Diagnostic copy = diagnostic;
-      copy.Where = where;
-      copy.Text = text;
-      reporter.Diagnose(copy);
-    }
-  }
-
- private:
-  const Reporter& reporter_;
-  bool formatted_;
-  std::string text_;
-  std::vector<std::pair<Diagnostic, std::string>> held_;
-};
-
 // Quotes and line ends in [p, end): sixteen bytes a step where the
 // processor has SSE2.
 struct QuotesAndNewlines {
@@ -663,165 +624,66 @@ std::size_t FindPieceEnd(std::string_view data, std::uint64_t& newlines) {
 // rest of the file is read by one machine.
 constexpr std::size_t kMaxPieceFactor = 8;
 
-// Feeds the rest of source to machine, telling how far it got; linesBefore
-// are the lines written before machine's first.
-void FeedRest(Source& source, CsvMachine& machine, Reporter& reporter, std::uint64_t& bytesDone,
-              std::uint64_t linesBefore) {
-  std::vector<char> chunk(kChunkBytes);
-  for (;;) {
-    const std::size_t got = source.Read(chunk.data(), chunk.size());
-    if (got == 0) return;
-    bytesDone += got;
-    machine.Feed({chunk.data(), got});
-    reporter.Progress(bytesDone, linesBefore + machine.Result().Counts.Lines);
-  }
-}
-
-// The records after the first, cut into pieces of whole records that copies
-// of the machine rewrite on worker threads, written out in order. Where to
-// cut is guessed from quote parity, which is exact for RFC 4180 files; each
-// piece's machine must then end between records, which proves the cut right.
-// Where it does not (a stray quote in an unquoted field), the pieces after
-// it are read again by that machine, and so is the rest of the file.
-class PieceRewriter {
+// The CSV's part. In parallel, chunks end where FindPieceEnd cuts, and
+// copies of the machine as it stands after the first record rewrite them;
+// each copy must end between records, which proves its cut. Where one does
+// not (a stray quote in an unquoted field), or where no place to cut comes
+// within kMaxPieceFactor chunks (a huge quoted cell), one machine reads the
+// rest of the file in order, from that chunk on. Not in parallel, the
+// machine reads every chunk in order.
+class CsvFormat : public ChunkFormat {
  public:
-  PieceRewriter(const CsvMachine& prototype, Sink& sink, Reporter& reporter, unsigned threads,
-                std::size_t pieceBytes)
-      : prototype_(prototype),
-        sink_(sink),
-        reporter_(reporter),
-        threads_(threads),
-        pieceBytes_(pieceBytes),
-        nextLine_(prototype.Line()) {}
+  CsvFormat(CsvMachine& machine, bool parallel)
+      : machine_(machine), parallel_(parallel), firstLine_(machine.Line()) {}
 
-  // Rewrites pending and the rest of source; returns the counts.
-  LineCounts Run(std::string pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
+  std::size_t LastCut(std::string_view data, std::size_t /*searchedTo*/,
+                      std::optional<std::uint64_t>& newlines) const override {
+    if (!parallel_) return data.size();
+    std::uint64_t count = 0;
+    const std::size_t cut = FindPieceEnd(data, count);
+    newlines = count;
+    return cut;
+  }
+  bool Parallel() const override { return parallel_; }
+
+  void Convert(Chunk& chunk) const override {
+    if (!parallel_) return;
+    ByteBufferSink out(chunk.Output);
+    CsvMachine piece = machine_.ForPiece(firstLine_ + chunk.FirstLine, out, chunk.Diagnostics);
+    piece.Feed(chunk.Input.View());
+    if (chunk.Last) piece.Finish();
+    chunk.Counts = piece.Result().Counts;
+    chunk.Proven = chunk.Last || piece.BetweenRecords();
+  }
+
+  void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override {
+    // A record a failed read cut short is left out.
+    if (chunk.Part == Chunk::Kind::CutShort) return;
+    if (!parallel_) return machine_.Feed(chunk.Input.View());
+    if (!inOrder_ && chunk.Part == Chunk::Kind::Records && chunk.Proven) {
+      sink.Write(chunk.Output.View());
+      chunk.Diagnostics.ReplayTo(reporter);
+      totals += chunk.Counts;
+      return;
+    }
+    if (!inOrder_)
+      inOrder_.emplace(machine_.ForPiece(firstLine_ + chunk.FirstLine, sink, reporter));
+    inOrder_->Feed(chunk.Input.View());
+  }
+
+  void Finish(Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
+    CsvMachine* last = parallel_ ? (inOrder_ ? &*inOrder_ : nullptr) : &machine_;
+    if (last == nullptr) return;
+    last->Finish();
+    totals += last->Result().Counts;
+  }
 
  private:
-  struct Piece {
-    std::string Bytes;
-    bool Last = false;
-    std::optional<CsvMachine> Machine;
-    explicit Piece(const Reporter& reporter) : Diagnostics(reporter) {}
-    StringSink Out;
-    HeldDiagnostics Diagnostics;
-    std::future<void> Done;
-  };
-
-  void Launch(std::string bytes, bool last, std::uint64_t newlines);
-  // Writes out the first piece; false when it did not end between records.
-  bool CompleteFront();
-  void FallBack(std::string& pending, bool atEnd, Source& source, std::uint64_t& bytesDone);
-
-  const CsvMachine& prototype_;
-  Sink& sink_;
-  Reporter& reporter_;
-  unsigned threads_;
-  std::size_t pieceBytes_;
-  std::uint64_t nextLine_;
-  std::deque<std::unique_ptr<Piece>> inFlight_;
-  std::optional<CsvMachine> fallback_;
-  LineCounts counts_;
+  CsvMachine& machine_;
+  bool parallel_;
+  std::uint64_t firstLine_;
+  std::optional<CsvMachine> inOrder_;
 };
-
-void PieceRewriter::Launch(std::string bytes, bool last, std::uint64_t newlines) {
-  auto piece = std::make_unique<Piece>(reporter_);
-  piece->Bytes = std::move(bytes);
-  piece->Last = last;
-  piece->Machine.emplace(prototype_.ForPiece(nextLine_, piece->Out, piece->Diagnostics));
-  nextLine_ += newlines;
-  Piece* const work = piece.get();
-  piece->Done = std::async(std::launch::async, [work] {
-    work->Machine->Feed(work->Bytes);
-    if (work->Last) work->Machine->Finish();
-  });
-  inFlight_.push_back(std::move(piece));
-}
-
-bool PieceRewriter::CompleteFront() {
-  Piece& piece = *inFlight_.front();
-  piece.Done.get();
-  sink_.Write(piece.Out.Bytes());
-  piece.Diagnostics.ReplayTo(reporter_, prototype_.Label());
-  if (!piece.Last && !piece.Machine->BetweenRecords()) {
-    fallback_.emplace(std::move(*piece.Machine));
-    fallback_->Redirect(sink_, reporter_);
-    inFlight_.pop_front();
-    return false;
-  }
-  counts_ += piece.Machine->Result().Counts;
-  inFlight_.pop_front();
-  return true;
-}
-
-void PieceRewriter::FallBack(std::string& pending, bool atEnd, Source& source,
-                             std::uint64_t& bytesDone) {
-  // The pieces cut after the wrong place, in order, then the rest.
-  for (auto& piece : inFlight_) {
-    piece->Done.get();
-    fallback_->Feed(piece->Bytes);
-  }
-  inFlight_.clear();
-  fallback_->Feed(pending);
-  if (!atEnd) FeedRest(source, *fallback_, reporter_, bytesDone, counts_.Lines);
-  fallback_->Finish();
-  counts_ += fallback_->Result().Counts;
-}
-
-LineCounts PieceRewriter::Run(std::string pending, bool atEnd, Source& source,
-                              std::uint64_t& bytesDone) {
-  std::size_t wanted = pieceBytes_;
-  for (;;) {
-    // Read straight into the piece: its bytes are copied only by the reads.
-    while (!atEnd && pending.size() < wanted) {
-      const std::size_t had = pending.size();
-      pending.resize(std::max(wanted, had + kChunkBytes));
-      const std::size_t got = source.Read(pending.data() + had, pending.size() - had);
-      pending.resize(had + got);
-      if (got == 0) atEnd = true;
-      bytesDone += got;
-    }
-    reporter_.Progress(bytesDone, counts_.Lines);
-    if (atEnd) {
-      Launch(std::move(pending), true, 0);
-      pending.clear();
-      break;
-    }
-    std::uint64_t newlines = 0;
-    const std::size_t pieceEnd = FindPieceEnd(pending, newlines);
-    if (pieceEnd == 0) {
-      if (pending.size() < kMaxPieceFactor * pieceBytes_) {
-        wanted = pending.size() + pieceBytes_;
-        continue;
-      }
-      // Nowhere to cut: the pieces so far, then one machine for the rest.
-      while (!inFlight_.empty()) {
-        if (!CompleteFront()) break;
-      }
-      if (!fallback_) fallback_.emplace(prototype_.ForPiece(nextLine_, sink_, reporter_));
-      FallBack(pending, atEnd, source, bytesDone);
-      return counts_;
-    }
-    wanted = pieceBytes_;
-    std::string rest = pending.substr(pieceEnd);
-    pending.resize(pieceEnd);
-    Launch(std::move(pending), false, newlines);
-    pending = std::move(rest);
-    while (inFlight_.size() >= threads_) {
-      if (!CompleteFront()) {
-        FallBack(pending, atEnd, source, bytesDone);
-        return counts_;
-      }
-    }
-  }
-  while (!inFlight_.empty()) {
-    if (!CompleteFront()) {
-      FallBack(pending, true, source, bytesDone);
-      return counts_;
-    }
-  }
-  return counts_;
-}
 
 }  // namespace
 
@@ -869,27 +731,26 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
 
   CsvMachine machine(sink, reporter, options, delimiter, column);
   sink.Write(std::string_view(start).substr(0, bom));
-  const unsigned threads =
-      options.Threads != 0 ? options.Threads : std::min(kMaxAutoThreads, UsableCores());
-  if (threads > 1) {
+  PipelineOptions pipeline;
+  pipeline.Threads = ThreadsFor(options.Threads);
+  pipeline.ChunkBytes = std::max<std::size_t>(options.PieceBytes, 1);
+  pipeline.MaxRecordBytes = kMaxPieceFactor * pipeline.ChunkBytes;
+  pipeline.RecordsInPieces = false;
+  pipeline.Formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
+  std::string_view rest = body;
+  bool parallel = false;
+  if (pipeline.Threads > 1) {
     machine.Feed(body.substr(0, first.Bytes));
-    if (machine.BetweenRecords()) {
-      PieceRewriter pieces(machine, sink, reporter, threads, options.PieceBytes);
-      CsvResult result = machine.Result();
-      result.Counts += pieces.Run(std::string(body.substr(first.Bytes)), atEnd, source, bytesDone);
-      result.Delimiter = delimiter;
-      result.Counts.Bytes = bytesDone;
-      return result;
-    }
-    machine.Feed(body.substr(first.Bytes));
-  } else {
-    machine.Feed(body);
+    rest = body.substr(first.Bytes);
+    parallel = machine.BetweenRecords();
   }
-  if (!atEnd) FeedRest(source, machine, reporter, bytesDone, 0);
-  machine.Finish();
-  CsvResult result = machine.Result();
+  pipeline.CountLines = parallel;
+  CsvFormat format(machine, parallel);
+  LineCounts counts = parallel ? machine.Result().Counts : LineCounts{};
+  counts.Bytes = bytesDone - rest.size();  // the pipeline counts the rest
+  CsvResult result;
+  result.Counts = RunPipeline(source, rest, sink, reporter, format, pipeline, counts);
   result.Delimiter = delimiter;
-  result.Counts.Bytes = bytesDone;
   return result;
 }
 

@@ -113,23 +113,26 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// A text of the form, split, with its entry and the lead digits of its rule.
-struct FastNumber {
+// What ReadFastForm read: "0PP LLLLL", a national prefix ("00" starts an
+// international form), one blank, a local number that does not begin with
+// 0, ten digits at most.
+struct FastForm {
+  std::size_t Used = 0;  // bytes of the form; 0: the bytes do not start with it
   const PrefixEntry* Entry = nullptr;
+  // The full reader's answer for the prefix and the local number's length.
   renumbering::Outcome Verdict = Outcome::Unknown;
   renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
   std::string_view Prefix;
   std::string_view Local;
-  std::string_view LeadDigits;
+  std::string_view LeadDigits;  // of the rule whose band the local number falls in
 };
 
-// "0PP LLLLL": a national prefix ("00" starts an international form), one
-// blank, a local number that does not begin with 0, ten digits at most.
-bool ParseFast(std::string_view text, FastNumber& number) {
-  const std::size_t size = text.size();
-  if (size < 4 || size - 1 > renumbering::kMaxNationalDigits) return false;
-  const char* p = text.data();
-  if (p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return false;
+// The form at the start of bytes, up to the first byte after its digits.
+inline FastForm ReadFastForm(std::string_view bytes) {
+  FastForm form;
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size < 4 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return form;
   // The prefix's index (kOffset[length] + value) as its digits are read.
   std::size_t blank = 2;
   std::size_t value = static_cast<std::size_t>(p[1] - '0');
@@ -137,26 +140,38 @@ bool ParseFast(std::string_view text, FastNumber& number) {
     value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
     ++blank;
   }
-  if (blank + 1 >= size || p[blank] != ' ' || p[blank + 1] == '0') return false;
-  std::uint64_t local = 0;
-  for (std::size_t i = blank + 1; i < size; ++i) {
-    if (!IsDigit(p[i])) return false;
-    local = local * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  if (blank + 1 >= size || p[blank] != ' ' || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
+    return form;
   }
-  number.Prefix = text.substr(0, blank);
-  number.Local = text.substr(blank + 1);
-  number.Entry = &kEntriesTable[kOffset[blank] + value];
-  number.Verdict = number.Entry->ByLength[size - blank - 1];
-  number.Failure = number.Entry->FailureByLength[size - blank - 1];
-  number.LeadDigits = {};
-  for (std::size_t i = 0; i < number.Entry->RuleCount; ++i) {
-    const renumbering::LocalNumberRule& rule = *number.Entry->Rules[i];
-    if (rule.Above < local && local < rule.Below) {
-      number.LeadDigits = rule.LeadDigits;
+  // One digit past the longest form tells a longer number apart.
+  const std::size_t limit = std::min(size, kMaxFastLine + 1);
+  std::uint64_t local = 0;
+  std::size_t end = blank + 1;
+  while (end < limit && IsDigit(p[end])) {
+    local = local * 10 + static_cast<std::uint64_t>(p[end] - '0');
+    ++end;
+  }
+  if (end > kMaxFastLine) return form;
+  form.Used = end;
+  form.Entry = &kEntriesTable[kOffset[blank] + value];
+  form.Prefix = bytes.substr(0, blank);
+  form.Local = bytes.substr(blank + 1, end - blank - 1);
+  form.Verdict = form.Entry->ByLength[form.Local.size()];
+  form.Failure = form.Entry->FailureByLength[form.Local.size()];
+  for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
+    if (renumbering::InBand(*form.Entry->Rules[i], local)) {
+      form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
       break;
     }
   }
-  return true;
+  return form;
+}
+
+// The form, and nothing else in text.
+inline FastForm ReadWholeFastForm(std::string_view text) {
+  FastForm form = ReadFastForm(text);
+  if (form.Used != text.size()) form.Used = 0;
+  return form;
 }
 
 void Put(renumbering::NationalNumber& number, std::string_view text) {
@@ -171,91 +186,96 @@ char* Copy(char* out, std::string_view text) {
   return out + text.size();
 }
 
+renumbering::WholeConversion ConversionOf(const FastForm& form) {
+  renumbering::WholeConversion conversion;
+  conversion.Outcome = form.Verdict;
+  conversion.Failure = form.Failure;
+  if (conversion.Outcome == Outcome::Unreadable) return conversion;
+  Put(conversion.OldNumber, form.Prefix);
+  conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
+  Put(conversion.OldNumber, form.Local);
+  if (!Writes(conversion.Outcome)) return conversion;
+  renumbering::NationalNumber& number = conversion.NewNumber;
+  Put(number, form.Entry->NewPrefix);
+  number.PrefixLength = number.Length;
+  Put(number, form.LeadDigits);
+  Put(number, form.Local);
+  return conversion;
+}
+
+// The new number of a known prefix, written to out: national or E.164.
+char* WriteNumber(const FastForm& form, bool e164, char* out) {
+  char* end = out;
+  if (e164) {
+    end = Copy(end, "+421");
+    end = Copy(end, form.Entry->NewPrefix.substr(1));
+  } else {
+    end = Copy(end, form.Entry->NewPrefix);
+    *end++ = ' ';
+  }
+  end = Copy(end, form.LeadDigits);
+  return Copy(end, form.Local);
+}
+
 }  // namespace
 
 bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conversion) {
-  FastNumber fast;
-  if (!ParseFast(text, fast)) return false;
-  conversion = {};
-  conversion.Outcome = fast.Verdict;
-  conversion.Failure = fast.Failure;
-  if (conversion.Outcome == Outcome::Unreadable) return true;
-  Put(conversion.OldNumber, fast.Prefix);
-  conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(fast.Prefix.size());
-  Put(conversion.OldNumber, fast.Local);
-  if (!Writes(conversion.Outcome)) return true;
-  renumbering::NationalNumber& number = conversion.NewNumber;
-  Put(number, fast.Entry->NewPrefix);
-  number.PrefixLength = number.Length;
-  Put(number, fast.LeadDigits);
-  Put(number, fast.Local);
+  const FastForm form = ReadWholeFastForm(text);
+  if (form.Used == 0) return false;
+  conversion = ConversionOf(form);
   return true;
 }
 
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
-  FastNumber fast;
-  if (!ParseFast(text, fast)) return {};
-  const Outcome outcome = fast.Verdict;
+  const FastForm form = ReadWholeFastForm(text);
+  if (form.Used == 0) return {};
+  const Outcome outcome = form.Verdict;
   if (!Writes(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
-  char* end = out;
-  if (e164) {
-    end = Copy(end, "+421");
-    end = Copy(end, fast.Entry->NewPrefix.substr(1));
-  } else {
-    end = Copy(end, fast.Entry->NewPrefix);
-    *end++ = ' ';
-  }
-  end = Copy(end, fast.LeadDigits);
-  end = Copy(end, fast.Local);
-  return {.Decided = true, .Outcome = outcome, .Length = static_cast<std::size_t>(end - out)};
+  return {.Decided = true,
+          .Outcome = outcome,
+          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
 }
 
-FastLine TryFastLine(std::string_view bytes, bool e164, char* out) {
-  // ParseFast's form in one pass, up to the line's end.
-  const char* p = bytes.data();
-  const std::size_t size = bytes.size();
-  if (size < 5 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return {};
-  std::size_t value = static_cast<std::size_t>(p[1] - '0');
-  std::size_t blank = 2;
-  while (blank < kMaxPrefix && IsDigit(p[blank])) {
-    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
-    ++blank;
+FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
+                     renumbering::WholeConversion* unknown) {
+  const FastForm form = ReadFastForm(bytes);
+  if (form.Used == 0) return {};
+  // The line's ending: "\n" or "\r\n"; at the end of bytes, which is the end
+  // of input, none or a lone "\r".
+  std::size_t ending = form.Used;
+  if (ending < bytes.size() && bytes[ending] == '\r') ++ending;
+  if (ending < bytes.size()) {
+    if (bytes[ending] != '\n') return {};
+    ++ending;
   }
-  if (p[blank] != ' ' || blank + 1 >= size || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
-    return {};
+  const PrefixEntry& entry = *form.Entry;
+  const Outcome outcome = form.Verdict;
+  if (!Writes(outcome)) {
+    // Ambiguous and unreadable lines are the full reader's to report.
+    if (outcome != Outcome::Unknown || unknown == nullptr) return {};
+    *unknown = ConversionOf(form);
+    return {.Consumed = ending, .Written = 0, .Outcome = Outcome::Unknown};
   }
-  const std::size_t limit = std::min(size, kMaxFastLine + 1);
-  std::uint64_t local = 0;
-  std::size_t textEnd = blank + 1;
-  while (textEnd < limit && IsDigit(p[textEnd])) {
-    local = local * 10 + static_cast<std::uint64_t>(p[textEnd] - '0');
-    ++textEnd;
-  }
-  std::size_t newline = textEnd;
-  if (newline < size && p[newline] == '\r') ++newline;
-  if (textEnd > kMaxFastLine || newline >= size || p[newline] != '\n') return {};
-
-  const PrefixEntry& entry = kEntriesTable[kOffset[blank] + value];
-  const Outcome outcome = entry.ByLength[textEnd - blank - 1];
-  if (!Writes(outcome)) return {};
-  std::string_view leadDigits;
-  for (std::size_t i = 0; i < entry.RuleCount; ++i) {
-    if (entry.Rules[i]->Above < local && local < entry.Rules[i]->Below) {
-      leadDigits = entry.Rules[i]->LeadDigits;
-      break;
-    }
+  const std::size_t lineEnd = bytes[ending - 1] == '\n' ? ending : 0;
+  char* end = out;
+  if (lineEnd == 0) {
+    // The last line of input: no room promised past its end.
+    end = WriteNumber(form, e164, end);
+    end = Copy(end, bytes.substr(form.Used, ending - form.Used));
+    return {.Consumed = ending,
+            .Written = static_cast<std::size_t>(end - out),
+            .Outcome = outcome};
   }
   // Blocks of fixed size, each cut short by where the next begins: one move
   // each instead of a call to memcpy.
-  char* end = out;
   std::memcpy(end, e164 ? entry.E164.data() : entry.National.data(), 8);
   end += e164 ? entry.E164Length : entry.NationalLength;
-  for (const char digit : leadDigits) *end++ = digit;
+  for (const char digit : form.LeadDigits) *end++ = digit;
   // The local number and the ending: at most 9 + 2 bytes, within the slack.
-  std::memcpy(end, p + blank + 1, kFastLineSlack);
-  end += newline + 1 - (blank + 1);
+  std::memcpy(end, form.Local.data(), kFastLineSlack);
+  end += ending - form.Prefix.size() - 1;
   return {
-      .Consumed = newline + 1, .Written = static_cast<std::size_t>(end - out), .Outcome = outcome};
+      .Consumed = ending, .Written = static_cast<std::size_t>(end - out), .Outcome = outcome};
 }
 
 }  // namespace batch

@@ -41,10 +41,14 @@ struct FastLine {
 // after the end of bytes must be readable, and after its output writable.
 inline constexpr std::size_t kFastLineSlack = 16;
 
-// A whole line at the start of bytes, ending in "\n" or "\r\n", that
+// A whole line at the start of bytes, ending in "\n" or "\r\n" (or, where
+// bytes end, the last line of input, with no ending or a lone "\r"), that
 // TryFastRewrite writes a number for: writes its answer and the line's
 // ending to out (room for kMaxFastOutput + 2 + kFastLineSlack). Spares the
-// caller the search for the line's end.
-FastLine TryFastLine(std::string_view bytes, bool e164, char* out);
+// caller the search for the line's end. With unknown given, a line of the
+// form with an unknown prefix is decided too: nothing written, its
+// conversion in *unknown.
+FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
+                     renumbering::WholeConversion* unknown = nullptr);
 
 }  // namespace batch

@@ -49,6 +49,15 @@ inline std::string_view FormatNumber(Format format, const renumbering::WholeConv
              : renumbering::FormatAsWritten(conversion.NewNumber, conversion.Form, buffer);
 }
 
+// Whether the number at begin follows "tel:" (any case): a URI of a number.
+inline bool AfterTelScheme(std::string_view value, std::size_t begin) {
+  if (begin < 4) return false;
+  const std::string_view scheme = value.substr(begin - 4, 4);
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return lower(scheme[0]) == 't' && lower(scheme[1]) == 'e' && lower(scheme[2]) == 'l' &&
+         scheme[3] == ':';
+}
+
 // How the numbers of a CSV cell or a TEL value are rewritten.
 struct ValueOptions {
   batch::Format Format = batch::Format::National;  // National or E164
@@ -86,7 +95,16 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, st
          (conversion.Outcome == Outcome::AlreadyNew || conversion.Outcome == Outcome::Mobile));
     if (!rewrite) return;
     renumbering::NumberText buffer;
-    const std::string_view written = FormatNumber(options.Format, conversion, buffer);
+    std::string_view written = FormatNumber(options.Format, conversion, buffer);
+    if (AfterTelScheme(value, found.Begin)) {
+      // A URI stays a URI: no blank in it ("tel:+421376320001", "tel:037-6320001").
+      if (options.Format == Format::E164 || conversion.Form != renumbering::WrittenForm::National) {
+        written = renumbering::FormatE164(conversion.NewNumber, buffer);
+      } else {
+        written = renumbering::FormatNational(conversion.NewNumber, buffer);
+        buffer[conversion.NewNumber.PrefixLength] = '-';
+      }
+    }
     if (written == text) return;
     out.append(value.substr(copied, found.Begin - copied));
     out.append(written);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/pipeline.h"
 #include "batch/value_conversion.h"
 
 namespace batch {
@@ -395,46 +396,75 @@ bool VcardMachine::Counted(const HeldProperty& property,
   return conversion.Outcome == Outcome::Converted;
 }
 
+namespace {
+
+// The vCard's part: chunks end at a line's end and go, in order, to the one
+// machine, which holds a property across them.
+class VcardFormat : public ChunkFormat {
+ public:
+  explicit VcardFormat(VcardMachine& machine) : machine_(machine) {}
+
+  std::size_t LastCut(std::string_view data, std::size_t searchedTo,
+                      std::optional<std::uint64_t>& /*newlines*/) const override {
+    return AfterLastNewline(data, searchedTo);
+  }
+  bool Parallel() const override { return false; }
+  void Convert(Chunk& /*chunk*/) const override {}
+
+  void Write(Chunk& chunk, Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
+    std::string_view data = chunk.Input.View();
+    const bool lineEnds = data.ends_with('\n');
+    switch (chunk.Part) {
+      case Chunk::Kind::Records:
+        while (!data.empty()) {
+          const std::size_t newline = data.find('\n');
+          const std::size_t take = newline == std::string_view::npos ? data.size() : newline + 1;
+          const std::string_view line = data.substr(0, take);
+          data.remove_prefix(take);
+          if (line.size() > kMaxPropertyBytes) {
+            machine_.LongLineStart(line, newline != std::string_view::npos);
+          } else {
+            machine_.Line(line);
+          }
+        }
+        break;
+      case Chunk::Kind::LongStart:
+        machine_.LongLineStart(data, false);
+        break;
+      case Chunk::Kind::LongPiece:
+      case Chunk::Kind::LongEnd:
+      case Chunk::Kind::InOrder:
+        machine_.LongLinePiece(data, lineEnds);
+        break;
+      case Chunk::Kind::CutShort:
+        break;  // a line a failed read cut short is left out
+    }
+    totals.Lines = machine_.Result().Counts.Lines;
+  }
+
+  void Finish(Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
+    machine_.Finish();
+    const std::uint64_t bytes = totals.Bytes;
+    totals = machine_.Result().Counts;
+    totals.Bytes = bytes;
+  }
+
+ private:
+  VcardMachine& machine_;
+};
+
+}  // namespace
+
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          Reporter& reporter) {
   VcardMachine machine(sink, reporter, options);
-  std::vector<char> chunk(kChunkBytes);
-  std::string line;
-  bool longLine = false;
-  std::uint64_t bytesDone = 0;
-  for (;;) {
-    const std::size_t got = source.Read(chunk.data(), chunk.size());
-    if (got == 0) break;
-    bytesDone += got;
-    std::string_view data(chunk.data(), got);
-    while (!data.empty()) {
-      const std::size_t newline = data.find('\n');
-      const std::size_t take = newline == std::string_view::npos ? data.size() : newline + 1;
-      const std::string_view piece = data.substr(0, take);
-      data.remove_prefix(take);
-      const bool lineEnds = newline != std::string_view::npos;
-      if (longLine) {
-        machine.LongLinePiece(piece, lineEnds);
-        longLine = !lineEnds;
-      } else if (line.size() + piece.size() > kMaxPropertyBytes) {
-        line.append(piece);
-        machine.LongLineStart(line, lineEnds);
-        line.clear();
-        longLine = !lineEnds;
-      } else {
-        line.append(piece);
-        if (lineEnds) {
-          machine.Line(line);
-          line.clear();
-        }
-      }
-    }
-    reporter.Progress(bytesDone, machine.Result().Counts.Lines);
-  }
-  if (!line.empty()) machine.Line(line);
-  machine.Finish();
-  VcardResult result = machine.Result();
-  result.Counts.Bytes = bytesDone;
+  VcardFormat format(machine);
+  PipelineOptions pipeline;
+  pipeline.ChunkBytes = kChunkBytes;
+  // A longer line is not held: it is a property too long, whatever it is.
+  pipeline.MaxRecordBytes = kMaxPropertyBytes + 1;
+  VcardResult result;
+  result.Counts = RunPipeline(source, {}, sink, reporter, format, pipeline);
   return result;
 }
 

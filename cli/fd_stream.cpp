@@ -3,42 +3,36 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
+#include <cstring>
+
+#include "cli/messages.h"
 
 namespace prevod {
 
-namespace {
+FileError::FileError(const std::string& name, int errorNumber)
+    : std::system_error(errorNumber, std::generic_category()),
+      message_(name + ": " + std::strerror(errorNumber)) {}
 
-[[noreturn]] void ThrowErrno() {
-  throw std::system_error(errno, std::generic_category());
-}
-
-}  // namespace
+FileError::FileError(const std::string& name, std::errc code, std::string_view reason)
+    : std::system_error(std::make_error_code(code)), message_(name + ": " + std::string(reason)) {}
 
 std::size_t FdSource::Read(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t count = ::read(fd_, buffer, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) ThrowErrno();
-  }
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return 0;
+  const ssize_t count = RetryOnInterrupt([&] { return ::read(fd_, buffer, size); });
+  if (count < 0) throw FileError(name_, errno);
+  return static_cast<std::size_t>(count);
 }
 
 void FdSink::Write(std::string_view bytes) {
-  if (const int error = WriteAll(fd_, bytes); error != 0) {
-    throw OutputError(error, std::generic_category());
+  while (!bytes.empty()) {
+    const ssize_t count =
+        RetryOnInterrupt([&] { return ::write(fd_, bytes.data(), bytes.size()); });
+    if (count < 0) throw FileError(name_, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  if (firstWrite_ != nullptr) {
+    void (*hook)() = firstWrite_;
+    firstWrite_ = nullptr;
+    hook();
   }
 }
 
@@ -56,13 +50,23 @@ void BufferedSink::Flush() {
   buffer_.clear();
 }
 
-InputFile::InputFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), source_(fd_) {
-  if (fd_ < 0) ThrowErrno();
+Input::Input(const std::string& name, batch::Source& standardInput)
+    : standardInput_(standardInput),
+      shownName_(name == "-" ? std::string(messages::kStandardInput) : name),
+      file_(-1, name) {
+  if (name == "-") return;
+  fd_ = RetryOnInterrupt([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd_ < 0) throw FileError(name, errno);
+  file_ = FdSource(fd_, name);
+  if (fstat(fd_, &status_) != 0 || S_ISDIR(status_.st_mode)) {
+    const int error = S_ISDIR(status_.st_mode) ? EISDIR : errno;
+    ::close(fd_);
+    throw FileError(name, error);
+  }
 }
 
-InputFile::~InputFile() {
-  ::close(fd_);
+Input::~Input() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace prevod

@@ -1,42 +1,66 @@
 // Files, pipes and terminals as the rewriters' byte streams: plain read(2)
 // and write(2) with no buffering of their own (the line rewriter writes in
-// large pieces; BufferedSink gathers the small writes of the others). Errors
-// throw std::system_error with the system's reason.
+// large pieces; BufferedSink gathers the small writes of the others), and
+// the one opener of prevod's inputs. Every failure is a FileError that names
+// the file and gives the system's reason.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "batch/stream.h"
 
 namespace prevod {
 
-// What FdSink throws, so that a failed write is told from a failed read.
-class OutputError : public std::system_error {
+// A failure of one file, standard input or standard output: what() is
+// "NAME: REASON", the system's reason or prevod's own.
+class FileError : public std::system_error {
  public:
-  using std::system_error::system_error;
+  FileError(const std::string& name, int errorNumber);
+  FileError(const std::string& name, std::errc code, std::string_view reason);
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
+
+// The one loop around a system call that a signal may interrupt: call again
+// while it fails with EINTR.
+template <class Call>
+auto RetryOnInterrupt(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
 
 class FdSource : public batch::Source {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  FdSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   std::size_t Read(char* buffer, std::size_t size) override;
 
  private:
   int fd_;
+  std::string name_;
 };
 
-// Writes all of bytes to fd, again after a short write or a signal. Returns
-// 0, or the errno of the write that failed.
-int WriteAll(int fd, std::string_view bytes);
-
+// Writes all of the bytes, again after a short write.
 class FdSink : public batch::Sink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
+  FdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   void Write(std::string_view bytes) override;
+  // Called once after the first bytes were written (a test hook pauses there).
+  void OnFirstWrite(void (*hook)()) { firstWrite_ = hook; }
 
  private:
   int fd_;
+  std::string name_;
+  void (*firstWrite_)() = nullptr;
 };
 
 // Gathers small writes into writes of 64 KiB: the file modes' rewriters write
@@ -53,19 +77,29 @@ class BufferedSink : public batch::Sink {
   std::string buffer_;
 };
 
-// A file opened for reading; closed with the object.
-class InputFile {
+// An input named on the command line: "-" is standard input, any other name
+// a file opened for reading (not a folder), closed with the object.
+class Input {
  public:
-  // Throws std::system_error when the file cannot be opened.
-  explicit InputFile(const std::string& path);
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
-  batch::Source& Source() { return source_; }
+  Input(const std::string& name, batch::Source& standardInput);
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  ~Input();
+
+  batch::Source& Source() { return fd_ >= 0 ? file_ : standardInput_; }
+  // "(standard input)" or the name; not made printable.
+  const std::string& ShownName() const { return shownName_; }
+  bool IsStandardInput() const { return fd_ < 0; }
+  // Of the file; zeros for standard input.
+  const struct stat& Status() const { return status_; }
+  std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
 
  private:
-  int fd_;
-  FdSource source_;
+  batch::Source& standardInput_;
+  std::string shownName_;
+  int fd_ = -1;
+  FdSource file_;
+  struct stat status_ {};
 };
 
 }  // namespace prevod

@@ -6,6 +6,7 @@
 
 #include "batch/csv_rewriter.h"
 #include "batch/vcard_rewriter.h"
+#include "cli/failure.h"
 #include "cli/fd_stream.h"
 #include "cli/file_mode_texts.h"
 #include "cli/messages.h"
@@ -147,52 +148,42 @@ int RunFiles(const Options& options, const Streams& streams) {
   const FileModeArguments& arguments = options.Files;
   const batch::Format format = options.Format();
   const std::string& path = arguments.CsvFile.empty() ? arguments.VcardFile : arguments.CsvFile;
-  const bool standardInput = IsStandardInput(path);
-  const std::string shownName = standardInput ? std::string(messages::kStandardInput) : path;
-  std::optional<FileReporter> reporter;
+  const std::string shownName =
+      IsStandardInput(path) ? std::string(messages::kStandardInput) : path;
   try {
-    std::optional<FileSource> file;
-    if (!standardInput) file.emplace(path);
-    batch::Source& source = file ? static_cast<batch::Source&>(*file) : streams.In;
-    reporter.emplace(streams, shownName, file ? file->Size() : 0);
-    std::unique_ptr<OutputFile> output;
-    if (arguments.InPlace) {
-      output = OutputFile::InPlace(path, file->Status(), !arguments.NoBackup, arguments.Force);
-    } else if (!arguments.OutputFile.empty()) {
-      output = OutputFile::NewFile(arguments.OutputFile, arguments.Force);
-    }
-    batch::LineCounts counts;
-    if (output) {
-      counts = Rewrite(arguments, format, options.Read(), source, output->Sink(), *reporter);
-      output->Commit();
-    } else {
-      BufferedSink sink(streams.Out);
-      try {
-        counts = Rewrite(arguments, format, options.Read(), source, sink, *reporter);
-      } catch (const OutputError&) {
-        throw;
-      } catch (...) {
-        // What was converted before the input failed is not lost.
-        sink.Flush();
-        throw;
+    Input input(path, streams.In);
+    FileReporter reporter(streams, shownName, input.Size());
+    try {
+      std::unique_ptr<OutputFile> output;
+      if (arguments.InPlace) {
+        output = OutputFile::InPlace(path, input.Status(), !arguments.NoBackup, arguments.Force);
+      } else if (!arguments.OutputFile.empty()) {
+        output = OutputFile::NewFile(arguments.OutputFile, arguments.Force);
       }
-      sink.Flush();
+      batch::LineCounts counts;
+      if (output) {
+        counts = Rewrite(arguments, format, options.Read(), input.Source(), output->Sink(), reporter);
+        output->Commit();
+      } else {
+        BufferedSink sink(streams.Out);
+        try {
+          counts = Rewrite(arguments, format, options.Read(), input.Source(), sink, reporter);
+        } catch (const batch::InputFailed&) {
+          // What was converted before the input failed is not lost.
+          sink.Flush();
+          throw;
+        }
+        sink.Flush();
+      }
+      reporter.Summary(counts);
+      return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
+    } catch (...) {
+      reporter.Flush();
+      throw;
     }
-    reporter->Summary(counts);
-    return counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
-  } catch (const FileError& error) {
-    if (reporter) reporter->Flush();
-    Complain(streams, PrintableText(error.what()));
-  } catch (const OutputError& error) {
-    if (reporter) reporter->Flush();
-    Complain(streams, std::string(messages::kStandardOutput) + ": " + error.code().message());
-  } catch (const std::system_error& error) {
-    if (reporter) reporter->Flush();
-    Complain(streams, PrintableText(shownName) + ": " + error.code().message());
-  } catch (const batch::CsvSetupError& error) {
-    Complain(streams, PrintableText(shownName) + ": " + error.what());
+  } catch (...) {
+    return Fail(streams, shownName);
   }
-  return kExitFailure;
 }
 
 }  // namespace prevod

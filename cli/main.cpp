@@ -3,11 +3,12 @@
 #include <iostream>
 
 #include "cli/fd_stream.h"
+#include "cli/messages.h"
 #include "cli/prevod.h"
 
 int main(int argc, char** argv) {
-  prevod::FdSource in(STDIN_FILENO);
-  prevod::FdSink out(STDOUT_FILENO);
+  prevod::FdSource in(STDIN_FILENO, std::string(prevod::messages::kStandardInput));
+  prevod::FdSink out(STDOUT_FILENO, std::string(prevod::messages::kStandardOutput));
   return prevod::Run(
       argc, argv,
       {.In = in, .Out = out, .Err = std::cerr, .ErrIsTerminal = isatty(STDERR_FILENO) == 1});

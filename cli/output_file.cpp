@@ -93,7 +93,7 @@ int CreateTemporaryFile(std::string& name) {
   std::vector<char> pattern(name.begin(), name.end());
   pattern.push_back('\0');
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) ThrowFileError(Directory(name), errno);
+  if (fd < 0) throw FileError(Directory(name), errno);
   name.assign(pattern.data());
   return fd;
 }
@@ -106,38 +106,6 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-void ThrowFileError(const std::string& name, int errorNumber) {
-  throw FileError(name + ": " + std::strerror(errorNumber));
-}
-
-FileSource::FileSource(std::string path)
-    : path_(std::move(path)), fd_(open(path_.c_str(), O_RDONLY | O_CLOEXEC)) {
-  if (fd_ < 0) ThrowFileError(path_, errno);
-  if (fstat(fd_, &status_) != 0) ThrowFileError(path_, errno);
-  if (S_ISDIR(status_.st_mode)) ThrowFileError(path_, EISDIR);
-}
-
-FileSource::~FileSource() {
-  if (fd_ >= 0) close(fd_);
-}
-
-std::size_t FileSource::Read(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = read(fd_, buffer, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) ThrowFileError(path_, errno);
-  }
-}
-
-void FileSink::NamedFdSink::Write(std::string_view bytes) {
-  if (const int error = WriteAll(fd_, bytes); error != 0) ThrowFileError(name_, error);
-  if (firstWrite_ != nullptr) {
-    void (*hook)() = firstWrite_;
-    firstWrite_ = nullptr;
-    hook();
-  }
-}
-
 std::unique_ptr<OutputFile> OutputFile::NewFile(const std::string& path, bool replace) {
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->shownName_ = path;
@@ -147,12 +115,12 @@ std::unique_ptr<OutputFile> OutputFile::NewFile(const std::string& path, bool re
       // A device or a pipe: there is no file to keep whole.
       file->kind_ = Kind::Direct;
       file->fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (file->fd_ < 0) ThrowFileError(path, errno);
+      if (file->fd_ < 0) throw FileError(path, errno);
       file->sink_ = std::make_unique<FileSink>(file->fd_, path);
       return file;
     }
-    if (S_ISDIR(existing.st_mode)) ThrowFileError(path, EISDIR);
-    if (!replace) throw FileError(path + ": " + std::string(file_texts::kFileExists));
+    if (S_ISDIR(existing.st_mode)) throw FileError(path, EISDIR);
+    if (!replace) throw FileError(path, std::errc::file_exists, file_texts::kFileExists);
     file->kind_ = Kind::Replace;
     file->target_ = ResolvedPath(path);
     file->original_ = existing;  // the replaced file's permissions, as cp keeps them
@@ -168,7 +136,7 @@ std::unique_ptr<OutputFile> OutputFile::InPlace(const std::string& path,
                                                 const struct stat& original, bool backup,
                                                 bool replaceBackup) {
   if (!S_ISREG(original.st_mode)) {
-    throw FileError(path + ": " + std::string(file_texts::kNotRegular));
+    throw FileError(path, std::errc::invalid_argument, file_texts::kNotRegular);
   }
   std::unique_ptr<OutputFile> file(new OutputFile);
   file->kind_ = Kind::InPlace;
@@ -180,8 +148,8 @@ std::unique_ptr<OutputFile> OutputFile::InPlace(const std::string& path,
     file->replaceBackup_ = replaceBackup;
     struct stat existing {};
     if (!replaceBackup && lstat(file->backup_.c_str(), &existing) == 0) {
-      throw FileError(path + std::string(kBackupSuffix) + ": " +
-                      std::string(file_texts::kBackupExists));
+      throw FileError(path + std::string(kBackupSuffix), std::errc::file_exists,
+                      file_texts::kBackupExists);
     }
   }
   file->CreateTemporary();
@@ -209,24 +177,32 @@ OutputFile::~OutputFile() {
 void OutputFile::MakeBackup() {
   if (backup_.empty()) return;
   if (!replaceBackup_ && link(target_.c_str(), backup_.c_str()) == 0) return;
-  if (!replaceBackup_ && errno == EEXIST) ThrowFileError(backup_, EEXIST);
+  if (!replaceBackup_ && errno == EEXIST) throw FileError(backup_, EEXIST);
   std::string staged = TemporaryName(backup_);
   const int stagedFd = CreateTemporaryFile(staged);
   close(stagedFd);
   unlink(staged.c_str());
   if (link(target_.c_str(), staged.c_str()) != 0) {
     const int copyFd = open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (copyFd < 0) ThrowFileError(backup_, errno);
+    if (copyFd < 0) throw FileError(backup_, errno);
     try {
-      FileSource original(target_);
+      const int originalFd = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (originalFd < 0) throw FileError(target_, errno);
+      FdSource original(originalFd, target_);
       FileSink copy(copyFd, backup_);
       std::vector<char> chunk(1 << 16);
-      for (std::size_t got; (got = original.Read(chunk.data(), chunk.size())) > 0;) {
-        copy.Write({chunk.data(), got});
+      try {
+        for (std::size_t got; (got = original.Read(chunk.data(), chunk.size())) > 0;) {
+          copy.Write({chunk.data(), got});
+        }
+      } catch (...) {
+        close(originalFd);
+        throw;
       }
+      close(originalFd);
       copy.Flush();
       if (fchmod(copyFd, original_.st_mode & 07777) != 0 || fsync(copyFd) != 0) {
-        ThrowFileError(backup_, errno);
+        throw FileError(backup_, errno);
       }
     } catch (...) {
       close(copyFd);
@@ -238,7 +214,7 @@ void OutputFile::MakeBackup() {
   if (rename(staged.c_str(), backup_.c_str()) != 0) {
     const int error = errno;
     unlink(staged.c_str());
-    ThrowFileError(backup_, error);
+    throw FileError(backup_, error);
   }
 }
 
@@ -249,15 +225,15 @@ void OutputFile::Commit() {
     return;
   }
   const mode_t mode = kind_ == Kind::New ? NewFileMode() : (original_.st_mode & 07777);
-  if (fchmod(fd_, mode) != 0) ThrowFileError(shownName_, errno);
+  if (fchmod(fd_, mode) != 0) throw FileError(shownName_, errno);
   if (kind_ == Kind::InPlace && fchown(fd_, original_.st_uid, original_.st_gid) != 0 &&
       errno != EPERM) {
-    ThrowFileError(shownName_, errno);
+    throw FileError(shownName_, errno);
   }
-  if (fsync(fd_) != 0) ThrowFileError(shownName_, errno);
+  if (fsync(fd_) != 0) throw FileError(shownName_, errno);
   if (close(fd_) != 0) {
     fd_ = -1;
-    ThrowFileError(shownName_, errno);
+    throw FileError(shownName_, errno);
   }
   fd_ = -1;
   MakeBackup();
@@ -267,16 +243,16 @@ void OutputFile::Commit() {
     if (link(temporary_.c_str(), target_.c_str()) != 0) {
       const int error = errno;
       if (error == EEXIST) {
-        throw FileError(shownName_ + ": " + std::string(file_texts::kFileExists));
+        throw FileError(shownName_, std::errc::file_exists, file_texts::kFileExists);
       }
       struct stat existing {};
-      if (lstat(target_.c_str(), &existing) == 0) ThrowFileError(shownName_, EEXIST);
-      if (rename(temporary_.c_str(), target_.c_str()) != 0) ThrowFileError(shownName_, errno);
+      if (lstat(target_.c_str(), &existing) == 0) throw FileError(shownName_, EEXIST);
+      if (rename(temporary_.c_str(), target_.c_str()) != 0) throw FileError(shownName_, errno);
     } else {
       unlink(temporary_.c_str());
     }
   } else if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-    ThrowFileError(shownName_, errno);
+    throw FileError(shownName_, errno);
   }
   committed_ = true;
   UnguardTemporary();

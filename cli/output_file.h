@@ -1,5 +1,5 @@
-// Files of prevod's file modes: reading the input, and writing the result so
-// that no reader ever sees a half-written file: a temporary file in the
+// Files of prevod's file modes: writing the result so that no reader ever
+// sees a half-written file: a temporary file in the
 // target's folder, flushed to disk, renamed over the target.
 #pragma once
 
@@ -8,40 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "batch/stream.h"
 #include "cli/fd_stream.h"
 
 namespace prevod {
-
-// A failure of one file: what() names it and gives the system's reason.
-class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// "NAME: REASON" with the system's text for errorNumber.
-[[noreturn]] void ThrowFileError(const std::string& name, int errorNumber);
-
-// A file read with plain reads; failures name the file.
-class FileSource : public batch::Source {
- public:
-  explicit FileSource(std::string path);
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
-
-  std::size_t Read(char* buffer, std::size_t size) override;
-  const struct stat& Status() const { return status_; }
-  std::uint64_t Size() const { return static_cast<std::uint64_t>(status_.st_size); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  struct stat status_ {};
-};
 
 // Writes to a file descriptor through a buffer; failures name the file.
 class FileSink : public batch::Sink {
@@ -53,19 +25,7 @@ class FileSink : public batch::Sink {
   void OnFirstFlush(void (*hook)()) { file_.OnFirstWrite(hook); }
 
  private:
-  // The file itself, without a buffer.
-  class NamedFdSink : public batch::Sink {
-   public:
-    NamedFdSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-    void Write(std::string_view bytes) override;
-    void OnFirstWrite(void (*hook)()) { firstWrite_ = hook; }
-
-   private:
-    int fd_;
-    std::string name_;
-    void (*firstWrite_)() = nullptr;
-  };
-  NamedFdSink file_;
+  FdSink file_;
   BufferedSink buffer_;
 };
 

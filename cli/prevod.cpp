@@ -6,6 +6,7 @@
 
 #include "batch/json_texts.h"
 #include "batch/text_encoding.h"
+#include "cli/failure.h"
 #include "cli/file_modes.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
@@ -103,7 +104,11 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    streams.Out.Write(app.help());
+    try {
+      streams.Out.Write(app.help());
+    } catch (...) {
+      return Fail(streams, {});
+    }
     return kExitKnownPrefix;
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
@@ -117,7 +122,11 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
     if (const std::string error = mode.UsageError(options); !error.empty()) {
       return usageError(error);
     }
-    return mode.Run(options, streams);
+    try {
+      return mode.Run(options, streams);
+    } catch (...) {
+      return Fail(streams, {});
+    }
   }
   return usageError(messages::kTooManyOperands);
 }

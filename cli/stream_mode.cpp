@@ -1,8 +1,9 @@
 // prevod with no operand, "-" or --input FILE...: streams of numbers, one a
 // line.
-#include <memory>
+#include <optional>
 #include <ostream>
 
+#include "cli/failure.h"
 #include "cli/fd_stream.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
@@ -47,6 +48,8 @@ class StreamReporter : public NamedReporter {
                                                   messages::kLines, done_, messages::kBlank))
                           << std::flush;
   }
+
+  void Flush() { report_.Flush(); }
 
   void Complain(std::string_view message) {
     report_.Flush();
@@ -104,31 +107,32 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
   JoiningSink out(streams.Out);
   bool failed = false;
   for (const std::string& name : names) {
-    const bool standardInput = IsStandardInput(name);
-    const std::string shownName =
-        PrintableText(standardInput ? messages::kStandardInput : std::string_view(name));
-    reporter.StartInput(shownName);
+    const std::string shownName = name == "-" ? std::string(messages::kStandardInput) : name;
+    reporter.StartInput(PrintableText(shownName));
+    // An input that cannot be read is told, and the next read all the same;
+    // the exit status tells. A failed output ends the run.
+    std::optional<Input> input;
     try {
-      std::unique_ptr<InputFile> file;
-      if (!standardInput) file = std::make_unique<InputFile>(name);
-      batch::Source& source = standardInput ? streams.In : file->Source();
-      const batch::LineCounts counts = batch::RewriteLines(source, out, lineOptions, reporter);
+      input.emplace(name, streams.In);
+    } catch (const FileError&) {
+      reporter.Complain(FailureMessage(shownName));
+      failed = true;
+      continue;
+    }
+    try {
+      const batch::LineCounts counts =
+          batch::RewriteLines(input->Source(), out, lineOptions, reporter);
       reporter.EndInput(counts);
       out.EndInput(counts);
-    } catch (const OutputError& error) {
-      reporter.Complain(std::string(messages::kStandardOutput) + ": " + error.code().message());
-      return kExitFailure;
-    } catch (const batch::InputFailed& error) {
-      // What was read before the failure is out and counted; the next
-      // input is read all the same, and the exit status tells.
-      reporter.EndInput(error.Written());
-      out.EndInput(error.Written());
-      reporter.Complain(shownName + ": " + error.code().message());
+    } catch (const batch::InputFailed& failure) {
+      // What was read before the failure is out and counted.
+      reporter.EndInput(failure.Written());
+      out.EndInput(failure.Written());
+      reporter.Complain(FailureMessage(shownName));
       failed = true;
-    } catch (const std::system_error& error) {
-      // The next input is read all the same; the exit status tells.
-      reporter.Complain(shownName + ": " + error.code().message());
-      failed = true;
+    } catch (...) {
+      reporter.Flush();
+      throw;
     }
   }
   reporter.Summary();

@@ -163,9 +163,9 @@ bool NumberFinder::Next(FoundNumber& found) {
       found = {begin, end, conversion};
       return true;
     }
-    // Glued to a word ("0814 20001x", "č0814 20001"): a typo or a code, not
-    // a number to take apart from it.
-    if ((begin > 0 && IsWordByte(text_[begin - 1])) ||
+    // Glued to a word ("0814 20001x", "č0814 20001") or to a plus sign
+    // ("++421 ..."): a typo or a code, not a number to take apart from it.
+    if ((begin > 0 && (IsWordByte(text_[begin - 1]) || text_[begin - 1] == '+')) ||
         (end < text_.size() && IsWordByte(text_[end]))) {
       continue;
     }

@@ -65,7 +65,7 @@ bool IsMobilePrefix(std::string_view prefix) {
 
 const LocalNumberRule* FindLocalNumberRule(std::string_view prefix, std::uint64_t value) {
   for (const LocalNumberRule& rule : LocalNumberRules) {
-    if (rule.OldPrefix == prefix && rule.Above < value && value < rule.Below) return &rule;
+    if (rule.OldPrefix == prefix && InBand(rule, value)) return &rule;
   }
   return nullptr;
 }

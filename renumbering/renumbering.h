@@ -41,6 +41,12 @@ struct LocalNumberRule {
   std::string_view LeadDigits;  // put in front of the local number text
 };
 
+// Whether a local number's value falls in the rule's band, both ends
+// excluded: the one band test of the program.
+constexpr bool InBand(const LocalNumberRule& rule, std::uint64_t value) {
+  return rule.Above < value && value < rule.Below;
+}
+
 extern const std::array<RenumberingRow, 46> RenumberingTable;
 extern const std::array<std::string_view, 16> NewPrefixes;
 extern const std::array<std::string_view, 4> MobilePrefixes;

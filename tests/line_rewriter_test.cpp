@@ -295,6 +295,25 @@ TEST(LineRewriterTest, LongLinesOfEveryLengthAroundTheBound) {
   }
 }
 
+// The lines after a line too long to hold are lines like any: read in the
+// same pieces as the long line's end, they convert, each on its own.
+TEST(LineRewriterTest, LinesAfterALongLineConvert) {
+  std::string input = std::string(kMaxLineBytes + 10, '9') + "\n";
+  std::string expected = input;
+  for (int i = 0; i < 20000; ++i) {
+    input += "0814 20001\n";
+    expected += "037 6320001\n";
+  }
+  for (const unsigned threads : {1u, 4u}) {
+    for (const std::size_t piece : {std::string_view::npos, std::size_t{4096}}) {
+      const RunResult run = Rewrite(input, {.Threads = threads}, piece);
+      EXPECT_EQ(run.Output, expected);
+      EXPECT_EQ(run.Counts[renumbering::Outcome::Converted], 20000u);
+      EXPECT_EQ(run.Reported.size(), 1u);
+    }
+  }
+}
+
 // Random bytes of numbers, blanks, endings and junk: the chunked, threaded
 // rewriter gives what converting line by line gives.
 TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {

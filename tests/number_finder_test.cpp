@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"0814 1", "0814 1", "unreadable"},
         // Glued to a word: no number of its own.
         FindCase{"0814 20001x", "0814 20001x", "unreadable"},
+        // A second plus sign: a typo, not a number behind the first.
+        FindCase{"++421 814 20001", "++421 814 20001", "unreadable"},
         // No number at all: the value read whole, as before.
         FindCase{"n/a", "n/a", "unreadable"}, FindCase{"kl. 25", "kl. 25", "unreadable"},
         FindCase{"   ", "   ", "unreadable"}, FindCase{"", "", "unreadable"}));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/fd_stream.h"
 #include "tests/prevod_run.h"
 
 namespace prevod {
@@ -156,6 +157,44 @@ TEST(PrintableTextTest, ReplacesControlsAndBrokenUtf8) {
   // The text layout never passes a terminal escape through.
   const Outcome outcome = RunWith({"--", "0814", "\x1b]0;x\x07"});
   EXPECT_EQ(outcome.Out.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace prevod
+
+namespace prevod {
+namespace {
+
+// Standard output on a full disk.
+class FullSink : public batch::Sink {
+ public:
+  void Write(std::string_view /*bytes*/) override { throw FileError("standard output", ENOSPC); }
+};
+
+// Every mode tells a failed output with the file and the system's reason and
+// exits 2: none ends the program with an exception.
+TEST(PrevodTest, AFailedOutputIsToldInEveryMode) {
+  const std::vector<std::vector<std::string>> commands = {{"0814", "20001"},
+                                                          {"0814 20001"},
+                                                          {"--table"},
+                                                          {"--json", "--table"},
+                                                          {"-"},
+                                                          {"--vcard", "-"},
+                                                          {"--csv", "-", "--column", "1"},
+                                                          {"--help"}};
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<const char*> argv = {"prevod"};
+    for (const std::string& arg : command) argv.push_back(arg.c_str());
+    batch::StringSource in("0814 20001\n");
+    FullSink out;
+    std::ostringstream err;
+    const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),
+                                   Streams{.In = in, .Out = out, .Err = err});
+    EXPECT_EQ(status, kExitFailure) << command.front();
+    EXPECT_NE(err.str().find("prevod: standard output: No space left on device\n"),
+              std::string::npos)
+        << command.front() << ": " << err.str();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,478 @@
+#include "batch/pipeline.h"
+
+#include <sched.h>
+#include <string.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "batch/fast_path.h"
+
+namespace batch {
+
+namespace {
+
+constexpr unsigned kMaxAutoThreads = 16;
+// Chunks read ahead of the one being written, per worker, as long as they
+// hold no more than kMaxBytesInFlight; one more than the workers at least.
+constexpr std::size_t kChunksInFlightPerWorker = 2;
+constexpr std::size_t kMaxBytesInFlight = 16 << 20;
+
+// The cores this process may run on (taskset, a container's CPU set), not
+// merely those of the machine; at least 1.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Ends the input at its first failed read and keeps the failure, so that
+// everything read before it is written before it is thrown.
+class HoldingSource : public Source {
+ public:
+  explicit HoldingSource(Source& input) : input_(input) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (failure_) return 0;
+    try {
+      return input_.Read(buffer, size);
+    } catch (...) {
+      failure_ = std::current_exception();
+      return 0;
+    }
+  }
+
+  bool Failed() const { return failure_ != nullptr; }
+
+  // Throws the failure, counts attached where it is a system error.
+  [[noreturn]] void RethrowFailure(const LineCounts& written) const {
+    try {
+      std::rethrow_exception(failure_);
+    } catch (const std::system_error& error) {
+      throw InputFailed(error, written);
+    }
+  }
+
+ private:
+  Source& input_;
+  std::exception_ptr failure_;
+};
+
+// Converts chunks on the calling thread, or on workers with one thread
+// writing them in order.
+class Engine {
+ public:
+  Engine(ChunkFormat& format, Sink& sink, Reporter& reporter, const PipelineOptions& options,
+         LineCounts start)
+      : format_(format),
+        sink_(sink),
+        reporter_(reporter),
+        formatter_(options.Formatter),
+        totals_(start) {
+    const unsigned workers = format.Parallel() ? options.Threads : 1;
+    if (workers <= 1) return;
+    maxInFlight_ = std::max<std::size_t>(
+        workers + 1, std::min<std::size_t>(workers * kChunksInFlightPerWorker,
+                                           kMaxBytesInFlight / options.ChunkBytes));
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    writer_ = std::thread([this] { WriteInOrder(); });
+  }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine() { Stop(); }
+
+  void Submit(std::unique_ptr<Chunk> chunk) {
+    if (workers_.empty()) {
+      if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
+      Write(*chunk);
+      Recycle(std::move(chunk));
+      return;
+    }
+    std::unique_lock lock(mutex_);
+    roomFree_.wait(lock, [this] { return inFlight_.size() < maxInFlight_ || failure_; });
+    RethrowFailure();
+    Chunk* raw = chunk.get();
+    inFlight_.push_back(std::move(chunk));
+    if (raw->Part == Chunk::Kind::Records) {
+      todo_.push_back(raw);
+      workReady_.notify_one();
+    } else {
+      raw->Done = true;  // nothing to convert
+      if (inFlight_.front().get() == raw) frontDone_.notify_one();
+    }
+  }
+
+  // A chunk to fill, of one written before when there is one: its buffers
+  // are allocated and their pages touched already.
+  std::unique_ptr<Chunk> NewChunk(Chunk::Kind kind) {
+    std::unique_ptr<Chunk> chunk;
+    {
+      std::lock_guard lock(freeMutex_);
+      if (!free_.empty()) {
+        chunk = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    if (!chunk) chunk = std::make_unique<Chunk>();
+    chunk->Part = kind;
+    chunk->Last = false;
+    chunk->Input.Clear();
+    chunk->Output.Clear();
+    chunk->Diagnostics.Reset(formatter_);
+    chunk->FirstLine = 0;
+    chunk->Counts = {};
+    chunk->Proven = true;
+    chunk->Done = false;
+    return chunk;
+  }
+
+  // Waits for every chunk to be written.
+  void Finish() {
+    if (workers_.empty()) return;
+    {
+      std::unique_lock lock(mutex_);
+      roomFree_.wait(lock, [this] { return inFlight_.empty() || failure_; });
+    }
+    Stop();
+    RethrowFailure();
+  }
+
+  LineCounts& Totals() { return totals_; }
+
+ private:
+  void Write(Chunk& chunk) {
+    format_.Write(chunk, sink_, reporter_, totals_);
+    totals_.Bytes += chunk.Input.Size();
+    reporter_.Progress(totals_.Bytes, totals_.Lines);
+  }
+
+  void Recycle(std::unique_ptr<Chunk> chunk) {
+    std::lock_guard lock(freeMutex_);
+    if (free_.size() < maxInFlight_ + 2) free_.push_back(std::move(chunk));
+  }
+
+  void Work() {
+    for (;;) {
+      Chunk* chunk = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        workReady_.wait(lock, [this] { return !todo_.empty() || stopping_; });
+        if (stopping_) return;
+        chunk = todo_.front();
+        todo_.pop_front();
+      }
+      std::exception_ptr failure;
+      try {
+        format_.Convert(*chunk);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      std::lock_guard lock(mutex_);
+      chunk->Done = true;
+      if (failure && !failure_) {
+        failure_ = failure;
+        NotifyAll();
+      } else if (inFlight_.front().get() == chunk) {
+        frontDone_.notify_one();
+      }
+    }
+  }
+
+  // Under mutex_: stopping or a failure concerns every thread.
+  void NotifyAll() {
+    roomFree_.notify_all();
+    workReady_.notify_all();
+    frontDone_.notify_all();
+  }
+
+  void WriteInOrder() {
+    for (;;) {
+      std::unique_ptr<Chunk> chunk;
+      {
+        std::unique_lock lock(mutex_);
+        frontDone_.wait(lock, [this] {
+          return (!inFlight_.empty() && inFlight_.front()->Done) || stopping_ || failure_;
+        });
+        if (stopping_ || failure_) return;
+        chunk = std::move(inFlight_.front());
+      }
+      try {
+        Write(*chunk);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+        NotifyAll();
+        return;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        inFlight_.pop_front();
+        roomFree_.notify_one();
+      }
+      Recycle(std::move(chunk));
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      NotifyAll();
+    }
+    for (std::thread& worker : workers_) {
+      if (worker.joinable()) worker.join();
+    }
+    if (writer_.joinable()) writer_.join();
+  }
+
+  void RethrowFailure() {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+  ChunkFormat& format_;
+  Sink& sink_;
+  Reporter& reporter_;
+  const Reporter* formatter_;
+  LineCounts totals_;
+  std::vector<std::thread> workers_;
+  std::thread writer_;
+  std::size_t maxInFlight_ = 0;
+  std::mutex mutex_;
+  std::condition_variable roomFree_;   // the reader's: a chunk written
+  std::condition_variable workReady_;  // the workers': a chunk to convert
+  std::condition_variable frontDone_;  // the writer's: the next chunk converted
+  std::mutex freeMutex_;
+  std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
+  std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
+  std::deque<Chunk*> todo_;
+  std::exception_ptr failure_;
+  bool stopping_ = false;
+};
+
+// Reads input into chunks that end where the format may cut, and hands over
+// a record too long to hold in pieces, or the rest of input in order.
+class ChunkReader {
+ public:
+  ChunkReader(HoldingSource& input, Engine& engine, const ChunkFormat& format,
+              const PipelineOptions& options)
+      : input_(input), engine_(engine), format_(format), options_(options) {}
+
+  void Run(std::string_view pending) {
+    // Begins with the start of a record, never longer than ChunkBytes +
+    // MaxRecordBytes, that the chunk before left over.
+    std::unique_ptr<Chunk> chunk = engine_.NewChunk(Chunk::Kind::Records);
+    chunk->Input.Append(pending);
+    std::size_t searched = 0;
+    bool end = false;
+    while (!end) {
+      ByteBuffer& buffer = chunk->Input;
+      std::optional<std::uint64_t> newlines;
+      std::size_t cut =
+          buffer.Size() > searched ? format_.LastCut(buffer.View(), searched, newlines) : 0;
+      // Reads until a record ends: a chunk as soon as there is one, so that a
+      // terminal or a slow pipe sees each line's answer.
+      while (cut == 0) {
+        const std::size_t used = buffer.Size();
+        if (used == buffer.Capacity() || buffer.Capacity() - used < options_.ChunkBytes / 2) {
+          // A record too long, no end in sight.
+          if (used > options_.MaxRecordBytes) break;
+          buffer.Reserve(used + options_.ChunkBytes);
+        }
+        const std::size_t count = input_.Read(buffer.Data() + used, buffer.Capacity() - used);
+        if (count == 0) {
+          end = true;
+          break;
+        }
+        buffer.Resize(used + count);
+        newlines.reset();
+        cut = format_.LastCut(buffer.View(), used, newlines);
+      }
+      if (cut != 0) {
+        std::unique_ptr<Chunk> next = engine_.NewChunk(Chunk::Kind::Records);
+        next->Input.Append(buffer.View().substr(cut));
+        buffer.Resize(cut);
+        Submit(std::move(chunk), newlines);
+        chunk = std::move(next);
+        searched = chunk->Input.Size();
+      } else if (!end && options_.RecordsInPieces) {
+        chunk->Part = Chunk::Kind::LongStart;
+        // What followed the record's end may hold whole records already.
+        chunk = PassLongRecord(std::move(chunk), end);
+        searched = 0;
+      } else if (!end) {
+        chunk->Part = Chunk::Kind::InOrder;
+        PassRestInOrder(std::move(chunk));
+        return;
+      } else if (buffer.Size() != 0) {
+        if (input_.Failed()) {
+          chunk->Part = Chunk::Kind::CutShort;
+        } else {
+          chunk->Last = true;
+        }
+        Submit(std::move(chunk), std::nullopt);
+      }
+    }
+  }
+
+ private:
+  // Hands on the record begun in start up to its end, the first line end;
+  // returns a chunk with what follows it.
+  std::unique_ptr<Chunk> PassLongRecord(std::unique_ptr<Chunk> start, bool& end) {
+    Submit(std::move(start), std::nullopt);
+    const std::size_t pieceBytes = options_.ChunkBytes;
+    for (;;) {
+      // Pieces as large as a chunk, unless the record ends sooner.
+      std::unique_ptr<Chunk> piece = engine_.NewChunk(Chunk::Kind::LongPiece);
+      ByteBuffer& bytes = piece->Input;
+      bytes.Reserve(pieceBytes);
+      std::size_t newline = std::string::npos;
+      while (bytes.Size() < pieceBytes && newline == std::string::npos) {
+        const std::size_t used = bytes.Size();
+        const std::size_t count = input_.Read(bytes.Data() + used, pieceBytes - used);
+        if (count == 0) break;
+        bytes.Resize(used + count);
+        const void* found = std::memchr(bytes.Data() + used, '\n', count);
+        if (found != nullptr) {
+          newline = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.Data());
+        }
+      }
+      if (newline == std::string::npos && bytes.Size() < pieceBytes) {
+        end = true;
+        piece->Part = Chunk::Kind::LongEnd;
+        Submit(std::move(piece), std::nullopt);
+        return engine_.NewChunk(Chunk::Kind::Records);
+      }
+      if (newline == std::string::npos) {
+        Submit(std::move(piece), std::nullopt);
+        continue;
+      }
+      std::unique_ptr<Chunk> rest = engine_.NewChunk(Chunk::Kind::Records);
+      rest->Input.Append(bytes.View().substr(newline + 1));
+      bytes.Resize(newline + 1);
+      piece->Part = Chunk::Kind::LongEnd;
+      Submit(std::move(piece), std::nullopt);
+      return rest;
+    }
+  }
+
+  // The rest of input as it comes, from first on.
+  void PassRestInOrder(std::unique_ptr<Chunk> first) {
+    Submit(std::move(first), std::nullopt);
+    for (;;) {
+      std::unique_ptr<Chunk> chunk = engine_.NewChunk(Chunk::Kind::InOrder);
+      ByteBuffer& bytes = chunk->Input;
+      bytes.Reserve(options_.ChunkBytes);
+      const std::size_t count = input_.Read(bytes.Data(), options_.ChunkBytes);
+      if (count == 0) return;
+      bytes.Resize(count);
+      Submit(std::move(chunk), std::nullopt);
+    }
+  }
+
+  // Chunks get the number of line ends before them.
+  void Submit(std::unique_ptr<Chunk> chunk, std::optional<std::uint64_t> newlines) {
+    if (options_.CountLines) {
+      chunk->FirstLine = lines_;
+      if (chunk->Part == Chunk::Kind::Records) {
+        lines_ += newlines ? *newlines : CountNewlines(chunk->Input.View());
+      }
+      if (chunk->Part == Chunk::Kind::LongEnd) ++lines_;
+    }
+    engine_.Submit(std::move(chunk));
+  }
+
+  HoldingSource& input_;
+  Engine& engine_;
+  const ChunkFormat& format_;
+  const PipelineOptions& options_;
+  std::uint64_t lines_ = 0;
+};
+
+}  // namespace
+
+void ByteBuffer::Reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kFastLineSlack);
+  std::copy_n(bytes_.get(), size_, bytes.get());
+  bytes_ = std::move(bytes);
+  capacity_ = capacity;
+}
+
+void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
+  if (formatter_ != nullptr) {
+    formatter_->Format(diagnostic, text_);
+  } else {
+    held_.push_back({diagnostic, std::string(diagnostic.Text), std::string(diagnostic.Where)});
+  }
+}
+
+void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
+  if (!text_.empty()) reporter.WriteFormatted(text_);
+  for (const Held& held : held_) {
+    Diagnostic copy = held.Copy;
+    copy.Text = held.Text;
+    copy.Where = held.Where;
+    reporter.Diagnose(copy);
+  }
+}
+
+unsigned ThreadsFor(unsigned requested) {
+  if (requested != 0) return requested;
+  // One core is left to reading and writing; on two cores both convert, as
+  // the reader and the writer mostly wait.
+  const unsigned cores = UsableCores();
+  if (cores <= 1) return 1;
+  return std::clamp(cores - 1, 2u, kMaxAutoThreads);
+}
+
+std::size_t AfterLastNewline(std::string_view data, std::size_t from) {
+  const void* found = memrchr(data.data() + from, '\n', data.size() - from);
+  return found == nullptr
+             ? 0
+             : static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
+}
+
+// "\n" in bytes, eight at a time: a byte is "\n" when it is zero after the
+// XOR, found exactly (no borrow between bytes) by the high bit of
+// ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call without -mpopcnt.
+std::uint64_t CountNewlines(std::string_view bytes) {
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    const std::uint64_t x = word ^ kNewlines;
+    const std::uint64_t nonZero = ((x & kLow7) + kLow7) | x;
+    // One bit a byte, summed into the top byte by the multiplication.
+    count += (((~nonZero & ~kLow7) >> 7) * 0x0101010101010101ull) >> 56;
+  }
+  for (; i < bytes.size(); ++i) count += bytes[i] == '\n' ? 1 : 0;
+  return count;
+}
+
+LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,
+                       ChunkFormat& format, const PipelineOptions& options, LineCounts start) {
+  HoldingSource input(source);
+  LineCounts totals;
+  {
+    Engine engine(format, sink, reporter, options, start);
+    ChunkReader reader(input, engine, format, options);
+    reader.Run(pending);
+    engine.Finish();
+    if (!input.Failed()) format.Finish(sink, reporter, engine.Totals());
+    totals = engine.Totals();
+  }
+  if (input.Failed()) input.RethrowFailure(totals);
+  return totals;
+}
+
+}  // namespace batch

@@ -1,0 +1,170 @@
+// The one engine of the rewriters: reads a source in chunks that end where
+// the format says a chunk may end, converts the chunks on worker threads and
+// writes them, with their diagnostics, in input order from one thread. A
+// format says only where to cut and how to rewrite one chunk.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "batch/stream.h"
+#include "batch/types.h"
+
+namespace batch {
+
+// Bytes read: like std::string, but growing leaves the new room unwritten,
+// so a chunk of which a read fills a little costs only what it holds. There
+// are kFastLineSlack bytes of room past the capacity, for TryFastLine's
+// block copies.
+class ByteBuffer {
+ public:
+  char* Data() { return bytes_.get(); }
+  std::size_t Size() const { return size_; }
+  std::size_t Capacity() const { return capacity_; }
+  std::string_view View() const { return {bytes_.get(), size_}; }
+  void Reserve(std::size_t capacity);
+  void Resize(std::size_t size) {
+    Reserve(size);
+    size_ = size;
+  }
+  void Clear() { size_ = 0; }
+  // Room for extra more bytes, growing by doubling.
+  void EnsureRoom(std::size_t extra) {
+    if (size_ + extra > capacity_) Reserve(std::max(size_ + extra, capacity_ * 2));
+  }
+  void Append(std::string_view bytes) {
+    EnsureRoom(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), bytes_.get() + size_);
+    size_ += bytes.size();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// A sink that appends to a buffer.
+class ByteBufferSink : public Sink {
+ public:
+  explicit ByteBufferSink(ByteBuffer& buffer) : buffer_(buffer) {}
+  void Write(std::string_view bytes) override { buffer_.Append(bytes); }
+
+ private:
+  ByteBuffer& buffer_;
+};
+
+// Diagnostics of a chunk, held until the chunks before it are written: as
+// text where the reporter formats on the workers, else as copies.
+class HeldDiagnostics : public Reporter {
+ public:
+  void Reset(const Reporter* formatter) {
+    formatter_ = formatter;
+    text_.clear();
+    held_.clear();
+  }
+  void Diagnose(const Diagnostic& diagnostic) override;
+  void ReplayTo(Reporter& reporter) const;
+
+ private:
+  struct Held {
+    Diagnostic Copy;
+    std::string Text;
+    std::string Where;
+  };
+  const Reporter* formatter_ = nullptr;
+  std::string text_;
+  std::vector<Held> held_;
+};
+
+// One piece of input and what became of it.
+struct Chunk {
+  enum class Kind : std::uint8_t {
+    Records,    // whole records (and at the end of input, Last, what is left)
+    LongStart,  // the start of a record too long to hold
+    LongPiece,  // more of it
+    LongEnd,    // its end, ending included (none at the end of input)
+    InOrder,    // bytes the format reads in order, with no cut known in them
+    CutShort,   // what was read of a record whose end could not be read: input failed
+  };
+  Kind Part = Kind::Records;
+  bool Last = false;  // the last chunk of input, which ended
+  ByteBuffer Input;
+  ByteBuffer Output;
+  // Line ends in the chunks before it, where the options count them.
+  std::uint64_t FirstLine = 0;
+  HeldDiagnostics Diagnostics;
+  LineCounts Counts;
+  // The format's own verdict on its rewrite (CSV: the chunk ended between
+  // records, which proves its cut).
+  bool Proven = true;
+  bool Done = false;
+};
+
+// What a format does for the engine.
+class ChunkFormat {
+ public:
+  virtual ~ChunkFormat() = default;
+  // The end of the last record in data, which begins where a record begins:
+  // where a chunk may end; 0 where no record ends in data. No cut lies
+  // before searchedTo, searched already. Where the format counts the line
+  // ends before the cut along the way, it sets newlines.
+  virtual std::size_t LastCut(std::string_view data, std::size_t searchedTo,
+                              std::optional<std::uint64_t>& newlines) const = 0;
+  // Whether chunks of records may be converted on several threads at once;
+  // false: one after the other, on the calling thread.
+  virtual bool Parallel() const = 0;
+  // Converts a Records chunk into its Output, Counts and Diagnostics; any
+  // thread, several chunks at once.
+  virtual void Convert(Chunk& chunk) const = 0;
+  // Writes a chunk, in input order, on one thread at a time; adds its counts
+  // to totals (the engine counts its bytes).
+  virtual void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) = 0;
+  // After the last chunk, unless input failed.
+  virtual void Finish(Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& /*totals*/) {}
+};
+
+struct PipelineOptions {
+  // Worker threads, as ThreadsFor gives them.
+  unsigned Threads = 1;
+  // A chunk's size, about.
+  std::size_t ChunkBytes = 128 << 10;
+  // A record longer than this with no end in sight is not held: it is passed
+  // on in pieces (LongStart, LongPiece..., LongEnd, its end the first line
+  // end), or where the format cannot tell where it ends, the rest of input
+  // goes to the format in order (InOrder chunks).
+  std::size_t MaxRecordBytes = 64 << 10;
+  bool RecordsInPieces = true;
+  // Chunks get the number of line ends before them in FirstLine.
+  bool CountLines = false;
+  // The reporter formats the diagnostics on the workers.
+  const Reporter* Formatter = nullptr;
+};
+
+// Worker threads for a request: 0 chooses from the machine (one fewer than
+// the usable cores, at least two, at most 16); 1 is the calling thread alone.
+unsigned ThreadsFor(unsigned requested);
+
+// The cut of formats of lines: after the last "\n" of data at or past from;
+// 0 where there is none.
+std::size_t AfterLastNewline(std::string_view data, std::size_t from);
+
+// Line ends ("\n") in bytes.
+std::uint64_t CountNewlines(std::string_view bytes);
+
+// Reads source (after the bytes of pending, read already) through format to
+// sink; returns totals, which began as start. When a read fails, what was
+// read before it is written first (a record it cut short as the format says,
+// as a CutShort chunk), then InputFailed is thrown with the totals where the
+// failure is a std::system_error, or else the failure itself.
+LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,
+                       ChunkFormat& format, const PipelineOptions& options, LineCounts start = {});
+
+}  // namespace batch

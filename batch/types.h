@@ -1,0 +1,112 @@
+// What every rewriter of batch/ shares: how numbers are written, the
+// diagnostics of values that did not convert, the reporter that receives them
+// and the counts by outcome.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "renumbering/whole_number.h"
+
+namespace batch {
+
+// How a converted number is written.
+enum class Format : std::uint8_t {
+  National,  // "037 6320001"
+  E164,      // "+421376320001"
+  Json,      // one JSON object a line
+};
+
+// A diagnostic quotes at most this much of its line.
+inline constexpr std::size_t kMaxQuotedBytes = 80;
+
+inline constexpr std::string_view kReasonLineTooLong = "line too long";
+
+// One line, or one value of a record, that did not convert.
+struct Diagnostic {
+  std::uint64_t Line = 0;  // from 1
+  renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
+  std::string_view Reason;
+  // The line's bytes without its ending, at most kMaxQuotedBytes of them,
+  // exactly as read: not made printable.
+  std::string_view Text;
+  bool Truncated = false;  // text is only the start of the line
+  // Where in the record the value was (a CSV column, a vCard property);
+  // empty for a line of the line stream.
+  std::string_view Where;
+};
+
+// A diagnostic quoting text: its first kMaxQuotedBytes, truncated where there
+// is more.
+inline Diagnostic QuotingDiagnostic(std::uint64_t line, renumbering::Outcome outcome,
+                                    std::string_view reason, std::string_view text,
+                                    std::string_view where = {}) {
+  Diagnostic diagnostic;
+  diagnostic.Line = line;
+  diagnostic.Outcome = outcome;
+  diagnostic.Reason = reason;
+  diagnostic.Text = text.substr(0, kMaxQuotedBytes);
+  diagnostic.Truncated = text.size() > kMaxQuotedBytes;
+  diagnostic.Where = where;
+  return diagnostic;
+}
+
+// Receives diagnostics in line order, and progress, on one thread at a time.
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+  virtual void Diagnose(const Diagnostic& diagnostic) = 0;
+  // Bytes and lines of input done so far, now and then.
+  virtual void Progress(std::uint64_t /*bytesDone*/, std::uint64_t /*linesDone*/) {}
+
+  // A reporter that turns diagnostics into text may have that done on the
+  // worker threads, where there are many diagnostics: Format is then called
+  // from several threads at once and in any order, and the texts of a run of
+  // lines reach WriteFormatted in line order in place of Diagnose (which
+  // still gets the lines too long to hold).
+  virtual bool FormatsOnWorkers() const { return false; }
+  virtual void Format(const Diagnostic& /*diagnostic*/, std::string& /*out*/) const {}
+  virtual void WriteFormatted(std::string_view /*text*/) {}
+};
+
+struct LineCounts {
+  // Lines by outcome; blank lines (nothing but blanks) in none of them.
+  std::array<std::uint64_t, renumbering::kOutcomeCount> ByOutcome{};
+  std::uint64_t Blank = 0;
+  std::uint64_t Lines = 0;          // every line, blank ones included
+  std::uint64_t Bytes = 0;          // of input
+  bool EndsWithoutNewline = false;  // the last line had no line ending
+
+  std::uint64_t& operator[](renumbering::Outcome outcome) {
+    return ByOutcome[static_cast<std::size_t>(outcome)];
+  }
+  std::uint64_t operator[](renumbering::Outcome outcome) const {
+    return ByOutcome[static_cast<std::size_t>(outcome)];
+  }
+  // Every line converted, already new, mobile, foreign or blank.
+  bool AllGood() const {
+    return (*this)[renumbering::Outcome::Unknown] == 0 &&
+           (*this)[renumbering::Outcome::Unreadable] == 0 &&
+           (*this)[renumbering::Outcome::Ambiguous] == 0;
+  }
+  LineCounts& operator+=(const LineCounts& other);
+};
+
+// Input failed part way. Everything read before the failure has been written
+// first: its whole lines as usual, a line cut short by the failure unchanged
+// and not counted. Written() counts what came out.
+class InputFailed : public std::system_error {
+ public:
+  InputFailed(const std::system_error& cause, const LineCounts& written)
+      : std::system_error(cause), written_(written) {}
+  const LineCounts& Written() const { return written_; }
+
+ private:
+  LineCounts written_;
+};
+
+}  // namespace batch

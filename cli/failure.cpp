@@ -1,0 +1,35 @@
+#include "cli/failure.h"
+
+#include <exception>
+#include <system_error>
+
+#include "batch/csv_rewriter.h"
+#include "batch/types.h"
+#include "cli/fd_stream.h"
+#include "cli/modes.h"
+
+namespace prevod {
+
+std::string FailureMessage(std::string_view input) {
+  const std::string name = PrintableText(input);
+  try {
+    throw;
+  } catch (const batch::InputFailed& failure) {
+    return name + ": " + failure.code().message();
+  } catch (const FileError& error) {
+    return PrintableText(error.what());
+  } catch (const batch::CsvSetupError& error) {
+    return name + ": " + error.what();
+  } catch (const std::system_error& error) {
+    return name + ": " + error.code().message();
+  } catch (const std::exception& error) {
+    return PrintableText(error.what());
+  }
+}
+
+int Fail(const Streams& streams, std::string_view input) {
+  Complain(streams, FailureMessage(input));
+  return kExitFailure;
+}
+
+}  // namespace prevod
