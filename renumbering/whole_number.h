@@ -135,6 +135,10 @@ WholeConversion ConvertWholeNumber(std::string_view text, const ReadOptions& opt
 // "converted", "already-new", "mobile", "unknown", "unreadable",
 // "ambiguous", "foreign".
 std::string_view OutcomeName(Outcome outcome);
+// Outcomes rare enough that a summary names them only where there are some.
+inline bool IsRareOutcome(Outcome outcome) {
+  return outcome == Outcome::Ambiguous || outcome == Outcome::Foreign;
+}
 // A short English reason for a failure ("letters", "two plus signs", ...).
 std::string_view FailureReason(ReadFailure failure);
 // Why a number did not convert: "unknown prefix", an ambiguous number's
