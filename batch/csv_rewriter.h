@@ -22,6 +22,7 @@ struct CsvOptions {
   // as it was before.
   std::optional<std::string> KeepOriginal;
   batch::Format Format = batch::Format::National;  // National or E164
+  renumbering::ReadOptions Read{};
   // Worker threads: 0 chooses from the machine, 1 reads on the calling
   // thread alone. The records after the header go to them in pieces of
   // about PieceBytes.

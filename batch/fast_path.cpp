@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "renumbering/todays_plan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,9 +26,14 @@ constexpr std::size_t kMaxPrefix = 4;
 constexpr std::array<std::size_t, kMaxPrefix + 1> kOffset = {0, 0, 0, 10, 110};
 constexpr std::size_t kEntries = 1110;
 constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
+// Local numbers of one to eight digits: ten digits at most with a prefix.
+constexpr std::size_t kMaxLocal = renumbering::kMaxNationalDigits - kMinPrefix;
 
 struct PrefixEntry {
-  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  // The outcome by the local number's length, and the failure of an
+  // unreadable one (a local number too short, a wrong length).
+  std::array<renumbering::Outcome, kMaxLocal + 1> ByLength{};
+  std::array<renumbering::ReadFailure, kMaxLocal + 1> FailureByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
@@ -59,14 +67,28 @@ std::size_t IndexOf(std::string_view prefix) {
   return kOffset[prefix.size()] + DigitsValue(prefix);
 }
 
+// Outcomes with a number to write.
+bool Writes(Outcome outcome) {
+  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
+         outcome == Outcome::Mobile;
+}
+
 std::array<PrefixEntry, kEntries> MakeEntries() {
   std::array<PrefixEntry, kEntries> table{};
-  const auto put = [&table](std::string_view prefix, Outcome outcome, std::string_view newPrefix) {
+  for (PrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
+  const auto put = [&table](std::string_view prefix, std::string_view newPrefix) {
     if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
     PrefixEntry& entry = table[IndexOf(prefix)];
     // ClassifyPrefix's order: old before new before mobile.
-    if (entry.Outcome != Outcome::Unknown) return;
-    entry.Outcome = outcome;
+    if (!entry.NewPrefix.empty()) return;
+    // The answer depends on the prefix and the local number's length alone
+    // (its first digit is never 0 here): the full reader's, for each length.
+    for (std::size_t length = 1; length <= kMaxLocal; ++length) {
+      const std::string text = std::string(prefix) + " " + std::string(length, '1');
+      const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(text);
+      entry.ByLength[length] = conversion.Outcome;
+      entry.FailureByLength[length] = conversion.Failure;
+    }
     entry.NewPrefix = newPrefix;
     std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
     entry.National[newPrefix.size()] = ' ';
@@ -92,13 +114,23 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
-    put(row.OldPrefix, Outcome::Converted, row.NewPrefix);
+    put(row.OldPrefix, row.NewPrefix);
   }
-  for (const std::string_view prefix : renumbering::NewPrefixes) {
-    put(prefix, Outcome::AlreadyNew, prefix);
-  }
-  for (const std::string_view prefix : renumbering::MobilePrefixes) {
-    put(prefix, Outcome::Mobile, prefix);
+  for (const std::string_view prefix : renumbering::NewPrefixes) put(prefix, prefix);
+  for (const std::string_view prefix : renumbering::MobilePrefixes) put(prefix, prefix);
+  // Today's prefixes, a run ("091") standing for each of its ten.
+  for (const renumbering::TodaysPrefix& today : renumbering::TodaysPlan) {
+    if (today.Start.size() == today.PrefixLength) {
+      put(today.Start, today.Start);
+      continue;
+    }
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      static std::array<std::string, kEntries> names;  // the prefixes the entries point at
+      std::string prefix = std::string(today.Start) + digit;
+      std::string& name = names[IndexOf(prefix)];
+      name = prefix;
+      put(name, name);
+    }
   }
   return table;
 }
@@ -115,6 +147,9 @@ bool IsDigit(char c) {
 struct FastForm {
   std::size_t Used = 0;  // bytes of the form; 0: the bytes do not start with it
   const PrefixEntry* Entry = nullptr;
+  // The full reader's answer for the prefix and the local number's length.
+  renumbering::Outcome Verdict = Outcome::Unknown;
+  renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
@@ -149,6 +184,8 @@ inline FastForm ReadFastForm(std::string_view bytes) {
   form.Entry = &kEntriesTable[kOffset[blank] + value];
   form.Prefix = bytes.substr(0, blank);
   form.Local = bytes.substr(blank + 1, end - blank - 1);
+  form.Verdict = form.Entry->ByLength[form.Local.size()];
+  form.Failure = form.Entry->FailureByLength[form.Local.size()];
   for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
     if (renumbering::InBand(*form.Entry->Rules[i], local)) {
       form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
@@ -179,11 +216,13 @@ char* Copy(char* out, std::string_view text) {
 
 renumbering::WholeConversion ConversionOf(const FastForm& form) {
   renumbering::WholeConversion conversion;
-  conversion.Outcome = form.Entry->Outcome;
+  conversion.Outcome = form.Verdict;
+  conversion.Failure = form.Failure;
+  if (conversion.Outcome == Outcome::Unreadable) return conversion;
   Put(conversion.OldNumber, form.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
   Put(conversion.OldNumber, form.Local);
-  if (conversion.Outcome == Outcome::Unknown) return conversion;
+  if (!Writes(conversion.Outcome)) return conversion;
   renumbering::NationalNumber& number = conversion.NewNumber;
   Put(number, form.Entry->NewPrefix);
   number.PrefixLength = number.Length;
@@ -218,8 +257,8 @@ bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conv
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return {};
-  const Outcome outcome = form.Entry->Outcome;
-  if (outcome == Outcome::Unknown) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  const Outcome outcome = form.Verdict;
+  if (!Writes(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
   return {.Decided = true,
           .Outcome = outcome,
           .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
@@ -268,6 +307,8 @@ struct DecodedLine {
   int Rule = -1;                       // the band the local number is in
   std::array<char, 4> Lead{};          // its lead digits, padded
   unsigned LeadLength = 0;
+  // The full reader's answer for the prefix and the local number's length.
+  renumbering::Outcome Verdict = renumbering::Outcome::Unknown;
 };
 
 // available: bytes of the input from p (at least 1); 16 are readable. Few
@@ -324,6 +365,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   line.Blank = blank;
   line.End = end;
   line.Consumed = consumed;
+  line.Verdict = entry.ByLength[end - blank - 1];
   return line;
 }
 
@@ -369,7 +411,9 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   while (p < end && written < last) {
     const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
     if (line.Entry == nullptr || line.Entry->LinesDecline) break;
-    if (line.Entry->Outcome == Outcome::Unknown) {
+    // Ambiguous and unreadable lines are the full reader's to report.
+    if (line.Verdict != Outcome::Unknown && !Writes(line.Verdict)) break;
+    if (line.Verdict == Outcome::Unknown) {
       if (unknowns == unknownRoom) break;
       unknown[unknowns++] = {
           .Line = lines, .Offset = static_cast<std::uint32_t>(p - begin), .Length = line.End};
@@ -379,7 +423,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
     } else {
       written += WriteLine<kE164>(line, p, written);
     }
-    ++run.ByOutcome[static_cast<std::size_t>(line.Entry->Outcome)];
+    ++run.ByOutcome[static_cast<std::size_t>(line.Verdict)];
     ++lines;
     p += line.Consumed;
   }
@@ -396,7 +440,8 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   if (bytes.empty()) return {};
   const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
   if (line.Entry == nullptr || line.Entry->LinesDecline) return {};
-  if (line.Entry->Outcome == Outcome::Unknown) {
+  if (line.Verdict != Outcome::Unknown && !Writes(line.Verdict)) return {};
+  if (line.Verdict == Outcome::Unknown) {
     if (unknown == nullptr) return {};
     *unknown = ConversionOf(FormOf(line, bytes.data()));
     return {.Consumed = line.Consumed, .Written = 0, .Outcome = Outcome::Unknown};
@@ -404,7 +449,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   return {.Consumed = line.Consumed,
           .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
                           : WriteLine<false>(line, bytes.data(), out),
-          .Outcome = line.Entry->Outcome};
+          .Outcome = line.Verdict};
 }
 
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,

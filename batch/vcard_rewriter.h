@@ -13,6 +13,7 @@ struct VcardOptions {
   // How text values are written (National or E164); tel: URIs are always
   // written as URIs ("tel:+421376320001").
   batch::Format Format = batch::Format::National;
+  renumbering::ReadOptions Read{};
 };
 
 // Counts of TEL values by outcome (lines: physical lines of the file; blank:

@@ -38,11 +38,17 @@ inline constexpr std::string_view kFileModesFooter = R"(Files:
   prevod --vcard FILE [--e164] [-o OUT [--force] | --in-place [--no-backup] [--force]]
       The values of every TEL property of a vCard file (2.1, 3.0, 4.0), folded
       lines included; tel: URIs stay URIs (tel:+421376320001).
-  Only a cell or a value holding a number of the old plan changes, to the
-  national form or with --e164 to E.164; every other byte of the file stays as
-  it was (quotes, line endings, a byte-order mark, the encoding). A value
-  with an unknown prefix, or one that is no number, stays too and is reported
-  as "prevod: FILE:LINE: COLUMN: REASON: "TEXT"". FILE - is standard input.
+  A cell or a value may hold several numbers and words around them (lists
+  split on , ; ::: and line ends; a number ends at a letter or a bracketed
+  note): each number of the old plan in it changes, to the form it was written
+  in or with --e164 to E.164 (with --e164 the new and mobile numbers too), and
+  every other byte of the file stays as it was (quotes, ="..." and a leading
+  ', line endings, a byte-order mark, the encoding). A TEL marked as a cell
+  phone (TYPE=CELL, or CELL in 2.1) is mobile and never converted. A number
+  with an unknown prefix, an ambiguous one, or a value that is no number,
+  stays too and is reported as "prevod: FILE:LINE: COLUMN: REASON: "TEXT"";
+  numbers of another country are counted only. The counts are per number.
+  FILE - is standard input.
   The result goes to standard output; -o OUT writes a new file (an existing
   one only with --force); --in-place rewrites FILE: a temporary file in its
   folder is written, flushed to disk and renamed over FILE with FILE's

@@ -66,7 +66,8 @@ bool AnyFileOption(const FileModeArguments& arguments) {
 }
 
 batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format format,
-                          batch::Source& source, batch::Sink& sink, FileReporter& reporter) {
+                          const renumbering::ReadOptions& read, batch::Source& source,
+                          batch::Sink& sink, FileReporter& reporter) {
   if (!arguments.CsvFile.empty()) {
     batch::CsvOptions options;
     options.Column = arguments.Column;
@@ -74,9 +75,12 @@ batch::LineCounts Rewrite(const FileModeArguments& arguments, batch::Format form
     options.Header = !arguments.NoHeader;
     if (arguments.KeepOriginalGiven) options.KeepOriginal = arguments.KeepOriginal;
     options.Format = format;
+    options.Read = read;
     return batch::RewriteCsv(source, sink, options, reporter).Counts;
   }
-  return batch::RewriteVcard(source, sink, batch::VcardOptions{.Format = format}, reporter).Counts;
+  return batch::RewriteVcard(source, sink, batch::VcardOptions{.Format = format, .Read = read},
+                             reporter)
+      .Counts;
 }
 
 }  // namespace
@@ -158,12 +162,12 @@ int RunFiles(const Options& options, const Streams& streams) {
       }
       batch::LineCounts counts;
       if (output) {
-        counts = Rewrite(arguments, format, input.Source(), output->Sink(), reporter);
+        counts = Rewrite(arguments, format, options.Read(), input.Source(), output->Sink(), reporter);
         output->Commit();
       } else {
         BufferedSink sink(streams.Out);
         try {
-          counts = Rewrite(arguments, format, input.Source(), sink, reporter);
+          counts = Rewrite(arguments, format, options.Read(), input.Source(), sink, reporter);
         } catch (const batch::InputFailed&) {
           // What was converted before the input failed is not lost.
           sink.Flush();

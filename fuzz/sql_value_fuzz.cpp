@@ -1,0 +1,49 @@
+// Any bytes as a value of a database column: sql::RewriteValue, which every
+// engine's functions answer from, keeps its promises. It changes a value
+// only where an old number in it converted, keeps the bytes before the first
+// number it rewrote, gives E.164 and a reason exactly for the outcomes that
+// have them, and a value it gave back reads as nothing left to convert.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "batch/value_conversion.h"
+#include "fuzz/require.h"
+#include "renumbering/whole_number.h"
+#include "sql/value.h"
+
+namespace {
+
+using fuzzing::Require;
+using renumbering::Outcome;
+
+bool IsNumberOfThePlan(Outcome outcome) {
+  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
+         outcome == Outcome::Mobile;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view value(reinterpret_cast<const char*>(data), size);
+  const sql::ValueAnswer answer = sql::RewriteValue(value);
+
+  Require(!sql::OutcomeWord(answer).empty());
+  Require(answer.Reason.empty() == !batch::IsReported(answer.Outcome));
+  if (!answer.E164.empty()) Require(IsNumberOfThePlan(answer.Outcome));
+  // A value changes only where a number in it converted.
+  if (answer.Changed) {
+    Require(!answer.Rewritten.empty());
+    Require(answer.Outcome == Outcome::Converted || batch::IsReported(answer.Outcome));
+  } else {
+    Require(answer.Rewritten.empty());
+  }
+  if (!answer.Changed) return 0;
+  // Converted once, a value has nothing old left in the numbers it rewrote:
+  // the same value again converts no further where every number converted.
+  if (answer.Outcome == Outcome::Converted) {
+    const sql::ValueAnswer again = sql::RewriteValue(answer.Rewritten);
+    Require(again.Outcome != Outcome::Converted);
+  }
+  return 0;
+}

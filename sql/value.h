@@ -1,0 +1,49 @@
+// What the SQL functions of every engine answer for one value: read exactly
+// as prevod reads a cell of a CSV file. The engines only move bytes in and
+// out; every decision is made here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "renumbering/whole_number.h"
+
+namespace sql {
+
+struct ValueAnswer {
+  // Of the value's numbers: the first that did not convert (unknown,
+  // unreadable, ambiguous), else converted where one did, else the first
+  // number's outcome (already-new, mobile, foreign).
+  renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
+  // Why the value did not convert ("unknown prefix", "letters", ...); empty
+  // for converted, already-new, mobile and foreign.
+  std::string_view Reason;
+  // The value as prevod() gives it: each old number in it written in the new
+  // plan in the form its writer chose (national, or international as
+  // "+421 37 6320001"), every other byte kept. Only for a value that changes;
+  // every other value is given back exactly as it came.
+  bool Changed = false;
+  std::string Rewritten;
+  // The number in E.164 where the value is one number of the plan (old, new
+  // or mobile); empty otherwise.
+  std::string E164;
+};
+
+// Any bytes: the answer is defined for every value, of any length.
+ValueAnswer RewriteValue(std::string_view value);
+
+// A value an engine cannot give as text (SQLite's BLOB and REAL): no number,
+// given back as it came.
+inline constexpr std::string_view kReasonNotText = "not text";
+inline ValueAnswer NotTextAnswer() {
+  ValueAnswer answer;
+  answer.Reason = kReasonNotText;
+  return answer;
+}
+
+// The outcome's word, as prevod's summary writes it.
+inline std::string_view OutcomeWord(const ValueAnswer& answer) {
+  return renumbering::OutcomeName(answer.Outcome);
+}
+
+}  // namespace sql
