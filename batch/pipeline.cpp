@@ -95,7 +95,10 @@ class Engine {
     chunk->Sequence = submitted_++;
     if (workers_.empty()) {
       if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-      if (numberAfterConvert_) NumberInOrder(*chunk);
+      if (numberAfterConvert_) {
+        NumberNext(*chunk);
+        format_.Numbered(*chunk);
+      }
       Write(*chunk);
       Recycle(std::move(chunk));
       return;
@@ -106,9 +109,10 @@ class Engine {
     Chunk* raw = chunk.get();
     inFlight_.push_back(std::move(chunk));
     // A chunk the format counts the lines of is numbered on a worker too.
+    if (numberAfterConvert_) toNumber_.push_back(raw);
     if (raw->Part == Chunk::Kind::Records || numberAfterConvert_) {
       todo_.push_back(raw);
-      workReady_.notify_one();
+      if (idleWorkers_ != 0) workReady_.notify_one();
     } else {
       raw->Done = true;  // nothing to convert
       if (inFlight_.front().get() == raw) frontDone_.notify_one();
@@ -138,6 +142,7 @@ class Engine {
     chunk->Counts = {};
     chunk->Proven = true;
     chunk->Done = false;
+    chunk->Converted = false;
     return chunk;
   }
 
@@ -183,20 +188,33 @@ class Engine {
     reporter_.Progress(totals_.Bytes, totals_.Lines);
   }
 
-  // Sets FirstLine from the chunks before, once they are numbered: the
+  // Sets FirstLine from the chunks before it, which are numbered: the
   // lines a chunk holds are known only once it is converted.
-  void NumberInOrder(Chunk& chunk) {
-    {
-      std::unique_lock lock(numberMutex_);
-      numbered_.wait(lock, [&] { return numberedCount_ == chunk.Sequence || aborted_; });
-      if (aborted_) return;
-      chunk.FirstLine = linesNumbered_;
-      if (chunk.Part == Chunk::Kind::Records) linesNumbered_ += chunk.Counts.Lines;
-      if (chunk.Part == Chunk::Kind::LongEnd) ++linesNumbered_;
-      ++numberedCount_;
+  void NumberNext(Chunk& chunk) {
+    chunk.FirstLine = linesNumbered_;
+    if (chunk.Part == Chunk::Kind::Records) linesNumbered_ += chunk.Counts.Lines;
+    if (chunk.Part == Chunk::Kind::LongEnd) ++linesNumbered_;
+  }
+
+  // Under mutex_: numbers the converted chunks at the head of those to
+  // number, in input order. Whether own was among them, to be finished by
+  // the caller; the others go to the head of the work, to be finished by any
+  // worker (no worker waits for the chunks before its own).
+  bool NumberConverted(const Chunk* own) {
+    bool ownNumbered = false;
+    auto at = todo_.begin();
+    while (!toNumber_.empty() && toNumber_.front()->Converted) {
+      Chunk* chunk = toNumber_.front();
+      toNumber_.pop_front();
+      NumberNext(*chunk);
+      if (chunk == own) {
+        ownNumbered = true;
+      } else {
+        at = std::next(todo_.insert(at, chunk));
+        if (idleWorkers_ != 0) workReady_.notify_one();
+      }
     }
-    if (!workers_.empty()) numbered_.notify_all();
-    format_.Numbered(chunk);
+    return ownNumbered;
   }
 
   void Recycle(std::unique_ptr<Chunk> chunk) {
@@ -205,23 +223,40 @@ class Engine {
   }
 
   void Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      Chunk* chunk = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        workReady_.wait(lock, [this] { return !todo_.empty() || stopping_; });
-        if (stopping_) return;
-        chunk = todo_.front();
-        todo_.pop_front();
-      }
+      ++idleWorkers_;
+      workReady_.wait(lock, [this] { return !todo_.empty() || stopping_; });
+      --idleWorkers_;
+      if (stopping_) return;
+      Chunk* chunk = todo_.front();
+      todo_.pop_front();
+      // Converted already: numbered since, its diagnostics to finish.
+      bool numbered = chunk->Converted;
+      lock.unlock();
       std::exception_ptr failure;
       try {
-        if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-        if (numberAfterConvert_) NumberInOrder(*chunk);
+        if (!numbered && chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
       } catch (...) {
         failure = std::current_exception();
       }
-      std::lock_guard lock(mutex_);
+      if (!failure && !numbered && numberAfterConvert_) {
+        lock.lock();
+        chunk->Converted = true;
+        // Its own chunk comes back when it was the next to number.
+        numbered = NumberConverted(chunk);
+        lock.unlock();
+        if (!numbered) {
+          lock.lock();
+          continue;  // another worker finishes it, once the chunks before it are numbered
+        }
+      }
+      try {
+        if (!failure && numbered) format_.Numbered(*chunk);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
       chunk->Done = true;
       if (failure && !failure_) {
         failure_ = failure;
@@ -237,11 +272,6 @@ class Engine {
     roomFree_.notify_all();
     workReady_.notify_all();
     frontDone_.notify_all();
-    {
-      std::lock_guard lock(numberMutex_);
-      aborted_ = true;
-    }
-    numbered_.notify_all();
   }
 
   void WriteInOrder() {
@@ -298,12 +328,9 @@ class Engine {
   std::uint64_t submitted_ = 0;  // the reader's
   std::exception_ptr inputFailure_;
   std::atomic<bool> inputFailed_ = false;
-  // Chunks numbered, in input order, and the line ends in them.
-  std::mutex numberMutex_;
-  std::condition_variable numbered_;
-  std::uint64_t numberedCount_ = 0;
+  // The line ends in the chunks numbered (under mutex_ where there are
+  // workers).
   std::uint64_t linesNumbered_ = 0;
-  bool aborted_ = false;
   std::vector<std::thread> workers_;
   std::thread writer_;
   std::size_t maxInFlight_ = 0;
@@ -314,7 +341,11 @@ class Engine {
   std::mutex freeMutex_;
   std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
+  // To convert, or converted and numbered, to finish.
   std::deque<Chunk*> todo_;
+  // Those the format counts the lines of, in input order, until numbered.
+  std::deque<Chunk*> toNumber_;
+  unsigned idleWorkers_ = 0;
   std::exception_ptr failure_;
   bool stopping_ = false;
 };

@@ -124,6 +124,7 @@ struct Chunk {
   // records, which proves its cut).
   bool Proven = true;
   bool Done = false;
+  bool Converted = false;  // the engine's: waiting to be numbered
 };
 
 // What a format does for the engine.
