@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -573,6 +574,11 @@ void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
     formatter_->Format(diagnostic, text_);
     return;
   }
+  // In line order: a tail only while none was held as a copy.
+  if (formatter_ != nullptr && held_.empty() && formatter_->FormatAfterLine(diagnostic, bytes_)) {
+    unnumberedTails_.push_back({diagnostic.Line, bytes_.size()});
+    return;
+  }
   Held held{diagnostic, bytes_.size(), bytes_.size() + diagnostic.Text.size()};
   bytes_.append(diagnostic.Text).append(diagnostic.Where);
   held_.push_back(held);
@@ -589,6 +595,27 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
   unnumbered_ = false;
   for (Held& held : held_) held.Copy.Line += linesBefore;
   if (formatter_ == nullptr) return;
+  if (!unnumberedTails_.empty()) {
+    std::string head;
+    formatter_->FormatBeforeLine(head);
+    text_.reserve(text_.size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
+    std::size_t tailAt = 0;
+    for (const Unnumbered& tail : unnumberedTails_) {
+      text_ += head;
+      char number[24];
+      text_.append(number,
+                   std::to_chars(number, number + sizeof number, tail.Line + linesBefore).ptr);
+      text_.append(bytes_, tailAt, tail.TailEnd - tailAt);
+      tailAt = tail.TailEnd;
+    }
+    bytes_.erase(0, tailAt);
+    unnumberedTails_.clear();
+    // The copies' texts now begin where the tails were.
+    for (Held& held : held_) {
+      held.TextAt -= tailAt;
+      held.WhereAt -= tailAt;
+    }
+  }
   for (const Held& held : held_) formatter_->Format(Restored(held), text_);
   held_.clear();
   bytes_.clear();

@@ -73,6 +73,7 @@ class HeldDiagnostics : public Reporter {
     text_.clear();
     bytes_.clear();
     held_.clear();
+    unnumberedTails_.clear();
   }
   void Diagnose(const Diagnostic& diagnostic) override;
   // The lines before the chunk: added to the held lines, which are formatted
@@ -81,6 +82,12 @@ class HeldDiagnostics : public Reporter {
   void ReplayTo(Reporter& reporter) const;
 
  private:
+  // Formatted but for its line (relative to the chunk's start), its text
+  // after the line ending at TailEnd of bytes_.
+  struct Unnumbered {
+    std::uint64_t Line = 0;
+    std::size_t TailEnd = 0;
+  };
   // A copy, its texts in bytes_: no allocation of its own.
   struct Held {
     Diagnostic Copy;
@@ -93,6 +100,7 @@ class HeldDiagnostics : public Reporter {
   std::string text_;
   std::string bytes_;
   std::vector<Held> held_;
+  std::vector<Unnumbered> unnumberedTails_;
 };
 
 // One piece of input and what became of it.

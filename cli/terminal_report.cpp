@@ -21,13 +21,14 @@ constexpr std::string_view kClearLine = "\r\x1b[K";
 TerminalReport::TerminalReport(const Streams& streams) : streams_(streams), start_(Clock::now()) {}
 
 void TerminalReport::Add(std::string_view text) {
-  if (text.size() >= kDiagnosticsBuffer) {
-    Flush();
+  // Large texts (a chunk's diagnostics) go out as they are, not copied.
+  if (text.size() >= kDiagnosticsBuffer / 4) {
+    Flush();  // what came before, and the progress line erased
     streams_.Err.write(text.data(), static_cast<std::streamsize>(text.size()));
     return;
   }
+  if (pending_.size() + text.size() >= kDiagnosticsBuffer) Flush();
   pending_ += text;
-  if (pending_.size() >= kDiagnosticsBuffer) Flush();
 }
 
 void TerminalReport::Flush() {
@@ -60,13 +61,13 @@ void AppendMegabytes(std::string& out, std::uint64_t bytes) {
   out += megabytes;
 }
 
-void AppendDiagnostic(std::string& out, std::string_view name,
-                      const batch::Diagnostic& diagnostic) {
+void AppendDiagnosticHead(std::string& out, std::string_view name) {
   out += "prevod: ";
   out += name;
   out += ':';
-  char number[24];
-  out.append(number, std::to_chars(number, number + sizeof number, diagnostic.Line).ptr);
+}
+
+void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic) {
   out += ": ";
   if (!diagnostic.Where.empty()) {
     AppendPrintableText(out, diagnostic.Where);
@@ -77,6 +78,14 @@ void AppendDiagnostic(std::string& out, std::string_view name,
   AppendPrintableText(out, diagnostic.Text);
   if (diagnostic.Truncated) out += messages::kTruncated;
   out += "\"\n";
+}
+
+void AppendDiagnostic(std::string& out, std::string_view name,
+                      const batch::Diagnostic& diagnostic) {
+  AppendDiagnosticHead(out, name);
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, diagnostic.Line).ptr);
+  AppendDiagnosticTail(out, diagnostic);
 }
 
 std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,

@@ -44,6 +44,9 @@ class TerminalReport {
 // "prevod: NAME:LINE: WHERE: REASON: "TEXT"" with a newline, appended to out;
 // "WHERE: " only where the diagnostic has it. name is printable already.
 void AppendDiagnostic(std::string& out, std::string_view name, const batch::Diagnostic& diagnostic);
+// Its parts before the line ("prevod: NAME:") and after it.
+void AppendDiagnosticHead(std::string& out, std::string_view name);
+void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic);
 
 // The reporter of the stream and file modes: an input's diagnostics as
 // "prevod: NAME:LINE: ..." lines, formatted on the workers and written through
@@ -63,6 +66,11 @@ class NamedReporter : public batch::Reporter {
     AppendDiagnostic(out, name_, d);
   }
   void WriteFormatted(std::string_view text) override { report_.Add(text); }
+  bool FormatAfterLine(const batch::Diagnostic& d, std::string& out) const override {
+    AppendDiagnosticTail(out, d);
+    return true;
+  }
+  void FormatBeforeLine(std::string& out) const override { AppendDiagnosticHead(out, name_); }
 
  protected:
   TerminalReport report_;

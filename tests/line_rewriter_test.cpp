@@ -378,6 +378,68 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
   }
 }
 
+// A reporter that formats on the workers: "LINE|REASON|TEXT" lines. With
+// split, its text after the line number is formatted apart, except for texts
+// holding "x" (so that a chunk holds both kinds).
+class FormattingReporter : public Reporter {
+ public:
+  explicit FormattingReporter(bool split) : split_(split) {}
+  void Diagnose(const Diagnostic& d) override { Format(d, Text); }
+  bool FormatsOnWorkers() const override { return true; }
+  void Format(const Diagnostic& d, std::string& out) const override {
+    FormatBeforeLine(out);
+    out += std::to_string(d.Line);
+    Tail(d, out);
+  }
+  void WriteFormatted(std::string_view text) override { Text += text; }
+  bool FormatAfterLine(const Diagnostic& d, std::string& out) const override {
+    if (!split_ || d.Text.find('x') != std::string_view::npos) return false;
+    Tail(d, out);
+    return true;
+  }
+  void FormatBeforeLine(std::string& out) const override { out += "at "; }
+  std::string Text;
+
+ private:
+  static void Tail(const Diagnostic& d, std::string& out) {
+    out.append("|").append(d.Reason).append("|").append(d.Text).append("\n");
+  }
+  bool split_;
+};
+
+// Diagnostics formatted on the workers, before or after their chunk's lines
+// are numbered, come out as the plain reporter gets them, line by line.
+TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
+  std::mt19937_64 random(11);
+  const std::vector<std::string> pieces = {"0814 20001", "0999 12345", "0999 1234x", "x",
+                                           "0905 12345", "",           "0600 99999"};
+  std::string input;
+  for (int i = 0; i < 30000; ++i) input += pieces[random() % pieces.size()] + "\n";
+  std::string expected;
+  for (const Report& report : Rewrite(input, {.Threads = 1}).Reported) {
+    expected +=
+        "at " + std::to_string(report.Line) + "|" + report.Reason + "|" + report.Text + "\n";
+  }
+  for (const bool split : {false, true}) {
+    for (const unsigned threads : {1u, 8u}) {
+      for (const std::size_t chunkBytes : {std::size_t{64}, std::size_t{4096}}) {
+        for (const bool inPlace : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << "split " << split << ", threads " << threads << ", chunks of "
+                       << chunkBytes << ", in place " << inPlace);
+          StringSource stream(input);
+          InPlaceSource mapped(input);
+          Source& source = inPlace ? static_cast<Source&>(mapped) : stream;
+          StringSink sink;
+          FormattingReporter reporter(split);
+          RewriteLines(source, sink, {.Threads = threads, .ChunkBytes = chunkBytes}, reporter);
+          EXPECT_EQ(reporter.Text, expected);
+        }
+      }
+    }
+  }
+}
+
 // Bytes read in place that are no longer input (a mapped file cut shorter):
 // the chunks before them come out whole, in order, counted, and then the
 // failure; nothing read from the lost bytes is written.
