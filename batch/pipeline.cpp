@@ -96,11 +96,11 @@ class Engine {
   void Submit(std::unique_ptr<Chunk> chunk) {
     chunk->Sequence = submitted_++;
     if (workers_.empty()) {
+      // Alone, the lines before a chunk are known before it is converted:
+      // its diagnostics are numbered as they come.
+      if (numberAfterConvert_) chunk->FirstLine = linesNumbered_;
       if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-      if (numberAfterConvert_) {
-        NumberNext(*chunk);
-        format_.Numbered(*chunk);
-      }
+      if (numberAfterConvert_) CountLinesOf(*chunk);
       Write(*chunk);
       Recycle(std::move(chunk));
       return;
@@ -139,7 +139,7 @@ class Engine {
     chunk->Input.Clear();
     chunk->Output.Clear();
     chunk->InPlaceEnd = 0;
-    chunk->Diagnostics.Reset(formatter_, numberAfterConvert_);
+    chunk->Diagnostics.Reset(formatter_, numberAfterConvert_ && !workers_.empty());
     chunk->FirstLine = 0;
     chunk->Counts = {};
     chunk->Proven = true;
@@ -194,6 +194,9 @@ class Engine {
   // lines a chunk holds are known only once it is converted.
   void NumberNext(Chunk& chunk) {
     chunk.FirstLine = linesNumbered_;
+    CountLinesOf(chunk);
+  }
+  void CountLinesOf(const Chunk& chunk) {
     if (chunk.Part == Chunk::Kind::Records) linesNumbered_ += chunk.Counts.Lines;
     if (chunk.Part == Chunk::Kind::LongEnd) ++linesNumbered_;
   }

@@ -152,9 +152,11 @@ class ChunkFormat {
   // thread, several chunks at once.
   virtual void Convert(Chunk& chunk) const = 0;
   // Where true, Convert counts a Records chunk's lines in Counts.Lines and
-  // numbers its diagnostics from the chunk's start, so that the reader need
-  // not count them: the engine sets FirstLine after Convert, in input order,
-  // and calls Numbered (any thread, several chunks at once).
+  // numbers its diagnostics from FirstLine, so that the reader need not
+  // count them. On worker threads FirstLine is 0 then: the engine sets it
+  // after Convert, in input order, and calls Numbered (any thread, several
+  // chunks at once). On the calling thread alone it is set before Convert,
+  // and Numbered is not called.
   virtual bool CountsLines() const { return false; }
   virtual void Numbered(Chunk& /*chunk*/) const {}
   // Writes a chunk, in input order, on one thread at a time; adds its counts
