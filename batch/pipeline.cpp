@@ -52,7 +52,6 @@ class HoldingSource : public Source {
   }
 
   bool Failed() const { return failure_ != nullptr; }
-  void Prefetch(std::size_t end) override { input_.Prefetch(end); }
 
   // Throws the failure, counts attached where it is a system error.
   [[noreturn]] void RethrowFailure(const LineCounts& written) const {
@@ -372,7 +371,6 @@ class ChunkReader {
     const std::size_t reach = std::max(options_.ChunkBytes, options_.MaxRecordBytes + 1);
     while (pos < size && !engine_.InputFailed()) {
       std::size_t end = std::min(size, pos + options_.ChunkBytes);
-      input_.Prefetch(end);
       std::optional<std::uint64_t> newlines;
       std::size_t cut = format_.LastCut(all.substr(pos, end - pos), 0, newlines);
       if (cut == 0 && end < size) {

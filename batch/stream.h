@@ -25,10 +25,6 @@ class Source {
   // The bytes of the view before end are done with: memory may let go of
   // them.
   virtual void Release(std::size_t /*end*/) {}
-  // The bytes of the view before end are about to be read: memory may map
-  // them ahead, at once, rather than a page fault at a time on the threads
-  // that read them.
-  virtual void Prefetch(std::size_t /*end*/) {}
   // Throws where the bytes of the view before end are no longer those of
   // input (a file cut shorter under the view): input failed there.
   virtual void CheckInPlace(std::size_t /*end*/) {}

@@ -80,8 +80,6 @@ void UnguardMapping() {
 
 // Memory given back in steps of this much read.
 constexpr std::size_t kReleaseBytes = 8 << 20;
-// Mapped ahead of the reader in steps of this much, as far ahead.
-constexpr std::size_t kPopulateBytes = 2 << 20;
 
 }  // namespace
 #endif
@@ -119,7 +117,6 @@ void FdSource::MapRegularFile() {
   mapSize_ = static_cast<std::size_t>(fileSize - offset_);
   position_ = 0;
   released_ = 0;
-  populated_ = 0;
   madvise(mapping_, mappingSize_, MADV_SEQUENTIAL);
   GuardMapping(static_cast<char*>(mapping_), mappingSize_);
 #endif
@@ -150,28 +147,6 @@ void FdSource::Release(std::size_t end) {
   const std::size_t upTo = done / pageSize * pageSize;
   madvise(static_cast<char*>(mapping_) + released_, upTo - released_, MADV_DONTNEED);
   released_ = upTo;
-#endif
-}
-
-void FdSource::Prefetch(std::size_t end) {
-#if PREVOD_MAPS_FILES && defined(MADV_POPULATE_READ)
-  if (map_ == nullptr || !populates_) return;
-  const std::size_t reach =
-      static_cast<std::size_t>(map_ - static_cast<const char*>(mapping_)) + end + kPopulateBytes;
-  if (reach <= populated_ || populated_ >= mappingSize_) return;
-  const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t from = populated_;
-  const std::size_t to = std::min(
-      mappingSize_, (std::max(reach, from + kPopulateBytes) + pageSize - 1) / pageSize * pageSize);
-  // Fails on kernels without it (then never again tried), and where the file
-  // was cut shorter (reading finds that out).
-  if (madvise(static_cast<char*>(mapping_) + from, to - from, MADV_POPULATE_READ) != 0) {
-    populates_ = false;
-    return;
-  }
-  populated_ = to;
-#else
-  (void)end;
 #endif
 }
 

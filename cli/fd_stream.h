@@ -59,7 +59,6 @@ class FdSource : public batch::Source {
   std::string_view InPlace() override { return {map_, mapSize_}; }
   std::size_t ReadSoFar() const override { return position_; }
   void Release(std::size_t end) override;
-  void Prefetch(std::size_t end) override;
   void CheckInPlace(std::size_t end) override;
 
  private:
@@ -69,11 +68,9 @@ class FdSource : public batch::Source {
   std::size_t mapSize_ = 0;
   void* mapping_ = nullptr;  // page-aligned, from the start of the page of offset_
   std::size_t mappingSize_ = 0;
-  std::uint64_t offset_ = 0;   // of the view in the file
-  std::size_t position_ = 0;   // of the view, given by Read or released
-  std::size_t released_ = 0;   // of the mapping, let go of by memory
-  std::size_t populated_ = 0;  // of the mapping, mapped ahead
-  bool populates_ = true;      // mapping ahead works here
+  std::uint64_t offset_ = 0;  // of the view in the file
+  std::size_t position_ = 0;  // of the view, given by Read or released
+  std::size_t released_ = 0;  // of the view, let go of by memory
 };
 
 // Writes all of the bytes, again after a short write.
