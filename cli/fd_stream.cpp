@@ -80,6 +80,8 @@ void UnguardMapping() {
 
 // Memory given back in steps of this much read.
 constexpr std::size_t kReleaseBytes = 8 << 20;
+// Asked to be read ahead from the start of the mapping.
+constexpr std::size_t kReadAheadBytes = std::size_t{256} << 20;
 
 }  // namespace
 #endif
@@ -118,6 +120,8 @@ void FdSource::MapRegularFile() {
   position_ = 0;
   released_ = 0;
   madvise(mapping_, mappingSize_, MADV_SEQUENTIAL);
+  // What of it is not in memory is read ahead now, not a fault at a time.
+  madvise(mapping_, std::min(mappingSize_, kReadAheadBytes), MADV_WILLNEED);
   GuardMapping(static_cast<char*>(mapping_), mappingSize_);
 #endif
 }
