@@ -1,11 +1,14 @@
 // Any bytes through the CSV rewriter: the same output whatever the size of
 // the reads and the pieces of the worker threads, no line lost, and byte for
-// byte the input when nothing converted.
+// byte the input when nothing converted; with one number column or two, and
+// as a UTF-16 file through the transcoding source and sink, which give back
+// any bytes exactly.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "batch/csv_rewriter.h"
+#include "batch/utf16.h"
 #include "fuzz/file_rewriters_fuzz.h"
 
 namespace {
@@ -16,13 +19,25 @@ struct Run {
   batch::CsvResult Result;
 };
 
-Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t piece) {
-  batch::StringSource source(file, piece);
+// UTF-16 bytes as the CLI reads and writes them, or bytes as they are.
+struct Encoding {
+  bool Utf16 = false;
+  batch::ByteOrder Order = batch::ByteOrder::LittleEndian;
+};
+
+Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t piece,
+            Encoding encoding) {
+  batch::StringSource bytes(file, piece);
   batch::StringSink sink;
+  batch::Utf16Source decoded(bytes, encoding.Order);
+  batch::Utf16Sink encoded(sink, encoding.Order);
+  batch::Source& source = encoding.Utf16 ? static_cast<batch::Source&>(decoded) : bytes;
+  batch::Sink& out = encoding.Utf16 ? static_cast<batch::Sink&>(encoded) : sink;
   fuzzing::Quiet reporter;
   Run run;
   try {
-    run.Result = batch::RewriteCsv(source, sink, options, reporter);
+    run.Result = batch::RewriteCsv(source, out, options, reporter);
+    encoded.Finish();
   } catch (const batch::CsvSetupError&) {
     run.Refused = true;
     fuzzing::Require(sink.Bytes().empty());
@@ -31,34 +46,64 @@ Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t
   return run;
 }
 
+// UTF-16 bytes through the source and back through the sink, read in pieces
+// and written in pieces of their own: the same bytes.
+void RequireLosslessTranscoding(std::string_view file, std::size_t piece, batch::ByteOrder order) {
+  batch::StringSource bytes(file, piece);
+  batch::Utf16Source decoded(bytes, order);
+  batch::StringSink sink;
+  batch::Utf16Sink encoded(sink, order);
+  char buffer[7];
+  for (std::size_t got; (got = decoded.Read(buffer, 1 + piece % sizeof buffer)) > 0;) {
+    encoded.Write({buffer, got});
+  }
+  encoded.Finish();
+  fuzzing::Require(sink.Bytes() == file);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzzing::FuzzInput input = fuzzing::Split(data, size);
+  fuzzing::FuzzInput input = fuzzing::Split(data, size);
+  // A second byte chooses more: a second number column, UTF-16.
+  unsigned char more = 0;
+  if (!input.File.empty()) {
+    more = static_cast<unsigned char>(input.File.front());
+    input.File.remove_prefix(1);
+  }
   batch::CsvOptions options;
-  options.Column = std::to_string(1 + (input.Choice & 3));
+  const unsigned column = 1 + (input.Choice & 3);
+  options.Columns = {std::to_string(column)};
+  if (more & 1) options.Columns.push_back(std::to_string(1 + (column + (more >> 4)) % 5));
   options.Header = (input.Choice & 4) == 0;
-  if (input.Choice & 8) options.KeepOriginal = "Old";
+  if (input.Choice & 8) options.KeepOriginal.assign(options.Columns.size(), "Old");
   if (input.Choice & 16) options.Delimiter = ';';
   options.Format = (input.Choice & 32) ? batch::Format::E164 : batch::Format::National;
+  Encoding encoding;
+  encoding.Utf16 = (more & 2) != 0;
+  encoding.Order = (more & 4) ? batch::ByteOrder::BigEndian : batch::ByteOrder::LittleEndian;
+  if (encoding.Utf16) options.Encoding = batch::TextEncoding::Utf8;
+  const std::size_t readSize = 1 + (input.Choice >> 6) * 3;
+  if (encoding.Utf16) RequireLosslessTranscoding(input.File, readSize, encoding.Order);
 
   // One machine on whole reads, against worker threads on pieces of a few
   // bytes read in short reads.
   options.Threads = 1;
-  const Run whole = Rewrite(input.File, options, std::string_view::npos);
+  const Run whole = Rewrite(input.File, options, std::string_view::npos, encoding);
   options.Threads = 3;
   options.PieceBytes = 1 + (input.Choice >> 6) * 5;
-  const Run pieces = Rewrite(input.File, options, 1 + (input.Choice >> 6) * 3);
+  const Run pieces = Rewrite(input.File, options, readSize, encoding);
   fuzzing::Require(whole.Refused == pieces.Refused);
   fuzzing::Require(whole.Out == pieces.Out);
   fuzzing::Require(whole.Result.Counts.ByOutcome == pieces.Result.Counts.ByOutcome);
   fuzzing::Require(whole.Result.Counts.Lines == pieces.Result.Counts.Lines);
   if (whole.Refused) return 0;
-  if (options.KeepOriginal) return 0;  // the kept cells may hold newlines of their own
-  fuzzing::Require(std::count(whole.Out.begin(), whole.Out.end(), '\n') ==
-                   std::count(input.File.begin(), input.File.end(), '\n'));
+  if (!options.KeepOriginal.empty()) return 0;  // the kept cells may hold newlines of their own
   if (whole.Result.Counts[renumbering::Outcome::Converted] == 0) {
     fuzzing::Require(whole.Out == input.File);
   }
+  if (encoding.Utf16) return 0;  // a line end is two bytes there, a byte 0A may be half a unit
+  fuzzing::Require(std::count(whole.Out.begin(), whole.Out.end(), '\n') ==
+                   std::count(input.File.begin(), input.File.end(), '\n'));
   return 0;
 }

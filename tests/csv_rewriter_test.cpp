@@ -43,7 +43,7 @@ Rewritten Rewrite(std::string_view in, CsvOptions options, std::size_t piece) {
 
 CsvOptions Column(std::string column) {
   CsvOptions options;
-  options.Column = std::move(column);
+  options.Columns = {std::move(column)};
   return options;
 }
 
@@ -88,9 +88,9 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
   CsvOptions noHeader = Column("1");
   noHeader.Header = false;
   CsvOptions keep = Column("Phone");
-  keep.KeepOriginal = "Old phone";
+  keep.KeepOriginal = {"Old phone"};
   CsvOptions keepLast = Column("Phone");
-  keepLast.KeepOriginal = "Old, phone";
+  keepLast.KeepOriginal = {"Old, phone"};
   CsvOptions tabGiven = Column("P");
   tabGiven.Delimiter = '\t';
   const Case cases[] = {
@@ -138,14 +138,14 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
 
 TEST(CsvRewriterTest, KeptColumnNameIsWrittenInTheFilesEncoding) {
   CsvOptions options = Column("Telefón");
-  options.KeepOriginal = "Pôvodné";
+  options.KeepOriginal = {"Pôvodné"};
   const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
   EXPECT_EQ(run.Out, "Telef\xF3n,P\xF4vodn\xE9\r\n037 6320001,0814 20001\r\n");
 }
 
 TEST(CsvRewriterTest, KeptColumnNameCharactersWindows1250LacksBecomeQuestionMarks) {
   CsvOptions options = Column("Telefón");
-  options.KeepOriginal = "Pôvodné \xEF\xBF\xBD\xE2\x98\x8E";
+  options.KeepOriginal = {"Pôvodné \xEF\xBF\xBD\xE2\x98\x8E"};
   const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
   EXPECT_EQ(run.Out, "Telef\xF3n,P\xF4vodn\xE9 ??\r\n037 6320001,0814 20001\r\n");
 }
@@ -177,7 +177,7 @@ TEST(CsvRewriterTest, CountsByOutcomeAndReportsWhatDidNotConvert) {
 TEST(CsvRewriterTest, GiantCellsPassThroughAndAreReported) {
   const std::string giant(3 * kMaxNumberCellBytes, '7');
   CsvOptions options = Column("Phone");
-  options.KeepOriginal = "Old";
+  options.KeepOriginal = {"Old"};
   const std::string in = "Phone,N\r\n\"" + giant + "\",a\r\n" + giant + "\r\n";
   const Rewritten run = Rewrite(in, options, 1000);
   EXPECT_EQ(run.Out, "Phone,Old,N\r\n\"" + giant + "\",,a\r\n" + giant + ",\r\n");

@@ -63,7 +63,9 @@ TEST(PrevodFileModesTest, ACsvThatDoesNotFitTheOptionsIsNamed) {
   const Result result = RunWith({"--csv", "-", "--column", "Phone"}, "Name,Tel\n");
   EXPECT_EQ(result.Status, kExitUsage);
   EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.Err, "prevod: (standard input): no column named \"Phone\" in the header\n");
+  EXPECT_EQ(result.Err,
+            "prevod: (standard input): no column named \"Phone\" in the header; its columns: "
+            "\"Name\", \"Tel\"\n");
 }
 
 TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {
