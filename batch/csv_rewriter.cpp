@@ -815,8 +815,11 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
     }
   }
   FailingAgain rest(failure, source);
+  // Exactly the sample, however much the reads brought.
+  const std::size_t sampleBytes = first.Bytes + kEncodingSampleBytes;
+  const std::string_view sample = std::string_view(start).substr(preamble, sampleBytes);
   result.Encoding = options.Encoding.value_or(
-      JudgeEncoding(std::string_view(start).substr(preamble), atEnd));
+      JudgeEncoding(sample, atEnd && start.size() - preamble <= sampleBytes));
   std::vector<ColumnChoice> columns = ChooseColumns(options, first, result.Encoding, result);
 
   CsvMachine machine(sink, reporter, options, delimiter, result.Encoding, std::move(columns),

@@ -101,7 +101,7 @@ inline constexpr std::string_view kUnchanged =
     ": nothing changed: the file is left as it was, no backup made\n";
 inline constexpr std::string_view kKeptNameLossy = ": --keep-original \"";
 inline constexpr std::string_view kKeptNameLossyEnd =
-    "\" has characters the file's encoding lacks: written with '?' for them\n";
+    "\": characters Windows-1250 lacks are written as '?'\n";
 inline constexpr std::string_view kValue = "number";
 inline constexpr std::string_view kValues = "numbers";
 inline constexpr std::string_view kEmpty = "empty";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "batch/text_encoding.h"
 #include "cli/messages.h"
 
 namespace prevod {
@@ -74,7 +75,12 @@ void AppendDiagnostic(std::string& out, std::string_view name,
   }
   out += diagnostic.Reason;
   out += ": \"";
-  AppendPrintableText(out, diagnostic.Text);
+  // A Windows-1250 file's text shown in UTF-8, as the terminal reads it.
+  if (diagnostic.Encoding == batch::TextEncoding::Windows1250) {
+    AppendPrintableText(out, batch::Windows1250ToUtf8(diagnostic.Text));
+  } else {
+    AppendPrintableText(out, diagnostic.Text);
+  }
   if (diagnostic.Truncated) out += messages::kTruncated;
   out += "\"\n";
 }
