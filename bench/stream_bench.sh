@@ -8,10 +8,11 @@
 # memory for the file and for ten times it through a pipe. In the same rounds,
 # prevod --csv on a CSV of about 1 GB made from the same numbers (a quoted
 # name, the number, an address; CRLF), with its MB/s beside the stream's and
-# its peak memory.
+# its peak memory. With --peer PATH, another prevod (a build before a change)
+# runs in the same rounds too, stream and CSV, and the two are compared.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
-#                         [--csv-mb N]
+#                         [--csv-mb N] [--peer PATH]
 #
 # Defaults: 10000000 lines, 5 rounds, build/default/cli/prevod, a directory
 # under /tmp, a CSV of 1000 MB (0: none). Public tools only: bash, awk,
@@ -24,6 +25,7 @@ csv_mb=1000
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 prevod="$here/../build/default/cli/prevod"
 dir=""
+peer=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --lines) lines=$2; shift 2 ;;
@@ -31,7 +33,8 @@ while [[ $# -gt 0 ]]; do
     --prevod) prevod=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --csv-mb) csv_mb=$2; shift 2 ;;
-    -h | --help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --peer) peer=$2; shift 2 ;;
+    -h | --help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "stream_bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -171,6 +174,10 @@ for ((round = 1; round <= rounds; round++)); do
   run gawk gawk "$convert"
   run prevod "$prevod"
   [[ -z $csv ]] || run csv "$prevod" --csv "$csv" --column Telefón
+  if [[ -n $peer ]]; then
+    run peer "$peer"
+    [[ -z $csv ]] || run peercsv "$peer" --csv "$csv" --column Telefón
+  fi
   echo "   round $round: cat ${best[cat]}s mawk ${best[mawk]}s gawk ${best[gawk]}s prevod ${best[prevod]}s${csv:+ csv ${best[csv]}s} (best so far)"
 done
 
@@ -195,6 +202,17 @@ if [[ -n $csv ]]; then
     printf "   %.3f s (worst %.3f s), %.0f MB/s; the stream %.0f MB/s: %.2fx of it; peak RSS %d KB\n",
       s, w, mbs, streamMbs, mbs / streamMbs, rss
   }'
+fi
+
+if [[ -n $peer ]]; then
+  echo
+  echo "== against the peer $peer, best of $rounds rounds (seconds; above 1.00x: this prevod is slower)"
+  awk -v a="${best[prevod]}" -v b="${best[peer]}" 'BEGIN {
+    printf "   stream: %.3f s against %.3f s: %.3fx\n", a, b, a / b }'
+  if [[ -n $csv ]]; then
+    awk -v a="${best[csv]}" -v b="${best[peercsv]}" 'BEGIN {
+      printf "   csv:    %.3f s against %.3f s: %.3fx\n", a, b, a / b }'
+  fi
 fi
 
 echo
