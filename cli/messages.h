@@ -10,8 +10,8 @@ inline constexpr std::string_view kUsage =
     "       prevod [--e164 | --json] [--] NUMBER\n"
     "       prevod [--json] [--] PREFIX LOCAL\n"
     "       prevod --table [--json]\n"
-    "       prevod --csv FILE --column NAME|NUMBER [OPTION]... [-o OUT | --in-place]\n"
-    "       prevod --vcard FILE [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--csv FILE)... (--column NAME|NUMBER)... [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n"
     "Run 'prevod --help' for more information.\n";
 
 inline constexpr std::string_view kDescription =
