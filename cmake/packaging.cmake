@@ -60,17 +60,61 @@ else()
   # Qt's own texts in Slovak (context menus); the window works without them.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 
-  # The copyright file and the changelog Debian asks for, only in the package.
+  # The copyright file and the changelog Debian asks for, only in the
+  # packages.
   include(${CMAKE_CURRENT_LIST_DIR}/manual_page.cmake)
   set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
   precislovanie_gzip(${packaging_dir}/changelog ${changelog})
   add_custom_target(precislovanie_changelog ALL DEPENDS ${changelog})
-  install(FILES ${packaging_dir}/copyright ${changelog}
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME}
-    COMPONENT debian EXCLUDE_FROM_ALL)
-  set(CPACK_INSTALL_CMAKE_PROJECTS
-    "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
-    "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
+  function(precislovanie_debian_docs package component)
+    install(FILES ${packaging_dir}/copyright ${changelog}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endfunction()
+  precislovanie_debian_docs(${PROJECT_NAME} debian)
+
+  # The database extensions, where they were built, are packages of their
+  # own with Debian's names for them; the programs stay in precislovanie.
+  # Each package is a group of cpack components: its files and its
+  # Debian documents.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_COMPONENT_UNSPECIFIED_GROUP main)
+  set(CPACK_COMPONENT_DEBIAN_GROUP main)
+  set(CPACK_DEBIAN_MAIN_PACKAGE_NAME ${PROJECT_NAME})
+  set(CPACK_DEBIAN_MAIN_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS ${CPACK_DEBIAN_PACKAGE_DEPENDS})
+  set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS ${CPACK_DEBIAN_PACKAGE_RECOMMENDS})
+  unset(CPACK_DEBIAN_PACKAGE_DEPENDS)
+  unset(CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+  # Every package's synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY (cpack has
+  # no other); the long description says what each holds.
+  # precislovanie_debian_package(GROUP NAME SECTION DEPENDS DESCRIPTION_FILE)
+  macro(precislovanie_debian_package group name section depends description)
+    string(TOUPPER ${group} upper)
+    precislovanie_debian_docs(${name} ${group}_debian)
+    list(APPEND CPACK_COMPONENTS_ALL ${group} ${group}_debian)
+    set(CPACK_COMPONENT_${upper}_GROUP ${group})
+    set(CPACK_COMPONENT_${upper}_DEBIAN_GROUP ${group})
+    set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${name})
+    set(CPACK_DEBIAN_${upper}_PACKAGE_SECTION ${section})
+    set(CPACK_DEBIAN_${upper}_PACKAGE_DEPENDS ${depends})
+    file(READ ${packaging_dir}/${description} text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/${description})
+    set(CPACK_DEBIAN_${upper}_DESCRIPTION "${text}")
+  endmacro()
+  if(TARGET postgresql_extension)
+    precislovanie_debian_package(postgresql postgresql-${PRECISLOVANIE_PG_MAJOR}-precislovanie
+      database postgresql-${PRECISLOVANIE_PG_MAJOR} postgresql-description.txt)
+  endif()
+  if(TARGET sqlite_extension)
+    precislovanie_debian_package(sqlite libsqlite3-mod-precislovanie libs libsqlite3-0
+      sqlite-description.txt)
+    # dpkg's file name for it.
+    configure_file(${packaging_dir}/sqlite-triggers ${CMAKE_BINARY_DIR}/packaging/sqlite/triggers
+      COPYONLY)
+    set(CPACK_DEBIAN_SQLITE_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/sqlite/triggers)
+  endif()
 endif()
 
 include(CPack)

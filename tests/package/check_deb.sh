@@ -2,9 +2,15 @@
 # Makes the Debian package with cpack and checks it: its control fields, the
 # files it holds and their owners and modes, the programs in it, the desktop
 # entry, and lintian (no errors; warnings are printed).
-# Usage: check_deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION
+# Where WEB_PAGE_DIR exists (the web preset was built), the package must hold
+# that folder as it is in usr/share/precislovanie/web. The database
+# extensions' packages, where they were built, are checked the same way:
+# control fields, files, lintian.
+# Usage: check_deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION WEB_PAGE_DIR [EXTENSION_PACKAGE...]
 set -uo pipefail
-cpack=$1 config=$2 out=$3 version=$4
+cpack=$1 config=$2 out=$3 version=$4 web_page=$5
+shift 5
+extensions=("$@")
 
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
   command -v "$tool" >/dev/null ||
@@ -84,11 +90,59 @@ desktop-file-validate "$tree/usr/share/applications/precislovanie.desktop" || fa
 converted=$("$tree/usr/bin/prevod" 0814 20001) || fail "the packaged prevod fails"
 grep -qx 'Nové číslo: 6320001' <<<"$converted" || fail "the packaged prevod converts wrongly: $converted"
 
+if [[ -n $web_page && -d $web_page ]]; then
+  diff -r "$web_page" "$tree/usr/share/precislovanie/web" >/dev/null ||
+    fail "usr/share/precislovanie/web is not the web page of $web_page"
+fi
+
 # lintian as Debian runs it; root is warned against, not an error.
 lintian_output=$(lintian --fail-on error --display-info "$deb" 2>&1)
 lintian_status=$?
 grep -v 'running with root privileges' <<<"$lintian_output"
 [[ $lintian_status -eq 0 ]] || fail "lintian reports errors"
+
+# The extensions: their Debian names, their dependencies, the files the
+# engines look for, nothing else, and lintian.
+for package in "${extensions[@]}"; do
+  ext=$out/${package}_${version}_$(dpkg --print-architecture).deb
+  [[ -f $ext ]] || { fail "no $ext"; continue; }
+  ext_field() { dpkg-deb -f "$ext" "$1"; }
+  [[ $(ext_field Package) == "$package" ]] || fail "$ext: Package is $(ext_field Package)"
+  ext_paths=$(dpkg-deb -c "$ext" | awk '$2 != "root/root" { print "not root: " $6 } { print $6 }')
+  case $package in
+    postgresql-*-precislovanie)
+      major=${package#postgresql-}
+      major=${major%-precislovanie}
+      needed=(./usr/lib/postgresql/$major/lib/precislovanie.so
+        ./usr/share/postgresql/$major/extension/precislovanie.control
+        ./usr/share/postgresql/$major/extension/precislovanie--1.0.sql)
+      depends=postgresql-$major
+      ;;
+    libsqlite3-mod-precislovanie)
+      needed=("./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/mod_precislovanie.so")
+      depends=libsqlite3-0
+      ;;
+    *) fail "unknown extension package $package"; continue ;;
+  esac
+  needed+=(./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz)
+  for path in "${needed[@]}"; do
+    grep -qxF "$path" <<<"$ext_paths" || fail "$package: $path is missing"
+  done
+  files=$(grep -v '/$' <<<"$ext_paths" | sort)
+  [[ $files == "$(printf '%s\n' "${needed[@]}" | sort)" ]] || fail "$package holds: $files"
+  [[ $(ext_field Depends) =~ ${in_list}${depends}${end_of_item} ]] ||
+    fail "$package: Depends is '$(ext_field Depends)', without $depends"
+  [[ $(ext_field Description) =~ prevod\(\) ]] || fail "$package: the description does not say what it holds"
+  if [[ $package == libsqlite3-mod-precislovanie ]] && command -v sqlite3 >/dev/null; then
+    dpkg-deb -x "$ext" "$out/$package" || fail "$package: cannot unpack"
+    loaded=$(sqlite3 :memory: ".load $out/$package${needed[0]#.}" "SELECT prevod('0814/20001')")
+    [[ $loaded == "037 6320001" ]] || fail "$package: the packaged module gives '$loaded'"
+  fi
+  lintian_output=$(lintian --fail-on error --display-info "$ext" 2>&1)
+  lintian_status=$?
+  grep -v 'running with root privileges' <<<"$lintian_output"
+  [[ $lintian_status -eq 0 ]] || fail "lintian reports errors in $package"
+done
 
 if [[ $failures -ne 0 ]]; then
   echo "check_deb: $failures failures in $deb"

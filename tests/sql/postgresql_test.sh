@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The PostgreSQL extension in a real PostgreSQL server that this test starts
+# (postgresql_server.sh) and stops: the table of cases and NULL in UTF8,
+# LATIN2, WIN1250 and SQL_ASCII databases, the five texts and the table against
+# prevod's own output, the functions' declared properties, values no number
+# has, one UPDATE of a million-row table against prevod --json on the same
+# values, and a parallel plan.
+# Usage: postgresql_test.sh PG_BINDIR MODULE CONTROL SQL_SCRIPT PREVOD CASES
+set -uo pipefail
+bindir=$1 module=$2 control=$3 script=$4 prevod=$5 cases=$6
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+rows=${PRECISLOVANIE_SQL_ROWS:-1000000}
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect() { # WHAT EXPECTED GOT
+  [[ $3 == "$2" ]] || fail "$1: expected '$2', got '$3'"
+}
+
+# shellcheck source=postgresql_server.sh
+source "$here/postgresql_server.sh"
+pg_server_start "$bindir" "$module" "$control" "$script" "max_worker_processes = 8" \
+  "max_parallel_workers = 4" || { echo "FAIL: the server did not start"; exit 1; }
+work=$pg_dir/work
+mkdir -p "$work" || exit 1
+
+# psql on DATABASE, unaligned, tuples only, stopping at the first error.
+q() {
+  local db=$1
+  shift
+  PGCLIENTENCODING=UTF8 "$pg_psql" -X -q -A -t -v ON_ERROR_STOP=1 -d "$db" "$@"
+}
+
+for encoding in UTF8 LATIN2 WIN1250 SQL_ASCII; do
+  db=test_${encoding,,}
+  "$pg_psql" -X -q -d postgres -c "CREATE DATABASE $db ENCODING '$encoding' LOCALE 'C' TEMPLATE template0" ||
+    { fail "$encoding: no database"; continue; }
+  q "$db" -c "CREATE EXTENSION precislovanie" || { fail "$encoding: CREATE EXTENSION"; continue; }
+
+  # The table of cases, every function, compared by the server.
+  grep -v '^#' "$cases" | q "$db" -c "CREATE TABLE cases(value text, prevod text, e164 text,
+    outcome text, reason text)" -c "COPY cases FROM STDIN" || fail "$encoding: cases not loaded"
+  wrong=$(q "$db" -c "SELECT format('%L: %L %L %L %L', value, prevod(value), prevod_e164(value),
+      prevod_outcome(value), prevod_reason(value)) FROM cases
+    WHERE prevod(value) IS DISTINCT FROM prevod OR prevod_e164(value) IS DISTINCT FROM e164
+      OR prevod_outcome(value) IS DISTINCT FROM outcome
+      OR prevod_reason(value) IS DISTINCT FROM reason")
+  expect "$encoding: cases that differ" "" "$wrong"
+  expect "$encoding: count of cases" "$(grep -vc '^#' "$cases")" "$(q "$db" -c "SELECT count(*) FROM cases")"
+  expect "$encoding: NULL" "t|t|t|t|t" "$(q "$db" -c "SELECT prevod(NULL) IS NULL,
+    prevod_e164(NULL) IS NULL, prevod_outcome(NULL) IS NULL, prevod_reason(NULL) IS NULL,
+    prevod_texts(NULL, '1') IS NULL")"
+
+  # The five texts as prevod --json writes them, in this database's encoding.
+  for number in "0814 20001" "0943 1" "0709 123" "0963 2" "0905 1" "02 1" "0999 1"; do
+    # shellcheck disable=SC2086
+    expected=$("$prevod" --json -- $number)
+    read -r prefix local <<<"$number"
+    got=$(q "$db" -c "SELECT row_to_json(t) FROM prevod_texts('$prefix', '$local') t")
+    expect "$encoding: texts of $number" "$expected" "$got"
+  done
+  # Stored in the database's own encoding, not as UTF-8 bytes.
+  if [[ $encoding != SQL_ASCII ]]; then
+    expect "$encoding: the district's bytes" \
+      "$(printf '%s' 'Košice' | iconv -f UTF-8 -t "${encoding/WIN/CP}" | od -An -tx1 | tr -d ' \n')" \
+      "$(q "$db" -c "SELECT encode(convert_to(right(\"InfoLine\", 6), '$encoding'), 'hex')
+        FROM prevod_texts('095', '1')")"
+  fi
+  expect "$encoding: a value with letters kept" "Ján Šťastný 0814 20001" \
+    "$(q "$db" -c "SELECT prevod('Ján Šťastný 0814 20001')")"
+
+  # The table as prevod --table writes it.
+  "$prevod" --table >"$work/table-prevod.csv"
+  q "$db" -c "COPY (SELECT * FROM prevod_table) TO STDOUT WITH (FORMAT csv, HEADER)" \
+    >"$work/table-$encoding.csv"
+  python3 -c 'import csv, sys
+a, b = (list(csv.reader(open(f, encoding="utf-8"))) for f in sys.argv[1:])
+sys.exit(a != b or len(a) != 47)' "$work/table-prevod.csv" "$work/table-$encoding.csv" ||
+    fail "$encoding: prevod_table is not prevod --table"
+done
+db=test_utf8
+
+# Declared pure: immutable, strict and parallel safe, so usable in indexes,
+# generated columns and parallel workers.
+expect "declared properties" "prevod i t s
+prevod_e164 i t s
+prevod_outcome i t s
+prevod_reason i t s
+prevod_table i t s
+prevod_texts i t s" "$(q "$db" -F ' ' -c "SELECT proname, provolatile, proisstrict, proparallel
+  FROM pg_proc WHERE proname LIKE 'prevod%' ORDER BY 1")"
+q "$db" -c "CREATE TABLE kontakty(telefon text CHECK (prevod_outcome(telefon) <> 'unknown'),
+    novy text GENERATED ALWAYS AS (prevod(telefon)) STORED);
+  CREATE INDEX ON kontakty (prevod_e164(telefon));
+  INSERT INTO kontakty VALUES ('0814/20001'), ('n/a')" || fail "index, generated column, CHECK"
+expect "generated column" "037 6320001" \
+  "$(q "$db" -c "SELECT novy FROM kontakty WHERE prevod_e164(telefon) = '+421376320001'")"
+q "$db" -c "INSERT INTO kontakty VALUES ('0999 1')" 2>/dev/null && fail "CHECK did not refuse"
+
+# Values no number has: long, every character, control characters.
+expect "a long value" "100000011" \
+  "$(q "$db" -c "SELECT length(prevod(repeat(' ', 50000000) || '0814 20001' || repeat(' ', 50000000)))")"
+expect "every character" "t|unreadable" "$(q "$db" -c "SELECT prevod(v) = v, prevod_outcome(v)
+  FROM (SELECT string_agg(chr(c), '') AS v FROM generate_series(1, 55000) c
+        WHERE c NOT BETWEEN 55296 AND 57343) s")"
+expect "SQL_ASCII bytes" "t|letters" "$(q test_sql_ascii -c "SELECT prevod(v) = v, prevod_reason(v)
+  FROM (SELECT convert_from('\\xff30383134203230303031'::bytea, 'SQL_ASCII') AS v) s")"
+
+# A million values: one UPDATE leaves what prevod --json says.
+awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1
+"$prevod" --json --input "$work/values.txt" >"$work/answers.json" 2>/dev/null
+[[ $? -le 1 ]] || fail "prevod --json failed"
+python3 "$here/expected_from_json.py" "$work/values.txt" "$work/answers.json" >"$work/expected.txt" ||
+  fail "no expected values"
+q "$db" -c "CREATE TABLE many(id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, telefon text)" \
+  -c "COPY many(telefon) FROM STDIN" <"$work/values.txt" || fail "values not loaded"
+q "$db" -c "UPDATE many SET telefon = prevod(telefon)" -c "VACUUM ANALYZE many" ||
+  fail "the UPDATE failed"
+q "$db" -c "COPY (SELECT telefon FROM many ORDER BY id) TO STDOUT" >"$work/updated.txt"
+cmp -s "$work/expected.txt" "$work/updated.txt" ||
+  fail "the UPDATE differs from prevod: $(diff "$work/expected.txt" "$work/updated.txt" | head -5)"
+
+# A parallel plan, and the same counts from it as from one process.
+parallel="SET max_parallel_workers_per_gather = 4; SET parallel_setup_cost = 0;
+  SET parallel_tuple_cost = 0; SET min_parallel_table_scan_size = 0;"
+counts="SELECT prevod_outcome(telefon), count(*) FROM many GROUP BY 1 ORDER BY 1"
+plan=$(q "$db" -c "$parallel EXPLAIN (COSTS OFF) $counts")
+grep -q 'Workers Planned: [1-4]' <<<"$plan" || fail "no parallel plan: $plan"
+grep -q 'Parallel Seq Scan' <<<"$plan" || fail "no parallel scan: $plan"
+analyzed=$(q "$db" -c "$parallel EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF) $counts")
+grep -q 'Workers Launched: [1-4]' <<<"$analyzed" || fail "no worker launched: $analyzed"
+expect "parallel counts" "$(q "$db" -c "SET max_parallel_workers_per_gather = 0; $counts")" \
+  "$(q "$db" -c "$parallel $counts")"
+
+if [[ $failures -ne 0 ]]; then
+  echo "postgresql_test: $failures failures"
+  tail -20 "$pg_dir/server.log"
+  exit 1
+fi
+echo "postgresql_test: every case, four encodings, $rows rows agree with prevod, parallel plan"

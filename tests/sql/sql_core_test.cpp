@@ -1,0 +1,120 @@
+// What the SQL functions of every engine answer, decided in sql/: the table of
+// cases, agreement with prevod --csv over every prefix and band edge, the
+// column names of prevod --json, and values no number has.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "batch/csv_rewriter.h"
+#include "batch/json_texts.h"
+#include "batch/stream.h"
+#include "tests/sql/cases.h"
+#include "tests/plan_samples.h"
+#include "sql/texts.h"
+#include "sql/value.h"
+
+namespace {
+
+std::optional<std::string> OrNull(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return std::string(text);
+}
+
+TEST(SqlValue, AnswersTheTableOfCases) {
+  for (const sql_cases::Case& c : sql_cases::Cases()) {
+    SCOPED_TRACE("value \"" + c.Value + "\"");
+    const sql::ValueAnswer answer = sql::RewriteValue(c.Value);
+    EXPECT_EQ(answer.Changed ? answer.Rewritten : c.Value, c.Prevod);
+    EXPECT_EQ(answer.Changed, c.Prevod != c.Value);
+    EXPECT_EQ(OrNull(answer.E164), c.E164);
+    EXPECT_EQ(std::string(sql::OutcomeWord(answer)), c.Outcome);
+    EXPECT_EQ(OrNull(answer.Reason), c.Reason);
+  }
+}
+
+// The cells of a one-column CSV, rewritten by prevod's CSV reader.
+std::vector<std::string> CsvCells(const std::vector<std::string>& values, batch::Format format) {
+  std::string csv;
+  for (const std::string& value : values) csv += value + "\n";
+  batch::StringSource source(csv, csv.size());
+  batch::StringSink sink;
+  struct : batch::Reporter {
+    void Diagnose(const batch::Diagnostic&) override {}
+  } quiet;
+  batch::CsvOptions options;
+  options.Column = "1";
+  options.Header = false;
+  options.Delimiter = ';';
+  options.Threads = 1;
+  options.Format = format;
+  batch::RewriteCsv(source, sink, options, quiet);
+  std::vector<std::string> cells;
+  std::string cell;
+  for (const char c : sink.Bytes()) {
+    if (c != '\n') {
+      cell += c;
+      continue;
+    }
+    cells.push_back(cell);
+    cell.clear();
+  }
+  return cells;
+}
+
+// prevod() gives what prevod --csv writes in a cell: national, or E.164 for a
+// number written with the country code.
+TEST(SqlValue, AgreesWithTheCsvReaderOnEveryPrefixAndBandEdge) {
+  std::vector<std::string> national, international;
+  for (const std::string& prefix : plan_samples::EveryPlanPrefix()) {
+    for (const std::string& local : plan_samples::BandEdgeLocalNumbers()) {
+      national.push_back(prefix + " " + local);
+      national.push_back(" (" + prefix + ") " + local + " ");
+      national.push_back(prefix + local);
+      international.push_back("+421 " + prefix.substr(1) + " " + local);
+      international.push_back("00421 (0) " + prefix.substr(1) + "/" + local);
+    }
+  }
+  for (const auto& [values, format] : {std::pair{national, batch::Format::National},
+                                       std::pair{international, batch::Format::E164}}) {
+    const std::vector<std::string> cells = CsvCells(values, format);
+    ASSERT_EQ(cells.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const sql::ValueAnswer answer = sql::RewriteValue(values[i]);
+      EXPECT_EQ(answer.Changed ? answer.Rewritten : values[i], cells[i]) << values[i];
+    }
+  }
+}
+
+TEST(SqlValue, ValuesOfAnyBytesOrSizeComeBackAsGiven) {
+  const std::string blanks(8 << 20, ' ');
+  const sql::ValueAnswer padded = sql::RewriteValue(blanks + "0814 20001" + blanks);
+  EXPECT_EQ(padded.Rewritten, blanks + "037 6320001" + blanks);
+
+  for (const std::string& value :
+       {std::string(8 << 20, '7'), std::string("0814 \xff\xfe 20001"), std::string("0814\0 1", 7),
+        std::string("\x1b[2J0814 20001"), std::string(8 << 20, '(')}) {
+    const sql::ValueAnswer answer = sql::RewriteValue(value);
+    EXPECT_FALSE(answer.Changed);
+    EXPECT_EQ(answer.Outcome, renumbering::Outcome::Unreadable);
+    EXPECT_FALSE(answer.Reason.empty());
+    EXPECT_TRUE(answer.E164.empty());
+  }
+}
+
+// The engines name the five texts as prevod --json does.
+TEST(SqlTexts, AreNamedAsPrevodJsonNamesThem) {
+  nlohmann::ordered_json object;
+  batch::AddConversionTexts(object, renumbering::ConvertNumber("0814", "20001"));
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, std::vector<std::string>(sql::kTextColumns.begin(), sql::kTextColumns.end()));
+  const renumbering::ConversionResult result = renumbering::ConvertNumber("0814", "20001");
+  const auto texts = sql::TextsOf(result);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(texts[i], object[std::string(sql::kTextColumns[i])].get<std::string>());
+  }
+}
+
+}  // namespace

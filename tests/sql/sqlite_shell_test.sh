@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The SQLite extension in the sqlite3 shell: the README's three lines, then one
+# UPDATE of a million-row table that must leave exactly what prevod's own
+# answers (prevod --json on the same values) say, in a UTF-8 and a UTF-16
+# database.
+# Usage: sqlite_shell_test.sh SQLITE3 MODULE PREVOD WORK_DIR
+set -uo pipefail
+sqlite=$1 module=${2%.so} prevod=$3 work=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+rows=${PRECISLOVANIE_SQL_ROWS:-1000000}
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+rm -rf "$work" && mkdir -p "$work" || exit 1
+
+# The README's lines.
+printf 'Meno\tTelefón\nJán\t0814/20001\nEva\t0999 1\nPeter\t0905 123456\n' >"$work/kontakty.tsv"
+got=$("$sqlite" "$work/readme.db" <<SQL 2>&1
+.mode tabs
+.import $work/kontakty.tsv kontakty
+.load $module
+UPDATE kontakty SET "Telefón" = prevod("Telefón");
+SELECT prevod_outcome("Telefón"), count(*) FROM kontakty GROUP BY 1 ORDER BY 1;
+SELECT * FROM kontakty;
+SQL
+)
+expected=$(printf 'already-new\t1\nmobile\t1\nunknown\t1\nJán\t037 6320001\nEva\t0999 1\nPeter\t0905 123456')
+[[ $got == "$expected" ]] || fail "the README's example gives: $got"
+
+# A million values, through prevod and through one UPDATE.
+awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1
+"$prevod" --json --input "$work/values.txt" >"$work/answers.json" 2>/dev/null
+[[ $? -le 1 ]] || { echo "FAIL: prevod --json failed"; exit 1; }
+python3 "$here/expected_from_json.py" "$work/values.txt" "$work/answers.json" >"$work/expected.txt" ||
+  exit 1
+for encoding in UTF-8 UTF-16le; do
+  db=$work/values-$encoding.db
+  "$sqlite" "$db" <<SQL >"$work/updated-$encoding.txt" 2>"$work/errors-$encoding.txt"
+PRAGMA encoding = '$encoding';
+CREATE TABLE kontakty(telefon TEXT);
+.mode tabs
+.import $work/values.txt kontakty
+.load $module
+UPDATE kontakty SET telefon = prevod(telefon);
+.headers off
+SELECT telefon FROM kontakty ORDER BY rowid;
+SQL
+  [[ -s $work/errors-$encoding.txt ]] && fail "$encoding: $(head -c 500 "$work/errors-$encoding.txt")"
+  cmp -s "$work/expected.txt" "$work/updated-$encoding.txt" ||
+    fail "$encoding: the UPDATE differs from prevod: $(diff "$work/expected.txt" "$work/updated-$encoding.txt" | head -5)"
+done
+changed=$(diff "$work/values.txt" "$work/expected.txt" | grep -c '^>')
+[[ $changed -gt $((rows / 3)) ]] || fail "only $changed of $rows values converted: the sample is wrong"
+
+if [[ $failures -ne 0 ]]; then
+  echo "sqlite_shell_test: $failures failures (files in $work)"
+  exit 1
+fi
+rm -rf "$work"
+echo "sqlite_shell_test: $rows rows agree with prevod"

@@ -1,0 +1,387 @@
+// The page's script, and in a worker of its own the file converter. The
+// window, its texts and every answer come from the core (precislovanie-core);
+// this script only lays them out.
+'use strict';
+
+const kTableLines = 1000;  // lines of a list shown one by one with their outcome
+
+// Texts go into the core's memory as UTF-8 and come back from it.
+const encoder = new TextEncoder();
+
+function withText(core, text, use) {
+  // UTF-8 takes at most three bytes for each UTF-16 unit.
+  const capacity = text.length * 3 + 1;
+  const pointer = core._malloc(capacity);
+  try {
+    const {written} = encoder.encodeInto(text, core.HEAPU8.subarray(pointer, pointer + capacity));
+    return use(pointer, written);
+  } finally {
+    core._free(pointer);
+  }
+}
+
+function answer(core, pointer) {
+  return JSON.parse(core.UTF8ToString(pointer));
+}
+
+if (typeof document === 'undefined') {
+  // The file worker: converts one file at a time on this thread, reading it
+  // in pieces, and sends progress, then the counts and the new file.
+  importScripts('precislovanie-core.js');
+  const ready = PrecislovanieCore();
+  self.onmessage = async (event) => {
+    const core = await ready;
+    const {file, vcard, options} = event.data;
+    const reader = new FileReaderSync();
+    const pieces = [];
+    let offset = 0;
+    let lastReport = 0;
+    core.readFilePiece = (pointer, size) => {
+      const bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + size)));
+      core.HEAPU8.set(bytes, pointer);
+      offset += bytes.length;
+      const now = performance.now();
+      if (now - lastReport > 50) {
+        lastReport = now;
+        self.postMessage({done: offset, total: file.size});
+      }
+      return bytes.length;
+    };
+    core.writeFilePiece = (pointer, size) => {
+      pieces.push(core.HEAPU8.slice(pointer, pointer + size));
+    };
+    const result = withText(core, JSON.stringify(options), (pointer, size) => {
+      core.HEAPU8[pointer + size] = 0;
+      return answer(core, core._web_file(vcard ? 1 : 0, pointer));
+    });
+    const blob = result.error ? null : new Blob(pieces, {type: file.type || 'application/octet-stream'});
+    self.postMessage({result, blob});
+  };
+} else {
+  document.addEventListener('DOMContentLoaded', () => {
+    PrecislovanieCore().then(start);
+  });
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+}
+
+function element(tag, className, text) {
+  const made = document.createElement(tag);
+  if (className) made.className = className;
+  if (text !== undefined) made.textContent = text;
+  return made;
+}
+
+// prevod's counts line: "N lines: 1 converted, 0 already-new, ..., 0 blank",
+// with the page's own words around the core's outcome names. A file's N
+// counts its numbers, empty ones included; a list's its lines.
+function countsText(form, counts, total, word, blankWord) {
+  const parts = form.outcomes.map((name, i) => `${counts.byOutcome[i]} ${name}`);
+  parts.push(`${counts.blank} ${blankWord}`);
+  return `${total} ${word}: ${parts.join(', ')}`;
+}
+
+// prevod's diagnostic: LINE: [WHERE: ]REASON: "TEXT".
+function showProblems(list, diagnostics) {
+  list.replaceChildren();
+  for (const problem of diagnostics.kept) {
+    const where = problem.where ? `${problem.where}: ` : '';
+    const text = problem.text + (problem.truncated ? '…' : '');
+    list.append(element('li', '', `${problem.line}: ${where}${problem.reason}: "${text}"`));
+  }
+  if (diagnostics.count > diagnostics.kept.length) {
+    list.append(element('li', 'more', `… ${diagnostics.count - diagnostics.kept.length}`));
+  }
+}
+
+function start(core) {
+  const form = answer(core, core._web_form());
+  buildWindow(core, form);
+  startNumber(core);
+  startList(core, form);
+  startFile(form);
+  document.body.dataset.ready = 'true';
+  // Milliseconds from the navigation's start, for the benchmark.
+  document.body.dataset.readyAt = performance.now().toFixed(1);
+}
+
+// The window: its controls from the window table, in its order, grouped in
+// rows by their top edge; on a wide screen placed as the table places them,
+// on a narrow one in those rows, wrapped.
+function buildWindow(core, form) {
+  document.title = form.caption;
+  document.getElementById('caption').textContent = form.caption;
+  const client = document.getElementById('client');
+  client.style.setProperty('--w', form.clientPlace[2]);
+  client.style.setProperty('--h', form.clientPlace[3]);
+  const fields = new Map();
+  let frame = client;
+  const rows = new Map();
+  const cycle = form.tabCycle;
+  form.controls.forEach((control, index) => {
+    let made;
+    if (control.kind === 'Frame') {
+      made = element('fieldset', 'frame');
+      made.append(element('legend', '', control.startText));
+      frame = made;
+    } else if (control.kind === 'Label') {
+      made = element('span', 'label', control.startText);
+    } else if (control.kind === 'Button') {
+      made = element('button', 'button', control.startText);
+      made.type = 'button';
+      made.addEventListener('click', () => click(index));
+    } else if (control.readOnly) {
+      made = element('output', 'field', control.startText);
+    } else {
+      made = element('input', 'field');
+      made.type = 'text';
+      made.value = control.startText;
+      made.autocomplete = 'off';
+      made.spellcheck = false;
+      if (control.maxLength > 0) {
+        made.maxLength = control.maxLength;
+        made.size = control.maxLength;
+      }
+    }
+    made.id = control.name;
+    made.dataset.control = control.name;
+    if (control.kind !== 'Frame' && control.accessibleName !== control.startText) {
+      made.setAttribute('aria-label', control.accessibleName);
+      made.title = control.accessibleName;
+    }
+    const [left, top, width, height] = control.place;
+    for (const [name, value] of [['--l', left], ['--t', top], ['--w', width], ['--h', height]]) {
+      made.style.setProperty(name, value);
+    }
+    made.style.setProperty('--pt', control.font.pointSize);
+    if (control.centred) made.classList.add('centred');
+    if (control.blueText) made.classList.add('blue');
+    if (control.font.bold) made.classList.add('bold');
+    // Tab goes only through the window's tab stops, in its order.
+    const stop = cycle.indexOf(control.name);
+    if (control.kind === 'Button' || (control.kind === 'TextField' && !control.readOnly)) {
+      made.tabIndex = stop >= 0 ? stop + 1 : -1;
+    }
+    fields.set(control.name, {control, made, index});
+    if (control.kind !== 'Frame') {
+      if (!rows.has(top)) rows.set(top, []);
+      rows.get(top).push({left, made});
+    }
+  });
+  // The frame holds every other control: those of the form lie on it too.
+  client.append(frame);
+  for (const top of [...rows.keys()].sort((a, b) => a - b)) {
+    const row = element('div', 'row');
+    for (const {made} of rows.get(top).sort((a, b) => a.left - b.left)) row.append(made);
+    frame.append(row);
+  }
+  // The commands read the typed texts and set results through the core.
+  function click(index) {
+    for (const {made, index: fieldIndex} of fields.values()) {
+      const text = made.tagName === 'INPUT' ? made.value : made.textContent;
+      withText(core, text, (pointer, size) => core._web_set_text(fieldIndex, pointer, size));
+    }
+    const changes = answer(core, core._web_click(index));
+    for (const [name, text] of Object.entries(changes.texts)) {
+      const {made} = fields.get(name);
+      if (made.tagName === 'INPUT') made.value = text; else made.textContent = text;
+    }
+    if (changes.closed) {
+      // A page can close only a window a script opened (an installed app's
+      // window); in a browser's tab the window starts afresh.
+      window.close();
+      for (const {control, made} of fields.values()) {
+        if (control.kind === 'Frame') continue;
+        if (made.tagName === 'INPUT') made.value = control.startText;
+        else made.textContent = control.startText;
+      }
+    }
+  }
+}
+
+// A list converted by the core: the converted text, the counts, the lines
+// that did not convert and the first lines as prevod --json gives them.
+function convertList(core, text, e164) {
+  const result = withText(core, text, (pointer, size) =>
+    answer(core, core._web_list(pointer, size, e164 ? 1 : 0, kTableLines)));
+  const start = core._web_list_text();
+  result.text = new TextDecoder().decode(
+    core.HEAPU8.subarray(start, start + core._web_list_text_size()));
+  return result;
+}
+
+// One whole number in any notation, answered as it is typed.
+function startNumber(core) {
+  const input = document.getElementById('number-input');
+  const national = document.getElementById('number-national');
+  const e164 = document.getElementById('number-e164');
+  const outcome = document.getElementById('number-outcome');
+  const update = () => {
+    if (input.value === '') {
+      for (const out of [national, e164, outcome]) out.textContent = '';
+      return;
+    }
+    const line = withText(core, input.value, (pointer, size) => core._web_number(pointer, size));
+    const result = JSON.parse(core.UTF8ToString(line));
+    national.textContent = result.national || '';
+    e164.textContent = result.e164 || '';
+    outcome.textContent = result.reason ? `${result.outcome}: ${result.reason}` : result.outcome;
+    outcome.dataset.outcome = result.outcome;
+  };
+  input.addEventListener('input', update);
+  input.disabled = false;
+}
+
+// A pasted list, converted line for line.
+function startList(core, form) {
+  const input = document.getElementById('list-input');
+  const e164 = document.getElementById('list-e164');
+  const convert = document.getElementById('list-convert');
+  const output = document.getElementById('list-output');
+  const copy = document.getElementById('list-copy');
+  const summary = document.getElementById('list-summary');
+  const tableBody = document.querySelector('#list-table tbody');
+  const tableCaption = document.getElementById('list-table-caption');
+  const problems = document.getElementById('list-problems');
+  const run = () => {
+    const result = convertList(core, input.value, e164.checked);
+    output.value = result.text;
+    if (result.error) {
+      summary.textContent = result.error;
+      tableBody.replaceChildren();
+      problems.replaceChildren();
+      return;
+    }
+    summary.textContent = countsText(form, result.counts, result.counts.lines, 'riadkov', 'prázdnych');
+    const rows = [];
+    let number = 0;
+    const converted = output.value.split('\n');
+    for (const line of result.table.split('\n')) {
+      if (number >= result.counts.lines) break;
+      const row = element('tr');
+      const cells = [String(number + 1)];
+      if (line.trim() === '') {
+        cells.push('', '', '', '');
+      } else {
+        const parsed = JSON.parse(line);
+        cells.push(parsed.input, converted[number].replace(/\r$/, ''), parsed.outcome, parsed.reason);
+        row.dataset.outcome = parsed.outcome;
+      }
+      for (const text of cells) row.append(element('td', '', text));
+      rows.push(row);
+      ++number;
+    }
+    tableBody.replaceChildren(...rows);
+    tableCaption.textContent = result.counts.lines > rows.length
+        ? `Prvých ${rows.length} z ${result.counts.lines} riadkov` : '';
+    showProblems(problems, result.diagnostics);
+    copy.disabled = false;
+  };
+  convert.addEventListener('click', run);
+  e164.addEventListener('change', () => { if (input.value !== '') run(); });
+  copy.addEventListener('click', () => {
+    output.select();
+    if (navigator.clipboard) navigator.clipboard.writeText(output.value).catch(() => {});
+  });
+  input.disabled = false;
+  convert.disabled = false;
+}
+
+// A CSV or vCard file, converted in the worker; the new file keeps the name.
+function startFile(form) {
+  const drop = document.getElementById('file-drop');
+  const chooser = document.getElementById('file-input');
+  const kind = document.getElementById('file-kind');
+  const column = document.getElementById('file-column');
+  const delimiter = document.getElementById('file-delimiter');
+  const noHeader = document.getElementById('file-no-header');
+  const keep = document.getElementById('file-keep');
+  const e164 = document.getElementById('file-e164');
+  const convert = document.getElementById('file-convert');
+  const progress = document.getElementById('file-progress');
+  const summary = document.getElementById('file-summary');
+  const download = document.getElementById('file-download');
+  const problems = document.getElementById('file-problems');
+  let worker = null;
+  let file = null;
+
+  const isVcard = (chosen) => kind.value === 'vcard' ||
+      (kind.value === 'auto' && /\.(vcf|vcard)$/i.test(chosen.name));
+  const choose = (chosen) => {
+    file = chosen;
+    convert.disabled = !file;
+  };
+  chooser.addEventListener('change', () => choose(chooser.files[0] || null));
+  drop.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    if (event.dataTransfer.files.length > 0) {
+      choose(event.dataTransfer.files[0]);
+      run();
+    }
+  });
+  const run = () => {
+    if (!file) return;
+    const vcard = isVcard(file);
+    const options = {e164: e164.checked};
+    if (!vcard) {
+      options.column = column.value;
+      options.delimiter = delimiter.value;
+      options.header = !noHeader.checked;
+      if (keep.value !== '') options.keepOriginal = keep.value;
+    }
+    if (download.href) URL.revokeObjectURL(download.href);
+    download.hidden = true;
+    download.removeAttribute('href');
+    problems.replaceChildren();
+    summary.textContent = '';
+    progress.hidden = false;
+    progress.value = 0;
+    convert.disabled = true;
+    if (!worker) worker = new Worker('page.js');
+    const name = file.name;
+    // A worker that failed (no memory left) is not used again.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      worker = null;
+      progress.hidden = true;
+      convert.disabled = false;
+      summary.textContent = `${name}: ${event.message}`;
+      summary.dataset.error = 'true';
+    };
+    worker.onmessage = (event) => {
+      const message = event.data;
+      if (message.total !== undefined) {
+        progress.value = message.total ? message.done / message.total : 1;
+        return;
+      }
+      progress.value = 1;
+      progress.hidden = true;
+      convert.disabled = false;
+      const result = message.result;
+      if (result.error) {
+        summary.textContent = result.error;
+        summary.dataset.error = 'true';
+        return;
+      }
+      delete summary.dataset.error;
+      summary.textContent = `${name}: ` + countsText(form, result.counts,
+          result.counts.byOutcome.reduce((sum, count) => sum + count, result.counts.blank),
+          'čísel', 'prázdnych');
+      showProblems(problems, result.diagnostics);
+      download.href = URL.createObjectURL(message.blob);
+      download.download = name;
+      download.textContent = `Stiahnuť ${name}`;
+      download.hidden = false;
+    };
+    worker.postMessage({file, vcard, options});
+  };
+  convert.addEventListener('click', run);
+}

@@ -1,0 +1,587 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, served from 127.0.0.1 by a server this test
+starts and stops. Answers are compared with prevod's on the same input.
+
+browser_test.py --page DIR --prevod PROGRAM --files DIR --out DIR [unittest args]
+
+Screenshots at a phone's and a desktop's width go to OUT.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+DESKTOP = {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False}
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Server:
+    """python3 -m http.server on 127.0.0.1, stopped by stop() or at exit."""
+
+    def __init__(self, folder, port):
+        self.folder, self.port, self.process = folder, port, None
+
+    def start(self):
+        self.process = subprocess.Popen(
+            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+             self.folder, str(self.port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.2).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError("the web server did not start")
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+
+
+def start_browser(profile, downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for argument in ["--headless", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--disable-dev-shm-usage", f"--user-data-dir={profile}",
+                     "--window-size=1280,900"]:
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or
+                                              "/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": downloads})
+    return driver
+
+
+def prevod(*arguments, stdin=b""):
+    done = subprocess.run([ARGS.prevod, *arguments], input=stdin, capture_output=True,
+                          check=False)
+    return done.stdout, done.stderr
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="page-test-")
+        cls.downloads = os.path.join(cls.work, "downloads")
+        os.mkdir(cls.downloads)
+        cls.server = Server(ARGS.page, free_port())
+        cls.server.start()
+        try:
+            cls.driver = start_browser(os.path.join(cls.work, "profile"), cls.downloads)
+        except Exception:
+            cls.server.stop()
+            raise
+        cls.url = f"http://127.0.0.1:{cls.server.port}/"
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.driver.quit()
+        finally:
+            cls.server.stop()
+            shutil.rmtree(cls.work, ignore_errors=True)
+
+    def setUp(self):
+        self.emulate(DESKTOP)
+        self.load()
+
+    def load(self):
+        self.driver.get(self.url)
+        self.wait_ready()
+
+    def wait_ready(self):
+        WebDriverWait(self.driver, 20).until(
+            lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+
+    def emulate(self, device):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", device)
+
+    def field(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def text(self, name):
+        element = self.field(name)
+        return element.get_property("value") if element.tag_name == "input" else element.text
+
+    def type_into(self, name, text):
+        element = self.field(name)
+        element.clear()
+        element.send_keys(text)
+
+    def window_texts(self):
+        return {name: self.text(name) for name in
+                ["Text1", "Text6", "Text3", "Text4", "Text2", "Text7", "Text5"]}
+
+
+class WindowTest(PageTest):
+    def test_start_values(self):
+        caption = "Slovenské telekomunikácie - Prečíslovanie  1.júl 2001"
+        self.assertEqual(self.field("caption").get_property("textContent"), caption)
+        # A document's title collapses its blanks.
+        self.assertEqual(self.driver.title, " ".join(caption.split()))
+        self.assertEqual(self.window_texts(), {
+            "Text1": "0814", "Text6": "0925", "Text3": "Staré UTO: ", "Text4": "Nové UTO: ",
+            "Text2": "", "Text7": "", "Text5": "Miestne volania:"})
+        captions = [self.field(name).text for name in ["Label1(2)", "Label1(3)", "Command1",
+                                                       "Command2", "Command4"]]
+        self.assertEqual(captions, ["Staré číslo (do1.7.2001)", "Nové číslo (od1.7.2001)",
+                                    "Prevod čísla", "Ukončenie", "?"])
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "#Frame1 > legend").text,
+                         "Prevod čísla")
+        self.assertEqual(self.field("Command4").get_attribute("aria-label"), "O programe")
+
+    def test_tab_order_and_no_default_button(self):
+        self.field("Text1").click()
+        order = []
+        for _ in range(3):
+            order.append(self.driver.switch_to.active_element.get_attribute("id"))
+            self.driver.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertEqual(order, ["Text1", "Text6", "Command1"])
+        # Enter in a field presses no button.
+        self.field("Text6").send_keys(Keys.ENTER)
+        self.assertEqual(self.text("Text2"), "")
+        # Enter on the focused button presses it.
+        self.field("Command1").send_keys(Keys.ENTER)
+        self.assertEqual(self.text("Text2"), "037")
+
+    def test_length_limits(self):
+        self.type_into("Text1", "081499")
+        self.type_into("Text6", "123456789")
+        self.assertEqual((self.text("Text1"), self.text("Text6")), ("0814", "1234567"))
+
+    def test_conversions_as_prevod_gives_them(self):
+        cases = [(prefix, "1") for prefix in self.old_prefixes()]
+        for prefix in ("0814", "087"):
+            for local in ("20000", "20001", "39998", "39999", "400000", "400001", "499998",
+                          "499999", "020001", "20 001", " 30001"):
+                cases.append((prefix, local))
+        cases += [("037", "6320001"), ("02", "1234567"), ("0905", "123456"), ("0999", "1"),
+                  ("0000", "1"), ("814", "20001"), ("0814", "abc"), ("0814", ""), ("", "20001")]
+        for prefix, local in cases:
+            with self.subTest(prefix=prefix, local=local):
+                self.type_into("Text1", prefix)
+                self.type_into("Text6", local)
+                self.field("Command1").click()
+                expected = json.loads(prevod("--json", "--", prefix, local)[0])
+                shown = {"OldUtoLine": self.text("Text3"), "NewUtoLine": self.text("Text4"),
+                         "NewPrefix": self.text("Text2"), "NewLocalNumber": self.text("Text7"),
+                         "InfoLine": self.text("Text5")}
+                self.assertEqual(shown, expected)
+                # The input fields keep what was typed.
+                self.assertEqual((self.text("Text1"), self.text("Text6")), (prefix, local))
+
+    @staticmethod
+    def old_prefixes():
+        table = prevod("--table", "--json")[0]
+        return [row["OldPrefix"] for row in json.loads(table)]
+
+    def test_about_and_exit(self):
+        self.field("Command4").click()
+        self.assertEqual((self.text("Text3"), self.text("Text4"), self.text("Text5")), (
+            "https://precislovanie.example/", "e-mail: autori@precislovanie.example",
+            "Program je zadarmo (freeware). Napísal tím Prečíslovanie."))
+        self.type_into("Text1", "087")
+        self.field("Command2").click()
+        self.assertEqual(self.window_texts()["Text1"], "0814")
+        self.assertEqual(self.window_texts()["Text3"], "Staré UTO: ")
+
+    def test_results_are_selectable(self):
+        self.field("Command1").click()
+        selected = self.driver.execute_script("""
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById('Text5'));
+            getSelection().removeAllRanges();
+            getSelection().addRange(range);
+            return getSelection().toString();""")
+        self.assertEqual(selected, "Miestne volania: Nitra, Zlaté Moravce")
+
+
+class PolicyTest(PageTest):
+    def test_everything_from_the_page_itself_under_its_policy(self):
+        policy = self.driver.find_element(
+            By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
+        self.assertIn("default-src 'none'", policy)
+        self.assertIn("script-src 'self' 'wasm-unsafe-eval';", policy)
+        self.assertNotIn("unsafe-inline", policy)
+        self.field("Command1").click()
+        self.type_into("number-input", "0814 20001")
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = '0814 20001\\nx'; document.getElementById('list-convert').click();")
+        self.driver.find_element(By.ID, "file-input").send_keys(
+            os.path.join(ARGS.files, "addressbook_old.vcf"))
+        self.field("file-convert").click()
+        WebDriverWait(self.driver, 60).until(lambda d: self.field("file-download").is_displayed())
+        resources = self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map((entry) => entry.name);")
+        self.assertTrue(resources)
+        self.assertEqual([name for name in resources if not name.startswith(self.url)], [])
+        messages = [entry["message"] for entry in self.driver.get_log("browser")]
+        self.assertEqual([m for m in messages if "Content Security Policy" in m or
+                          "Refused" in m], [])
+
+    def test_installable(self):
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertEqual(manifest.get("errors"), [])
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors.get("installabilityErrors"), [])
+
+
+class LayoutTest(PageTest):
+    # Every text the window can show, whole, at both widths: each field is
+    # filled by the page's own commands with each prefix's results.
+    FITS = """
+        const prefixes = arguments[0];
+        const overflowing = [];
+        const check = (what) => {
+          for (const field of document.querySelectorAll('.field, .label, .button, legend')) {
+            if (field.scrollWidth > field.clientWidth + 1 ||
+                field.scrollHeight > field.clientHeight + 1) {
+              overflowing.push(`${what}: ${field.id || field.tagName}: ${field.textContent}`);
+            }
+          }
+          if (document.documentElement.scrollWidth > innerWidth) overflowing.push(`${what}: page`);
+          const frame = document.getElementById('Frame1').getBoundingClientRect();
+          for (const control of document.querySelectorAll('.label, .field, .button')) {
+            const place = control.getBoundingClientRect();
+            if (place.left < frame.left || place.right > frame.right ||
+                place.top < frame.top || place.bottom > frame.bottom) {
+              overflowing.push(`${what}: ${control.id} outside the frame`);
+            }
+          }
+        };
+        const set = (name, text) => { document.getElementById(name).value = text; };
+        for (const prefix of prefixes) {
+          set('Text1', prefix);
+          set('Text6', '4999989');
+          document.getElementById('Command1').click();
+          check(prefix);
+        }
+        document.getElementById('Command4').click();
+        check('about');
+        set('Text1', '0814');
+        set('Text6', '9999999');
+        document.getElementById('Command1').click();
+        check('longest');
+        return overflowing;"""
+
+    def check_layout(self, device, screenshot):
+        self.emulate(device)
+        self.load()
+        prefixes = WindowTest.old_prefixes() + ["037", "0905", "0000"]
+        self.assertEqual(self.driver.execute_script(self.FITS, prefixes), [])
+        self.field("Text1").clear()
+        self.field("Text1").send_keys("0814")
+        self.type_into("Text6", "20001")
+        self.field("Command1").click()
+        self.type_into("number-input", "+421 (0) 87 430 0001")
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = '0814 20001\\n0999 1\\n087/430 0001\\nn/a';"
+            "document.getElementById('list-convert').click();")
+        self.assertEqual(self.driver.execute_script(
+            "return document.documentElement.scrollWidth <= innerWidth"), True)
+        # The whole page, not only what the screen shows.
+        size = self.driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": size["width"], "height": size["height"],
+                     "scale": 1}})
+        with open(os.path.join(ARGS.out, screenshot), "wb") as out:
+            out.write(base64.b64decode(shot["data"]))
+
+    def test_desktop(self):
+        self.check_layout(DESKTOP, "page-desktop.png")
+
+    def test_phone(self):
+        self.check_layout(PHONE, "page-phone.png")
+
+
+class NumberAndListTest(PageTest):
+    def test_whole_number_as_typed(self):
+        for text in ["0814 20001", "0814/20001", "(0814) 20 001", "081420001", "+421 814 20001",
+                     "00421 814 20001", "+421 (0) 814 20001", "037 6320001", "0905 123456",
+                     "0999 1", "0814 2000a", "++421 814 20001", "0814", "+420 814 20001",
+                     "08142000111111", "0814 020001", "070912345"]:
+            with self.subTest(text=text):
+                self.type_into("number-input", text)
+                expected = json.loads(prevod("--json", "--", text)[0])
+                self.assertEqual(self.text("number-national"), expected.get("national", ""))
+                self.assertEqual(self.text("number-e164"), expected.get("e164", ""))
+                outcome = self.text("number-outcome")
+                self.assertTrue(outcome.startswith(expected["outcome"]), outcome)
+                if expected.get("reason"):
+                    self.assertIn(expected["reason"], outcome)
+
+    def paste_list(self, text):
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = arguments[0]; area.dispatchEvent(new Event('input'));", text)
+        self.field("list-convert").click()
+
+    def test_list_with_a_bad_line(self):
+        lines = "0814 20001\n0999 1\n\n+421 87 430 0001\nn/a\n0905 123456\n037 6320001"
+        for e164 in (False, True):
+            with self.subTest(e164=e164):
+                if self.field("list-e164").is_selected() != e164:
+                    self.field("list-e164").click()
+                self.paste_list(lines)
+                out, err = prevod(*(["--e164"] if e164 else []), stdin=lines.encode())
+                self.assertEqual(self.field("list-output").get_property("value"), out.decode())
+                *problems, summary = err.decode().splitlines()
+                shown = [item.text for item in
+                         self.driver.find_elements(By.CSS_SELECTOR, "#list-problems li")]
+                self.assertEqual(shown, [p.replace("prevod: (standard input):", "")
+                                         for p in problems])
+                self.assertEqual(self.text("list-summary"),
+                                 "7 riadkov: 2 converted, 1 already-new, 1 mobile, 1 unknown, "
+                                 "1 unreadable, 1 prázdnych")
+                self.assertIn("7 lines: 2 converted, 1 already-new, 1 mobile, 1 unknown, "
+                              "1 unreadable, 1 blank", summary)
+                rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                        for row in self.driver.find_elements(By.CSS_SELECTOR, "#list-table tbody tr")]
+                self.assertEqual(len(rows), 7)
+                self.assertEqual(rows[1][3:], ["unknown", "unknown prefix"])
+                self.assertEqual(rows[4][3:], ["unreadable", "letters"])
+                self.assertEqual(rows[0][2], out.decode().split("\n")[0])
+
+
+class FileTest(PageTest):
+    def convert_file(self, path, **options):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
+        if "column" in options:
+            self.type_into("file-column", options["column"])
+        if "keep" in options:
+            self.type_into("file-keep", options["keep"])
+        if options.get("e164"):
+            self.field("file-e164").click()
+        self.field("file-convert").click()
+        WebDriverWait(self.driver, 60).until(
+            lambda d: d.find_element(By.ID, "file-summary").text != "")
+
+    def downloaded(self, name):
+        self.field("file-download").click()
+        path = os.path.join(self.downloads, name)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and not any(n.endswith(".crdownload")
+                                                for n in os.listdir(self.downloads)):
+                with open(path, "rb") as result:
+                    return result.read()
+            time.sleep(0.05)
+        self.fail(f"{name} was not downloaded: {os.listdir(self.downloads)}")
+
+    def round_trip(self, path, prevod_arguments, **options):
+        self.convert_file(path, **options)
+        expected, err = prevod(*prevod_arguments)
+        self.assertEqual(self.downloaded(os.path.basename(path)), expected)
+        summary = err.decode().splitlines()[-1]
+        counts = summary.split(": ", 2)[2]
+        self.assertEqual(self.text("file-summary").split(": ", 1)[1],
+                         counts.replace(" numbers:", " čísel:").replace(" empty", " prázdnych"))
+        problems = [item.text for item in
+                    self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
+        prefix = f"prevod: {path}:"
+        self.assertEqual(problems, [line[len(prefix):] for line in err.decode().splitlines()[:-1]])
+
+    def test_csv_as_prevod_writes_it(self):
+        path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
+        self.round_trip(path, ["--csv", path, "--column", "Telefón"], column="Telefón")
+        self.load()
+        self.round_trip(path, ["--csv", path, "--column", "2", "--keep-original", "Pôvodné",
+                               "--e164"], column="2", keep="Pôvodné", e164=True)
+
+    def test_vcard_as_prevod_writes_it(self):
+        path = os.path.join(ARGS.files, "addressbook_old.vcf")
+        self.round_trip(path, ["--vcard", path])
+
+    def test_large_csv_in_pieces(self):
+        # Several of the worker's pieces, quoted cells and line ends inside
+        # quotes among them.
+        path = os.path.join(self.work, "many.csv")
+        with open(path, "w", encoding="utf-8", newline="") as out:
+            out.write("Meno,Číslo,Poznámka\r\n")
+            for i in range(60000):
+                out.write(f'"Meno {i}","0814 {20000 + i % 30000}","riadok\n{i}"\r\n'
+                          if i % 7 == 0 else f"Meno {i},087 {400000 + i},-\n")
+        self.round_trip(path, ["--csv", path, "--column", "Číslo"], column="Číslo")
+
+    def test_dropped_file(self):
+        path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
+        with open(path, "rb") as source:
+            data = list(source.read())
+        self.type_into("file-column", "Telefón")
+        self.driver.execute_script("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(arguments[0])], 'dropped.csv'));
+            document.getElementById('file-drop').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            """, data)
+        WebDriverWait(self.driver, 60).until(lambda d: self.field("file-download").is_displayed())
+        self.assertEqual(self.downloaded("dropped.csv"),
+                         prevod("--csv", path, "--column", "Telefón")[0])
+
+    def test_large_file_shows_progress_and_the_page_answers(self):
+        # The main thread keeps running while the worker converts: a timer
+        # samples the progress bar, and the number field answers meanwhile.
+        path = os.path.join(self.work, "large.csv")
+        lines = "Ján Novák,0814 30001,poznámka k číslu\n" * 1000
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("Meno,Číslo,Poznámka\n")
+            for _ in range(1500):
+                out.write(lines)
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
+        self.type_into("file-column", "Číslo")
+        self.driver.execute_script("""
+            window.samples = [];
+            window.sampler = setInterval(() => {
+              const bar = document.getElementById('file-progress');
+              samples.push([performance.now(), bar.hidden ? -1 : bar.value]);
+            }, 10);""")
+        self.field("file-convert").click()
+        self.type_into("number-input", "0814 20001")
+        answered_during = self.text("file-summary") == ""
+        self.assertEqual(self.text("number-national"), "037 6320001")
+        WebDriverWait(self.driver, 120).until(lambda d: self.text("file-summary") != "")
+        samples = self.driver.execute_script("clearInterval(sampler); return samples;")
+        values = [value for _, value in samples]
+        gaps = [b[0] - a[0] for a, b in zip(samples, samples[1:])]
+        self.assertTrue(any(0 < value < 1 for value in values), values[:50])
+        worst = max(range(len(gaps)), key=gaps.__getitem__)
+        self.assertLess(gaps[worst], 500, samples[max(0, worst - 3):worst + 3])
+        self.assertTrue(answered_during, "the file converted before the number was typed")
+        self.assertIn(": 1500000 čísel: 1500000 converted", self.text("file-summary"))
+
+    def test_no_such_column(self):
+        path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
+        self.convert_file(path, column="Fax")
+        _, err = prevod("--csv", path, "--column", "Fax")
+        self.assertIn(self.text("file-summary"), err.decode())
+        self.assertFalse(self.field("file-download").is_displayed())
+
+
+class NewVersionTest(PageTest):
+    # A copy of the page, changed as a new build changes it (a file and the
+    # service worker made again): the new version's cache replaces the old
+    # once no page of the old one is open.
+    @classmethod
+    def setUpClass(cls):
+        cls.copy = tempfile.mkdtemp(prefix="page-copy-")
+        shutil.copytree(ARGS.page, cls.copy, dirs_exist_ok=True)
+        page = ARGS.page
+        ARGS.page = cls.copy
+        try:
+            super().setUpClass()
+        finally:
+            ARGS.page = page
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.copy, ignore_errors=True)
+
+    def cache_names(self):
+        return self.driver.execute_async_script(
+            "const done = arguments[0]; caches.keys().then(done);")
+
+    def test_new_version_replaces_the_cache(self):
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+        WebDriverWait(self.driver, 20).until(lambda d: len(self.cache_names()) == 1)
+        [old] = self.cache_names()
+        with open(os.path.join(self.copy, "page.css"), "a", encoding="utf-8") as css:
+            css.write("/* next version */\n")
+        subprocess.run([ARGS.cmake, f"-DPAGE_DIR={self.copy}", f"-DTEMPLATE={ARGS.sw_template}",
+                        f"-DOUTPUT={self.copy}/sw.js", "-P", ARGS.sw_maker], check=True)
+        # The reload finds the new worker, which waits while the old page is open.
+        self.load()
+        self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.serviceWorker.getRegistration().then(async (registration) => {
+              await registration.update();
+              const waitInstalled = () => registration.waiting ? done(true) : setTimeout(waitInstalled, 20);
+              waitInstalled();
+            });""")
+        self.assertEqual(self.cache_names().count(old), 1)
+        self.driver.get("about:blank")
+        self.load()
+        WebDriverWait(self.driver, 20).until(
+            lambda d: len(self.cache_names()) == 1 and self.cache_names() != [old])
+        css = self.driver.execute_async_script(
+            "const done = arguments[0]; fetch('page.css').then((r) => r.text()).then(done);")
+        self.assertIn("next version", css)
+
+
+class OfflineTest(PageTest):
+    def test_reload_with_no_server(self):
+        self.driver.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.ready.then(() => done(true));")
+        self.server.stop()
+        try:
+            self.driver.refresh()
+            self.wait_ready()
+            self.type_into("Text1", "087")
+            self.type_into("Text6", "30001")
+            self.field("Command1").click()
+            self.assertEqual((self.text("Text2"), self.text("Text7")), ("037", "7330001"))
+            cached = self.driver.execute_async_script(
+                "const done = arguments[0];"
+                "caches.keys().then(done);")
+            self.assertEqual(len(cached), 1, cached)
+        finally:
+            self.server.start()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--prevod", required=True)
+    parser.add_argument("--files", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--sw-template", required=True)
+    parser.add_argument("--sw-maker", required=True)
+    ARGS, rest = parser.parse_known_args()
+    if not os.access(ARGS.prevod, os.X_OK):
+        print(f"browser_test: no prevod at {ARGS.prevod}: build the default preset first",
+              file=sys.stderr)
+        return 1
+    for name in ("prevod", "page", "files", "out"):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
