@@ -30,7 +30,7 @@ inline constexpr std::string_view kInPlaceHelp =
 inline constexpr std::string_view kNoBackupHelp = "With --in-place, keep no FILE.orig";
 
 inline constexpr std::string_view kFileModesFooter = R"(Files:
-  prevod --csv FILE... --column NAME|NUMBER... [--delimiter D] [--no-header]
+  prevod (--csv FILE)... (--column NAME|NUMBER)... [--delimiter D] [--no-header]
          [--keep-original NAME]... [--encoding E] [--e164]
          [-o OUT [--force] | --in-place [--no-backup] [--force]]
       The cells of the number columns of CSV files (RFC 4180: quoted fields,
@@ -44,7 +44,7 @@ inline constexpr std::string_view kFileModesFooter = R"(Files:
       tab seen most often in the header line, or --delimiter; the sep= line and
       blank lines before the header are kept. --keep-original NAME adds a
       column NAME right after its --column, holding each cell as it was.
-  prevod --vcard FILE... [--encoding E] [--e164]
+  prevod (--vcard FILE)... [--encoding E] [--e164]
          [-o OUT [--force] | --in-place [--no-backup] [--force]]
       The values of every TEL property of vCard files (2.1, 3.0, 4.0), --vcard
       once for each file, folded lines included; tel: URIs stay URIs (tel:+421376320001). A file with no
