@@ -159,8 +159,7 @@ std::string ColumnList(const std::vector<std::string>& names) {
 std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
                          const FirstRecord& first, const std::vector<std::string>& names) {
   if (IsAllDigits(column)) {
-    const std::size_t number =
-        column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(column));
+    const std::size_t number = column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(column));
     if (number == 0) throw CsvSetupError("column " + column + ": columns count from 1");
     if (options.Header && number > first.Fields.size()) {
       throw CsvSetupError("column " + column + ": the header has only " +
@@ -181,10 +180,11 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
   };
   // The same name; else the same but for blanks around it; else the same
   // key, where only one column has it.
-  std::vector<std::size_t> found = matching([&](const std::string& name) { return name == column; });
+  std::vector<std::size_t> found =
+      matching([&](const std::string& name) { return name == column; });
   if (found.empty()) {
-    found = matching(
-        [&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(column); });
+    found =
+        matching([&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(column); });
   }
   if (found.empty() && options.FoldName) {
     const std::string key = options.FoldName(TrimBlanks(column));
@@ -214,8 +214,8 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
     const std::string& column = options.Columns[i];
     ColumnChoice choice;
     choice.Index = ChooseColumn(options, column, first, names);
-    choice.Label = IsAllDigits(column) ? "column " + column
-                                       : std::string(TrimBlanks(names[choice.Index]));
+    choice.Label =
+        IsAllDigits(column) ? "column " + column : std::string(TrimBlanks(names[choice.Index]));
     for (const ColumnChoice& other : choices) {
       if (other.Index == choice.Index) {
         throw CsvSetupError("column " + std::to_string(choice.Index + 1) + " is given twice");

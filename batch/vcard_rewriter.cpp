@@ -140,8 +140,7 @@ TelUri SplitTelUri(std::string_view value) {
 
 class VcardMachine {
  public:
-  VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options,
-               TextEncoding encoding)
+  VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options, TextEncoding encoding)
       : sink_(sink), reporter_(reporter), format_(options.Format), encoding_(encoding) {}
 
   // A whole physical line, its ending included (none for a last line).
@@ -432,8 +431,8 @@ bool HasBeginVcard(std::string_view sample) {
   if (sample.starts_with("\xEF\xBB\xBF")) sample.remove_prefix(3);
   while (!sample.empty()) {
     const std::size_t newline = sample.find('\n');
-    const std::string_view line = renumbering::TrimBlanks(
-        WithoutLineEnd(sample.substr(0, newline == std::string_view::npos ? sample.size() : newline + 1)));
+    const std::string_view line = renumbering::TrimBlanks(WithoutLineEnd(
+        sample.substr(0, newline == std::string_view::npos ? sample.size() : newline + 1)));
     if (EqualsIgnoringCase(line, kBegin)) return true;
     if (newline == std::string_view::npos) break;
     sample.remove_prefix(newline + 1);

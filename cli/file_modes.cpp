@@ -82,8 +82,8 @@ std::optional<EncodingChoice> ReadEncoding(std::string_view text) {
 bool AnyFileOption(const FileModeArguments& arguments) {
   return !arguments.CsvFiles.empty() || !arguments.VcardFiles.empty() ||
          !arguments.Columns.empty() || !arguments.Delimiter.empty() || arguments.NoHeader ||
-         !arguments.KeepOriginal.empty() || !arguments.Encoding.empty() ||
-         arguments.OutputGiven || arguments.Force || arguments.InPlace || arguments.NoBackup;
+         !arguments.KeepOriginal.empty() || !arguments.Encoding.empty() || arguments.OutputGiven ||
+         arguments.Force || arguments.InPlace || arguments.NoBackup;
 }
 
 const std::vector<std::string>& FilesOf(const FileModeArguments& arguments) {
@@ -187,8 +187,8 @@ int RunFile(const FileModeArguments& arguments, batch::Format format, const std:
       } else if (output) {
         output->Commit();
         if (!output->ShownBackup().empty()) {
-          ending = std::string(file_texts::kBackupKept) + PrintableText(output->ShownBackup()) +
-                   "\n";
+          ending =
+              std::string(file_texts::kBackupKept) + PrintableText(output->ShownBackup()) + "\n";
         }
       }
       reporter.Flush();
@@ -262,7 +262,8 @@ std::string FilesUsageError(const Options& options) {
   if (options.Json) return std::string(file_texts::kJsonForFiles);
   if (csv && arguments.Columns.empty()) return std::string(file_texts::kColumnNeeded);
   if (!csv && anyCsvOption) return std::string(file_texts::kCsvOnly);
-  if (!arguments.KeepOriginal.empty() && arguments.KeepOriginal.size() != arguments.Columns.size()) {
+  if (!arguments.KeepOriginal.empty() &&
+      arguments.KeepOriginal.size() != arguments.Columns.size()) {
     return std::string(file_texts::kKeepOriginalCount);
   }
   if (!arguments.Delimiter.empty() && !ReadDelimiter(arguments.Delimiter)) {

@@ -233,13 +233,10 @@ bool OutputFile::SameAsOriginal() {
   std::vector<char> theirs(ours.size());
   bool same = true;
   for (off_t at = 0; same && at < written.st_size;) {
-    const ssize_t got =
-        RetryOnInterrupt([&] { return pread(fd_, ours.data(), ours.size(), at); });
-    const ssize_t gotOriginal =
-        got <= 0 ? got
-                 : RetryOnInterrupt([&] {
-                     return pread(originalFd, theirs.data(), static_cast<std::size_t>(got), at);
-                   });
+    const ssize_t got = RetryOnInterrupt([&] { return pread(fd_, ours.data(), ours.size(), at); });
+    const ssize_t gotOriginal = got <= 0 ? got : RetryOnInterrupt([&] {
+      return pread(originalFd, theirs.data(), static_cast<std::size_t>(got), at);
+    });
     if (got <= 0 || gotOriginal != got) {
       same = false;  // a read error or a file that changed meanwhile: rewrite it
       break;

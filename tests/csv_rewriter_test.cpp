@@ -254,8 +254,8 @@ TEST(CsvRewriterTest, SeveralColumnsEachWithTheirOwnKeptColumnAndName) {
   }
   const Rewritten run =
       Rewrite("Phone,Fax\n0999 1,n/a\n", Columns({"Fax", "Phone"}), std::string_view::npos);
-  EXPECT_EQ(run.Diagnostics, (std::vector<std::string>{"2 Phone: unknown prefix: 0999 1",
-                                                       "2 Fax: letters: n/a"}));
+  EXPECT_EQ(run.Diagnostics,
+            (std::vector<std::string>{"2 Phone: unknown prefix: 0999 1", "2 Fax: letters: n/a"}));
   EXPECT_EQ(run.Result.Counts[Outcome::Unknown] + run.Result.Counts[Outcome::Unreadable], 2u);
 }
 

@@ -59,8 +59,10 @@ TEST(TextEncodingTest, AFileIsUtf8OnlyWhereItsSampleIsUtf8) {
       {"a cut four-byte sequence", "x\xF0\x9F\x93", false, TextEncoding::Utf8},
       {"a Windows-1250 byte at the sample's end is no start of a sequence", "x\x9A", false,
        TextEncoding::Windows1250},
-      {"a lead byte and a byte that continues nothing", "x\xC3" "a", false,
-       TextEncoding::Windows1250},
+      {"a lead byte and a byte that continues nothing",
+       "x\xC3"
+       "a",
+       false, TextEncoding::Windows1250},
       {"empty", "", true, TextEncoding::Utf8},
   };
   for (const Case& c : cases) {

@@ -45,7 +45,8 @@ std::string Decode(std::string_view bytes, ByteOrder order, std::size_t readSize
 std::string Encode(std::string_view utf8, ByteOrder order, std::size_t writeSize) {
   StringSink sink;
   Utf16Sink encoded(sink, order);
-  for (std::size_t at = 0; at < utf8.size(); at += writeSize) encoded.Write(utf8.substr(at, writeSize));
+  for (std::size_t at = 0; at < utf8.size(); at += writeSize)
+    encoded.Write(utf8.substr(at, writeSize));
   encoded.Finish();
   return sink.Bytes();
 }
@@ -59,7 +60,8 @@ TEST(Utf16Test, ByteOrderMarksTellTheOrder) {
 }
 
 TEST(Utf16Test, TextReadsAsItsUtf8) {
-  const std::u16string text = u"\uFEFFMeno\tTelef\u00F3n\r\n\u0160tef\u00E1n\t0814 20001 \U0001F4DE\r\n";
+  const std::u16string text =
+      u"\uFEFFMeno\tTelef\u00F3n\r\n\u0160tef\u00E1n\t0814 20001 \U0001F4DE\r\n";
   const std::string utf8 =
       "\xEF\xBB\xBFMeno\tTelef\xC3\xB3n\r\n\xC5\xA0tef\xC3\xA1n\t0814 20001 \xF0\x9F\x93\x9E\r\n";
   for (const std::size_t readSize : {1, 2, 3, 5, 4096}) {
@@ -77,11 +79,11 @@ TEST(Utf16Test, TextReadsAsItsUtf8) {
 TEST(Utf16Test, AnyBytesComeBackExactlyAtEveryReadAndWriteSize) {
   std::vector<std::string> files = {
       Utf16Le(u"a") + std::string("\x00\xD8", 2) + Utf16Le(u"b"),  // a lone high surrogate
-      std::string("\x00\xDC", 2) + Utf16Le(u"x"),                   // a lone low one
-      Utf16Le(u"ab") + std::string("\x00\xD8", 2),  // a high surrogate at the end
-      Utf16Le(u"abc") + "7",        // an odd last byte
-      "\x3D\xD8\x3D\xD8\x4E\xDE",   // high, then a pair
-      "\x4E\xDE\x3D\xD8",           // low, then high: no pair
+      std::string("\x00\xDC", 2) + Utf16Le(u"x"),                  // a lone low one
+      Utf16Le(u"ab") + std::string("\x00\xD8", 2),                 // a high surrogate at the end
+      Utf16Le(u"abc") + "7",                                       // an odd last byte
+      "\x3D\xD8\x3D\xD8\x4E\xDE",                                  // high, then a pair
+      "\x4E\xDE\x3D\xD8",                                          // low, then high: no pair
       "",
       "Z",
   };
@@ -108,7 +110,10 @@ TEST(Utf16Test, AnyBytesComeBackExactlyAtEveryReadAndWriteSize) {
 }
 
 TEST(Utf16Test, BytesTheSinkCannotWriteBecomeReplacementCharacters) {
-  EXPECT_EQ(Encode("a\x80" "b", ByteOrder::LittleEndian, 10), Utf16Le(u"a\uFFFDb"));
+  EXPECT_EQ(Encode("a\x80"
+                   "b",
+                   ByteOrder::LittleEndian, 10),
+            Utf16Le(u"a\uFFFDb"));
   EXPECT_EQ(Encode("a\xC3", ByteOrder::LittleEndian, 1), Utf16Le(u"a\uFFFD"));
 }
 
@@ -119,7 +124,8 @@ TEST(Utf16Test, ASpreadsheetInUtf16IsRewrittenInUtf16) {
   std::u16string before = u"\uFEFFMeno\tTelef\u00F3n\r\nJ\u00E1n\t0814 20001\r\nX\t\r\n";
   std::u16string after = u"\uFEFFMeno\tTelef\u00F3n\r\nJ\u00E1n\t037 6320001\r\nX\t\r\n";
   before[before.size() - 4] = after[after.size() - 4] = char16_t{0xD800};
-  const std::string nothing = Utf16Le(u"\uFEFFMeno\tTelef\u00F3n\r\nJ\u00E1n\t037 6320001\r\n") + "!";
+  const std::string nothing =
+      Utf16Le(u"\uFEFFMeno\tTelef\u00F3n\r\nJ\u00E1n\t037 6320001\r\n") + "!";
   for (std::size_t readSize = 1; readSize <= nothing.size() + 1; ++readSize) {
     for (const auto& [in, out] :
          {std::pair{Utf16Le(before), Utf16Le(after)}, std::pair{nothing, nothing}}) {

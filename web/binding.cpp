@@ -20,15 +20,15 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/commands.h"
 #include "batch/csv_rewriter.h"
-#include "batch/text_encoding.h"
-#include "ui/form.h"
 #include "batch/line_rewriter.h"
-#include "renumbering/renumbering.h"
 #include "batch/stream.h"
+#include "batch/text_encoding.h"
 #include "batch/vcard_rewriter.h"
+#include "renumbering/renumbering.h"
 #include "renumbering/whole_number.h"
+#include "ui/commands.h"
+#include "ui/form.h"
 
 namespace {
 
