@@ -264,7 +264,7 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        format_(options.Format),
+        values_{.Format = options.Format, .Read = options.Read, .Mobile = false},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -331,7 +331,8 @@ class CsvMachine {
 
   Sink* sink_;
   Reporter* reports_;
-  Format format_;
+  ValueOptions values_;
+  std::string rewritten_;  // a cell as it comes out
   char delimiter_;
   TextEncoding encoding_;
   std::vector<ColumnChoice> columns_;  // in the order of the file
@@ -525,26 +526,42 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     return;
   }
   const CellParts parts = SplitCell(raw);
-  if (!parts.Readable) {
+  const bool unclosed = raw.starts_with('"') && (raw.size() < 2 || !raw.ends_with('"'));
+  if (unclosed) {
     Emit(raw);
     ++result_.Counts[Outcome::Unreadable];
     Report(Outcome::Unreadable, kQuotesInCell, raw);
-  } else if (parts.Core.empty()) {
+  } else if (parts.Readable && parts.Core.empty()) {
     Emit(raw);
     ++result_.Counts.Blank;
   } else {
-    const renumbering::WholeConversion conversion = ConvertValue(parts.Core);
-    ++result_.Counts[conversion.Outcome];
-    if (conversion.Outcome == Outcome::Converted) {
-      renumbering::NumberText buffer;
-      Emit(parts.Lead);
-      Emit(FormatNumber(format_, conversion.NewNumber, buffer));
-      Emit(parts.Trail);
+    // The numbers inside the quotes, or where quotes are doubled inside
+    // (="0814 20001" quoted) among them: a number holds no quote.
+    const std::string_view value = parts.Readable ? parts.Core : raw;
+    rewritten_.clear();
+    const bool changed = RewriteValueNumbers(
+        value, values_, rewritten_,
+        [&](const renumbering::FoundNumber& found, std::string_view text) {
+          const renumbering::WholeConversion& conversion = found.Conversion;
+          const bool whole = found.Begin == 0 && found.End == value.size();
+          // Stray quotes and no number: the quotes are what is wrong.
+          if (!parts.Readable && whole && conversion.Outcome == Outcome::Unreadable &&
+              conversion.Failure == renumbering::ReadFailure::Letters) {
+            ++result_.Counts[Outcome::Unreadable];
+            Report(Outcome::Unreadable, kQuotesInCell, raw);
+            return;
+          }
+          ++result_.Counts[conversion.Outcome];
+          if (IsReported(conversion.Outcome)) {
+            Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
+          }
+        });
+    if (changed) {
+      Emit(parts.Readable ? parts.Lead : std::string_view{});
+      Emit(rewritten_);
+      Emit(parts.Readable ? parts.Trail : std::string_view{});
     } else {
       Emit(raw);
-      if (conversion.Outcome == Outcome::Unknown || conversion.Outcome == Outcome::Unreadable) {
-        Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), parts.Core);
-      }
     }
   }
   if (Column().KeptName) {

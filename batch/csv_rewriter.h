@@ -34,6 +34,7 @@ struct CsvOptions {
   // case and normalization folded. Unset: only blanks around it are ignored.
   std::function<std::string(std::string_view)> FoldName;
   batch::Format Format = batch::Format::National;  // National or E164
+  renumbering::ReadOptions Read{};
   // Worker threads: 0 chooses from the machine, 1 reads on the calling
   // thread alone. The records after the header go to them in pieces of
   // about PieceBytes.

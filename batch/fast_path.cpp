@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "renumbering/todays_plan.h"
 
 namespace batch {
 
@@ -18,9 +21,14 @@ constexpr std::size_t kMaxPrefix = 4;
 constexpr std::array<std::size_t, kMaxPrefix + 1> kOffset = {0, 0, 0, 10, 110};
 constexpr std::size_t kEntries = 1110;
 constexpr std::size_t kMaxRulesPerPrefix = renumbering::LocalNumberRules.size();
+// Local numbers of one to eight digits: ten digits at most with a prefix.
+constexpr std::size_t kMaxLocal = renumbering::kMaxNationalDigits - kMinPrefix;
 
 struct PrefixEntry {
-  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  // The outcome by the local number's length, and the failure of an
+  // unreadable one (a local number too short, a wrong length).
+  std::array<renumbering::Outcome, kMaxLocal + 1> ByLength{};
+  std::array<renumbering::ReadFailure, kMaxLocal + 1> FailureByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
@@ -43,14 +51,28 @@ std::size_t IndexOf(std::string_view prefix) {
   return kOffset[prefix.size()] + DigitsValue(prefix);
 }
 
+// Outcomes with a number to write.
+bool Writes(Outcome outcome) {
+  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
+         outcome == Outcome::Mobile;
+}
+
 std::array<PrefixEntry, kEntries> MakeEntries() {
   std::array<PrefixEntry, kEntries> table{};
-  const auto put = [&table](std::string_view prefix, Outcome outcome, std::string_view newPrefix) {
+  for (PrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
+  const auto put = [&table](std::string_view prefix, std::string_view newPrefix) {
     if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
     PrefixEntry& entry = table[IndexOf(prefix)];
     // ClassifyPrefix's order: old before new before mobile.
-    if (entry.Outcome != Outcome::Unknown) return;
-    entry.Outcome = outcome;
+    if (!entry.NewPrefix.empty()) return;
+    // The answer depends on the prefix and the local number's length alone
+    // (its first digit is never 0 here): the full reader's, for each length.
+    for (std::size_t length = 1; length <= kMaxLocal; ++length) {
+      const std::string text = std::string(prefix) + " " + std::string(length, '1');
+      const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(text);
+      entry.ByLength[length] = conversion.Outcome;
+      entry.FailureByLength[length] = conversion.Failure;
+    }
     entry.NewPrefix = newPrefix;
     std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
     entry.National[newPrefix.size()] = ' ';
@@ -64,13 +86,23 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
-    put(row.OldPrefix, Outcome::Converted, row.NewPrefix);
+    put(row.OldPrefix, row.NewPrefix);
   }
-  for (const std::string_view prefix : renumbering::NewPrefixes) {
-    put(prefix, Outcome::AlreadyNew, prefix);
-  }
-  for (const std::string_view prefix : renumbering::MobilePrefixes) {
-    put(prefix, Outcome::Mobile, prefix);
+  for (const std::string_view prefix : renumbering::NewPrefixes) put(prefix, prefix);
+  for (const std::string_view prefix : renumbering::MobilePrefixes) put(prefix, prefix);
+  // Today's prefixes, a run ("091") standing for each of its ten.
+  for (const renumbering::TodaysPrefix& today : renumbering::TodaysPlan) {
+    if (today.Start.size() == today.PrefixLength) {
+      put(today.Start, today.Start);
+      continue;
+    }
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      static std::array<std::string, kEntries> names;  // the prefixes the entries point at
+      std::string prefix = std::string(today.Start) + digit;
+      std::string& name = names[IndexOf(prefix)];
+      name = prefix;
+      put(name, name);
+    }
   }
   return table;
 }
@@ -87,6 +119,9 @@ bool IsDigit(char c) {
 struct FastForm {
   std::size_t Used = 0;  // bytes of the form; 0: the bytes do not start with it
   const PrefixEntry* Entry = nullptr;
+  // The full reader's answer for the prefix and the local number's length.
+  renumbering::Outcome Verdict = Outcome::Unknown;
+  renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
@@ -121,6 +156,8 @@ inline FastForm ReadFastForm(std::string_view bytes) {
   form.Entry = &kEntriesTable[kOffset[blank] + value];
   form.Prefix = bytes.substr(0, blank);
   form.Local = bytes.substr(blank + 1, end - blank - 1);
+  form.Verdict = form.Entry->ByLength[form.Local.size()];
+  form.Failure = form.Entry->FailureByLength[form.Local.size()];
   for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
     if (renumbering::InBand(*form.Entry->Rules[i], local)) {
       form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
@@ -151,11 +188,13 @@ char* Copy(char* out, std::string_view text) {
 
 renumbering::WholeConversion ConversionOf(const FastForm& form) {
   renumbering::WholeConversion conversion;
-  conversion.Outcome = form.Entry->Outcome;
+  conversion.Outcome = form.Verdict;
+  conversion.Failure = form.Failure;
+  if (conversion.Outcome == Outcome::Unreadable) return conversion;
   Put(conversion.OldNumber, form.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
   Put(conversion.OldNumber, form.Local);
-  if (conversion.Outcome == Outcome::Unknown) return conversion;
+  if (!Writes(conversion.Outcome)) return conversion;
   renumbering::NationalNumber& number = conversion.NewNumber;
   Put(number, form.Entry->NewPrefix);
   number.PrefixLength = number.Length;
@@ -190,8 +229,8 @@ bool TryFastConversion(std::string_view text, renumbering::WholeConversion& conv
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return {};
-  const Outcome outcome = form.Entry->Outcome;
-  if (outcome == Outcome::Unknown) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  const Outcome outcome = form.Verdict;
+  if (!Writes(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
   return {.Decided = true,
           .Outcome = outcome,
           .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
@@ -210,8 +249,10 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
     ++ending;
   }
   const PrefixEntry& entry = *form.Entry;
-  if (entry.Outcome == Outcome::Unknown) {
-    if (unknown == nullptr) return {};
+  const Outcome outcome = form.Verdict;
+  if (!Writes(outcome)) {
+    // Ambiguous and unreadable lines are the full reader's to report.
+    if (outcome != Outcome::Unknown || unknown == nullptr) return {};
     *unknown = ConversionOf(form);
     return {.Consumed = ending, .Written = 0, .Outcome = Outcome::Unknown};
   }
@@ -223,7 +264,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
     end = Copy(end, bytes.substr(form.Used, ending - form.Used));
     return {.Consumed = ending,
             .Written = static_cast<std::size_t>(end - out),
-            .Outcome = entry.Outcome};
+            .Outcome = outcome};
   }
   // Blocks of fixed size, each cut short by where the next begins: one move
   // each instead of a call to memcpy.
@@ -234,7 +275,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   std::memcpy(end, form.Local.data(), kFastLineSlack);
   end += ending - form.Prefix.size() - 1;
   return {
-      .Consumed = ending, .Written = static_cast<std::size_t>(end - out), .Outcome = entry.Outcome};
+      .Consumed = ending, .Written = static_cast<std::size_t>(end - out), .Outcome = outcome};
 }
 
 }  // namespace batch

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxFastOutput = 4 + renumbering::kMaxNewNationalDi
 struct FastRewrite {
   bool Decided = false;  // the text has the form; outcome and length hold
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
-  std::size_t Length = 0;  // bytes written, none for Unknown
+  std::size_t Length = 0;  // bytes written: none but for Converted, AlreadyNew, Mobile
 };
 
 // The same, writing the new number's national (or E.164) form straight to
@@ -43,7 +43,7 @@ inline constexpr std::size_t kFastLineSlack = 16;
 
 // A whole line at the start of bytes, ending in "\n" or "\r\n" (or, where
 // bytes end, the last line of input, with no ending or a lone "\r"), that
-// TryFastRewrite converts (not Unknown): writes its answer and the line's
+// TryFastRewrite writes a number for: writes its answer and the line's
 // ending to out (room for kMaxFastOutput + 2 + kFastLineSlack). Spares the
 // caller the search for the line's end. With unknown given, a line of the
 // form with an unknown prefix is decided too: nothing written, its

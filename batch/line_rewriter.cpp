@@ -9,6 +9,7 @@
 #include "batch/json_texts.h"
 #include "batch/pipeline.h"
 #include "batch/value_conversion.h"
+#include "renumbering/number_finder.h"
 
 namespace batch {
 
@@ -38,12 +39,15 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
   if (truncated) object["truncated"] = true;
   object["outcome"] = std::string(renumbering::OutcomeName(conversion.Outcome));
   if (!reason.empty()) object["reason"] = std::string(reason);
-  if (conversion.Outcome != Outcome::Unknown && conversion.Outcome != Outcome::Unreadable) {
+  const bool number = conversion.Outcome == Outcome::Converted ||
+                      conversion.Outcome == Outcome::AlreadyNew ||
+                      conversion.Outcome == Outcome::Mobile;
+  if (number) {
     renumbering::NumberText buffer;
     object["national"] = std::string(renumbering::FormatNational(conversion.NewNumber, buffer));
     object["e164"] = std::string(renumbering::FormatE164(conversion.NewNumber, buffer));
   }
-  if (conversion.Outcome != Outcome::Unreadable) {
+  if (number || conversion.Outcome == Outcome::Unknown) {
     AddConversionTexts(object, renumbering::ConvertNumber(conversion.OldNumber.Prefix(),
                                                           conversion.OldNumber.Local()));
   }
@@ -66,7 +70,7 @@ class LineWriter {
                  std::string_view ending) {
     if (format_ == Format::Json) return Json(text, conversion, {}, ending);
     renumbering::NumberText buffer;
-    Append(FormatNumber(format_, conversion.NewNumber, buffer));
+    Append(FormatNumber(format_, conversion, buffer));
     Append(ending);
   }
   void Unchanged(std::string_view line) { Append(line); }
@@ -87,10 +91,9 @@ struct LineVerdict {
   WholeConversion Conversion;
   bool TooLong = false;
   bool Blank() const { return Conversion.Failure == ReadFailure::Empty; }
-  bool Failed() const {
-    return !Blank() &&
-           (Conversion.Outcome == Outcome::Unknown || Conversion.Outcome == Outcome::Unreadable);
-  }
+  bool Failed() const { return !Blank() && IsReported(Conversion.Outcome); }
+  // Left as it is, but not reported: a number of another country.
+  bool Kept() const { return Conversion.Outcome == Outcome::Foreign; }
   std::string_view Reason() const {
     return TooLong ? kReasonLineTooLong : ReasonOf(Conversion.Outcome, Conversion.Failure);
   }
@@ -99,16 +102,16 @@ struct LineVerdict {
 // Converts one line (text and its ending) and writes what comes out of it.
 // read: the conversion where the fast path read the line already.
 LineVerdict WriteLine(std::string_view text, std::string_view ending, Format format,
-                      std::size_t maxLineBytes, std::string& out,
-                      const std::optional<WholeConversion>& read) {
+                      std::size_t maxLineBytes, const renumbering::ReadOptions& options,
+                      std::string& out, const std::optional<WholeConversion>& read) {
   LineVerdict verdict;
   verdict.TooLong = text.size() > maxLineBytes;
-  verdict.Conversion = verdict.TooLong ? TooLong() : read ? *read : ConvertValue(text);
+  verdict.Conversion = verdict.TooLong ? TooLong() : read ? *read : ConvertValue(text, options);
   LineWriter writer(format, out);
-  if (verdict.Blank() || (verdict.Failed() && format != Format::Json)) {
+  if (verdict.Blank() || ((verdict.Failed() || verdict.Kept()) && format != Format::Json)) {
     writer.Unchanged(text);
     writer.Unchanged(ending);
-  } else if (verdict.Failed()) {
+  } else if (verdict.Failed() || verdict.Kept()) {
     const bool truncated = verdict.TooLong && text.size() > kMaxQuotedBytes;
     writer.Json(text.substr(0, truncated ? kMaxQuotedBytes : text.size()), verdict.Conversion,
                 verdict.Reason(), ending, truncated);
@@ -118,12 +121,34 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
   return verdict;
 }
 
+// A line of running text with its old numbers replaced, appended to out;
+// counts each number found and reports those that fail.
+template <typename Report>
+void WriteTextLine(std::string_view text, Format format, const renumbering::ReadOptions& options,
+                   std::string& out, LineCounts& counts, Report&& report) {
+  renumbering::NumberFinder finder(text, renumbering::FindMode::Text, options);
+  renumbering::FoundNumber found;
+  std::size_t copied = 0;
+  while (finder.Next(found)) {
+    const WholeConversion& conversion = found.Conversion;
+    ++counts[conversion.Outcome];
+    if (IsReported(conversion.Outcome)) report(found);
+    if (conversion.Outcome != Outcome::Converted) continue;
+    renumbering::NumberText buffer;
+    out.append(text.substr(copied, found.Begin - copied));
+    out.append(FormatNumber(format, conversion, buffer));
+    copied = found.End;
+  }
+  out.append(text.substr(copied));
+}
+
 // The line stream's part: chunks end at a line's end, and convert on their
-// own.
+// own. In running text (text) every number of a line is found and counted.
 class LineFormat : public ChunkFormat {
  public:
-  LineFormat(Format format, std::size_t maxLineBytes)
-      : format_(format), maxLineBytes_(maxLineBytes) {}
+  LineFormat(Format format, std::size_t maxLineBytes, const renumbering::ReadOptions& read,
+             bool text)
+      : format_(format), maxLineBytes_(maxLineBytes), read_(read), text_(text) {}
 
   std::size_t LastCut(std::string_view data, std::size_t searchedTo,
                       std::optional<std::uint64_t>& /*newlines*/) const override {
@@ -139,6 +164,8 @@ class LineFormat : public ChunkFormat {
 
   Format format_;
   std::size_t maxLineBytes_;
+  renumbering::ReadOptions read_;
+  bool text_;
   bool lastByteWasReturn_ = false;  // of the long line's pieces so far
 };
 
@@ -149,7 +176,7 @@ void LineFormat::Convert(Chunk& chunk) const {
   // input is room for every line of five bytes or more; Append grows it for
   // the rest.
   output.EnsureRoom(format_ == Format::Json ? input.size() * 8 : input.size() * 2 + 64);
-  const bool fast = format_ != Format::Json && maxLineBytes_ >= kMaxFastLine;
+  const bool fast = format_ != Format::Json && !text_ && maxLineBytes_ >= kMaxFastLine;
   const bool e164 = format_ == Format::E164;
   std::string slow;
   LineCounts& counts = chunk.Counts;
@@ -182,7 +209,28 @@ void LineFormat::Convert(Chunk& chunk) const {
     const std::string_view ending = whole.substr(text.size());
     counts.EndsWithoutNewline = newline == input.npos;
     slow.clear();
-    const LineVerdict verdict = WriteLine(text, ending, format_, maxLineBytes_, slow, read);
+    if (text_) {
+      if (text.size() > maxLineBytes_) {
+        ++counts[Outcome::Unreadable];
+        chunk.Diagnostics.Diagnose(
+            QuotingDiagnostic(line, Outcome::Unreadable, kReasonLineTooLong, text));
+        slow.append(text);
+      } else {
+        WriteTextLine(text, format_, read_, slow, counts,
+                      [&](const renumbering::FoundNumber& found) {
+                        const WholeConversion& conversion = found.Conversion;
+                        chunk.Diagnostics.Diagnose(QuotingDiagnostic(
+                            line, conversion.Outcome,
+                            ReasonOf(conversion.Outcome, conversion.Failure),
+                            text.substr(found.Begin, found.End - found.Begin)));
+                      });
+      }
+      slow.append(ending);
+      output.Append(slow);
+      start = end;
+      continue;
+    }
+    const LineVerdict verdict = WriteLine(text, ending, format_, maxLineBytes_, read_, slow, read);
     output.Append(slow);
     if (verdict.Blank()) {
       ++counts.Blank;
@@ -278,13 +326,14 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
   pipeline.MaxRecordBytes = std::max(options.MaxLineBytes, kMaxQuotedBytes) + 1;
   pipeline.CountLines = true;
   pipeline.Formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
-  LineFormat format(options.Format, options.MaxLineBytes);
+  LineFormat format(options.Format, options.MaxLineBytes, options.Read, options.Text);
   return RunPipeline(input, {}, output, reporter, format, pipeline);
 }
 
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
-                                         std::size_t maxLineBytes) {
-  return WriteLine(text, {}, format, maxLineBytes, out, std::nullopt).Conversion;
+                                         std::size_t maxLineBytes,
+                                         const renumbering::ReadOptions& read) {
+  return WriteLine(text, {}, format, maxLineBytes, read, out, std::nullopt).Conversion;
 }
 
 }  // namespace batch

@@ -19,9 +19,15 @@ namespace batch {
 // Longer lines are no number in any notation: they pass through unchanged,
 // without being held in memory, and are reported unreadable.
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// The same for a line of running text.
+inline constexpr std::size_t kMaxTextLineBytes = 1 << 20;
 
 struct LineOptions {
   batch::Format Format = batch::Format::National;
+  renumbering::ReadOptions Read{};
+  // Running text: every old number found in a line is replaced, nothing else
+  // changes (renumbering::FindMode::Text); counts are of numbers, not lines.
+  bool Text = false;
   // Worker threads: 0 chooses from the machine, 1 converts on the calling
   // thread and starts none.
   unsigned Threads = 0;
@@ -40,6 +46,7 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
 // appended to out. Returns the conversion; Outcome Unreadable with Failure
 // Empty stands for a blank line, which comes out unchanged.
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,
-                                         std::size_t maxLineBytes = kMaxLineBytes);
+                                         std::size_t maxLineBytes = kMaxLineBytes,
+                                         const renumbering::ReadOptions& read = {});
 
 }  // namespace batch

@@ -27,7 +27,6 @@ enum class Format : std::uint8_t {
 // A diagnostic quotes at most this much of its line.
 inline constexpr std::size_t kMaxQuotedBytes = 80;
 
-inline constexpr std::string_view kReasonUnknownPrefix = "unknown prefix";
 inline constexpr std::string_view kReasonLineTooLong = "line too long";
 
 // One line, or one value of a record, that did not convert.
@@ -81,7 +80,7 @@ class Reporter {
 
 struct LineCounts {
   // Lines by outcome; blank lines (nothing but blanks) in none of them.
-  std::array<std::uint64_t, 5> ByOutcome{};
+  std::array<std::uint64_t, renumbering::kOutcomeCount> ByOutcome{};
   std::uint64_t Blank = 0;
   std::uint64_t Lines = 0;          // every line, blank ones included
   std::uint64_t Bytes = 0;          // of input
@@ -93,10 +92,11 @@ struct LineCounts {
   std::uint64_t operator[](renumbering::Outcome outcome) const {
     return ByOutcome[static_cast<std::size_t>(outcome)];
   }
-  // Every line converted, already new, mobile or blank.
+  // Every line converted, already new, mobile, foreign or blank.
   bool AllGood() const {
     return (*this)[renumbering::Outcome::Unknown] == 0 &&
-           (*this)[renumbering::Outcome::Unreadable] == 0;
+           (*this)[renumbering::Outcome::Unreadable] == 0 &&
+           (*this)[renumbering::Outcome::Ambiguous] == 0;
   }
   LineCounts& operator+=(const LineCounts& other);
 };

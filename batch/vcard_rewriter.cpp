@@ -43,6 +43,36 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
   return false;
 }
 
+// A property marked as a cell phone's: TYPE=CELL (3.0, 4.0; among other
+// types, quoted or not) or a bare CELL parameter (2.1). head is the property
+// up to its value's colon.
+bool MarkedCell(std::string_view head) {
+  if (!head.empty() && head.back() == ':') head.remove_suffix(1);
+  std::size_t semicolon = head.find(';');
+  while (semicolon != std::string_view::npos) {
+    head.remove_prefix(semicolon + 1);
+    semicolon = head.find(';');
+    std::string_view parameter = head.substr(0, semicolon);
+    const std::size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos) {
+      if (EqualsIgnoringCase(parameter, "CELL")) return true;
+      continue;
+    }
+    if (!EqualsIgnoringCase(parameter.substr(0, equals), "TYPE")) continue;
+    parameter.remove_prefix(equals + 1);
+    while (!parameter.empty()) {
+      const std::size_t comma = parameter.find(',');
+      std::string_view type = parameter.substr(0, comma);
+      if (type.starts_with('"')) type.remove_prefix(1);
+      if (type.ends_with('"')) type.remove_suffix(1);
+      if (EqualsIgnoringCase(type, "CELL")) return true;
+      if (comma == std::string_view::npos) break;
+      parameter.remove_prefix(comma + 1);
+    }
+  }
+  return false;
+}
+
 std::string_view WithoutLineEnd(std::string_view line) {
   if (line.ends_with('\n')) line.remove_suffix(1);
   if (line.ends_with('\r')) line.remove_suffix(1);
@@ -141,7 +171,11 @@ TelUri SplitTelUri(std::string_view value) {
 class VcardMachine {
  public:
   VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options, TextEncoding encoding)
-      : sink_(sink), reporter_(reporter), format_(options.Format), encoding_(encoding) {}
+      : sink_(sink),
+        reporter_(reporter),
+        format_(options.Format),
+        read_(options.Read),
+        encoding_(encoding) {}
 
   // A whole physical line, its ending included (none for a last line).
   void Line(std::string_view line);
@@ -183,6 +217,7 @@ class VcardMachine {
   Sink& sink_;
   Reporter& reporter_;
   Format format_;
+  renumbering::ReadOptions read_;
   TextEncoding encoding_;
   std::uint64_t line_ = 0;
   bool holding_ = false;
@@ -314,7 +349,11 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
       ++result_.Counts.Blank;
       return {};
     }
-    const renumbering::WholeConversion conversion = batch::ConvertValue(number);
+    renumbering::WholeConversion conversion = batch::ConvertValue(number, read_);
+    if (MarkedCell(head) &&
+        (conversion.Outcome == Outcome::Converted || conversion.Outcome == Outcome::Ambiguous)) {
+      conversion.Outcome = Outcome::Mobile;
+    }
     if (!Counted(property, conversion, value)) return {};
     std::string written;
     if (uri.Number.starts_with('+')) {
@@ -329,8 +368,6 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
   }
   if (ContainsIgnoringCase(head, "VALUE=uri")) return {};  // a URI of another scheme
   const std::string_view core = renumbering::TrimBlanks(value);
-  const std::size_t start = static_cast<std::size_t>(core.data() - value.data());
-  const std::size_t end = start + core.size();
   if (core.empty()) {
     ++result_.Counts.Blank;
     return {};
@@ -340,12 +377,13 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
     return {};
   }
-  const renumbering::WholeConversion conversion = batch::ConvertValue(core);
-  if (!Counted(property, conversion, core)) return {};
-  changed = true;
-  const std::string_view written = FormatNumber(format_, conversion.NewNumber, buffer);
-  return std::string(value.substr(0, start)) + std::string(written) +
-         std::string(value.substr(end));
+  const ValueOptions options{.Format = format_, .Read = read_, .Mobile = MarkedCell(head)};
+  std::string rewritten;
+  changed = RewriteValueNumbers(value, options, rewritten,
+                                [&](const renumbering::FoundNumber& found, std::string_view text) {
+                                  static_cast<void>(Counted(property, found.Conversion, text));
+                                });
+  return rewritten;
 }
 
 void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
@@ -360,7 +398,7 @@ void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::st
 bool VcardMachine::Counted(const HeldProperty& property,
                            const renumbering::WholeConversion& conversion, std::string_view text) {
   ++result_.Counts[conversion.Outcome];
-  if (conversion.Outcome == Outcome::Unknown || conversion.Outcome == Outcome::Unreadable) {
+  if (IsReported(conversion.Outcome)) {
     Report(property, conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
   }
   return conversion.Outcome == Outcome::Converted;

@@ -15,6 +15,7 @@ struct VcardOptions {
   // How text values are written (National or E164); tel: URIs are always
   // written as URIs ("tel:+421376320001").
   batch::Format Format = batch::Format::National;
+  renumbering::ReadOptions Read{};
   // How the file is written (diagnostics decode it); unset: judged from its
   // first bytes.
   std::optional<TextEncoding> Encoding = std::nullopt;

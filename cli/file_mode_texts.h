@@ -47,13 +47,20 @@ inline constexpr std::string_view kFileModesFooter = R"(Files:
   prevod (--vcard FILE)... [--encoding E] [--e164]
          [-o OUT [--force] | --in-place [--no-backup] [--force]]
       The values of every TEL property of vCard files (2.1, 3.0, 4.0), --vcard
-      once for each file, folded lines included; tel: URIs stay URIs (tel:+421376320001). A file with no
-      BEGIN:VCARD line in its first 64 KiB is refused.
-  Only a cell or a value holding a number of the old plan changes, to the
-  national form or with --e164 to E.164; every other byte of the file stays as
-  it was (quotes, line endings, a byte-order mark, the encoding). A value
-  with an unknown prefix, or one that is no number, stays too and is reported
-  as "prevod: FILE:LINE: COLUMN: REASON: "TEXT"". FILE - is standard input.
+      once for each file, folded lines included; tel: URIs stay URIs
+      (tel:+421376320001). A file with no BEGIN:VCARD line in its first 64 KiB
+      is refused.
+  A cell or a value may hold several numbers and words around them (lists
+  split on , ; ::: and line ends; a number ends at a letter or a bracketed
+  note): each number of the old plan in it changes, to the form it was written
+  in or with --e164 to E.164 (with --e164 the new and mobile numbers too), and
+  every other byte of the file stays as it was (quotes, ="..." and a leading
+  ', line endings, a byte-order mark, a sep= line, the encoding). A TEL marked
+  as a cell phone (TYPE=CELL, or CELL in 2.1) is mobile and never converted. A
+  number with an unknown prefix, an ambiguous one, or a value that is no
+  number, stays too and is reported as "prevod: FILE:LINE: COLUMN: REASON:
+  "TEXT""; numbers of another country are counted only. The counts are per
+  number. FILE - is standard input.
   Encodings: UTF-8, or Windows-1250 where the header and the 64 KiB after it
   are not UTF-8; UTF-16 (little or big endian) where the file starts with its
   byte-order mark, read and written back in UTF-16. --encoding utf-8,

@@ -97,8 +97,8 @@ struct Rewritten {
 };
 
 Rewritten Rewrite(const FileModeArguments& arguments, batch::Format format,
-                  std::optional<batch::TextEncoding> encoding, batch::Source& source,
-                  batch::Sink& sink, FileReporter& reporter) {
+                  const renumbering::ReadOptions& read, std::optional<batch::TextEncoding> encoding,
+                  batch::Source& source, batch::Sink& sink, FileReporter& reporter) {
   if (!arguments.CsvFiles.empty()) {
     batch::CsvOptions options;
     options.Columns = arguments.Columns;
@@ -106,12 +106,14 @@ Rewritten Rewrite(const FileModeArguments& arguments, batch::Format format,
     options.Header = !arguments.NoHeader;
     options.KeepOriginal = arguments.KeepOriginal;
     options.Format = format;
+    options.Read = read;
     options.Encoding = encoding;
     options.FoldName = FoldName;
     batch::CsvResult result = batch::RewriteCsv(source, sink, options, reporter);
     return {result.Counts, std::move(result.LossyKeptNames)};
   }
-  batch::VcardOptions options{.Format = format, .Encoding = encoding, .RequireCard = true};
+  batch::VcardOptions options{
+      .Format = format, .Read = read, .Encoding = encoding, .RequireCard = true};
   return {batch::RewriteVcard(source, sink, options, reporter).Counts, {}};
 }
 
@@ -130,8 +132,8 @@ std::string FirstTwoBytes(batch::Source& source) {
 }
 
 // One file read, rewritten and reported on its own; its exit status.
-int RunFile(const FileModeArguments& arguments, batch::Format format, const std::string& path,
-            const Streams& streams) {
+int RunFile(const FileModeArguments& arguments, batch::Format format,
+            const renumbering::ReadOptions& read, const std::string& path, const Streams& streams) {
   const std::string shownName =
       IsStandardInput(path) ? std::string(messages::kStandardInput) : path;
   try {
@@ -173,7 +175,7 @@ int RunFile(const FileModeArguments& arguments, batch::Format format, const std:
       };
       Rewritten rewritten;
       try {
-        rewritten = Rewrite(arguments, format, encoding, source, sink, reporter);
+        rewritten = Rewrite(arguments, format, read, encoding, source, sink, reporter);
       } catch (const batch::InputFailed&) {
         // What was converted before the input failed is not lost.
         if (!output) finish();
@@ -294,7 +296,8 @@ std::string FilesUsageError(const Options& options) {
 int RunFiles(const Options& options, const Streams& streams) {
   int status = kExitAllConverted;
   for (const std::string& path : FilesOf(options.Files)) {
-    status = std::max(status, RunFile(options.Files, options.Format(), path, streams));
+    status =
+        std::max(status, RunFile(options.Files, options.Format(), options.Read(), path, streams));
   }
   return status;
 }

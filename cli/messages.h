@@ -10,6 +10,7 @@ inline constexpr std::string_view kUsage =
     "       prevod [--e164 | --json] [--] NUMBER\n"
     "       prevod [--json] [--] PREFIX LOCAL\n"
     "       prevod --table [--json]\n"
+    "       prevod --text [--e164] [FILE]... [-]\n"
     "       prevod (--csv FILE)... (--column NAME|NUMBER)... [OPTION]... [-o OUT | --in-place]\n"
     "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n"
     "Run 'prevod --help' for more information.\n";
@@ -37,27 +38,52 @@ inline constexpr std::string_view kFooter = R"(Modes:
   prevod --table [--json]
       The renumbering table (old prefix, old district, new prefix, new district,
       local calls) as CSV, or with --json as JSON.
+  prevod --text [--e164] [FILE]... [-]
+      Running text (notes, documents, SQL dumps) from the files named, in
+      order, or from standard input: every old number found in it is replaced
+      by the new one and nothing else changes. The reading is strict, so that
+      an ID, an amount, a date, an IBAN, a postcode, a time or a version is
+      never taken for a number: a number begins with 0 or +, stands apart
+      from the letters, digits and marks around it, has its prefix separated
+      (0814 20001, 0814/20001, (0814) 20001) unless written with +, and is no
+      decimal (087 400,50). Ambiguous numbers are left and reported. The
+      summary counts numbers; a line longer than 1 MiB passes unchanged.
 
 Numbers as people write them:
   0814 20001   0814/20001   0814-20001   (0814) 20001   0814 20 001   081420001
-  +421 814 20001   00421 814 20001   +421 (0) 814 20001
-A blank, "/", "-" or brackets after the area prefix separate it. With no
-separation the longest prefix of the plan (old, new or mobile) at the start of
-the digits is taken: local numbers never begin with 0, so 0709... is prefix
-0709, never 07. Refused, with the reason: letters or other characters, two plus
-signs, a prefix with no local number, a country code other than 421, more than
-10 digits, a local number that begins with 0, separators or brackets where no
-notation puts them.
+  +421 814 20001   00421 814 20001   +421 (0) 814 20001   (+421) 814 20001
+  00 421 814 20001   0814.20001   0814 – 20001   and U+00A0 for a blank
+A blank, "/", "-", ".", a dash or brackets after the area prefix separate it.
+With no separation the longest prefix of the plan (old, new or mobile) at the
+start of the digits is taken: local numbers never begin with 0, so 0709... is
+prefix 0709, never 07. Refused, with the reason: letters or other characters,
+two plus signs, a prefix with no local number, more than 10 digits, a local
+number that begins with 0, separators or brackets where no notation puts them,
+a last group of one digit (0814 20001-3: a range or an extension), a local
+number shorter than five digits (0814 1), a prefix of today's plan with a
+local number of another length (0917 12345).
+
+Numbers of today's plan (02 and eight digits, the other area prefixes and
+seven; mobile 0901-0909, 091x, 094x, 095x and six; 0800, 0850, 0900 and six)
+are already new or mobile. A number that reads both as an old one and as one
+of today (091 or 095 and seven digits, 0941-0944 and six, unless a separated
+prefix decides: 0917 123 456 is mobile) is ambiguous: left as written and
+reported; --ambiguous-as-old converts it as old. A number of another country
+(+420 ...) is foreign: left as written and counted. Digits that read as an old
+number with a 0 in front (81420001) are reported so; --restore-zero puts the 0
+back and converts. A number written with +421 or 00421 comes out so
+(+421 37 6320001, 00421 37 6320001).
 
 Output: "037 6320001" (prefix and local number), with --e164 "+421376320001",
 with --json one JSON object a line: input, outcome (converted, already-new,
-mobile, unknown, unreadable), reason, the new number national and e164, and the
-five texts of the window.
+mobile, unknown, unreadable, ambiguous, foreign), reason, the new number
+national and e164, and the five texts of the window.
 
-Exit status: 0 when every number converted or was already new or mobile (for
-PREFIX LOCAL: an old, new or mobile prefix); 1 when some number was unknown or
-unreadable (PREFIX LOCAL: an unknown prefix, the texts are printed all the
-same); 2 for a usage error or a file that cannot be read or written.
+Exit status: 0 when every number converted or was already new, mobile or
+foreign (for PREFIX LOCAL: an old, new or mobile prefix); 1 when some number
+was unknown, unreadable or ambiguous (PREFIX LOCAL: an unknown prefix, the
+texts are printed all the same); 2 for a usage error or a file that cannot be
+read or written.
 
 Put -- before an operand that starts with '-' (a negative number needs none).)";
 
@@ -65,6 +91,12 @@ inline constexpr std::string_view kJsonHelp =
     "One JSON object a line; with PREFIX LOCAL the five texts, with --table the table";
 inline constexpr std::string_view kE164Help = "Write new numbers as +421376320001";
 inline constexpr std::string_view kTableHelp = "Print the renumbering table as CSV (--json: JSON)";
+inline constexpr std::string_view kTextHelp =
+    "Replace the old numbers found in running text (operands: FILE... or -)";
+inline constexpr std::string_view kAmbiguousAsOldHelp =
+    "Convert numbers that read both as old and as today's (091..., 095..., 0941-0944) as old";
+inline constexpr std::string_view kRestoreZeroHelp =
+    "Put back the leading 0 of a number that reads as an old one with it (81420001)";
 inline constexpr std::string_view kInputHelp =
     "Read numbers from FILE (repeatable; - is standard input)";
 inline constexpr std::string_view kOperandHelp =
@@ -82,6 +114,11 @@ inline constexpr std::string_view kE164AndJson = "--e164 and --json exclude each
 inline constexpr std::string_view kInputWithOperand = "--input takes no operand besides it";
 inline constexpr std::string_view kTableAlone = "--table takes no operand, --input or --e164";
 inline constexpr std::string_view kPrefixLocalOptions = "PREFIX LOCAL takes no --input or --e164";
+inline constexpr std::string_view kTextAndJson = "--text and --json exclude each other";
+inline constexpr std::string_view kTextAlone =
+    "--text takes files as operands, no --input, --table, --csv or --vcard";
+inline constexpr std::string_view kNumber = "number";
+inline constexpr std::string_view kNumbers = "numbers";
 inline constexpr std::string_view kLine = "line";
 inline constexpr std::string_view kLines = "lines";
 inline constexpr std::string_view kBlank = "blank";

@@ -2,9 +2,10 @@
 
 namespace prevod {
 
-// Asked in this order: a file (--csv, --vcard), --table, two operands, a
-// stream (no operand or "-"), one number.
+// Asked in this order: running text (--text), a file (--csv, --vcard),
+// --table, two operands, a stream (no operand or "-"), one number.
 const std::vector<Mode> kModes = {
+    {TakesText, TextUsageError, RunText},
     {TakesFiles, FilesUsageError, RunFiles},
     {TakesTable, TableUsageError, RunTable},
     {TakesPrefixLocal, PrefixLocalUsageError, RunPrefixLocal},

@@ -19,10 +19,16 @@ struct Options {
   bool Json = false;
   bool E164 = false;
   bool Table = false;
-  FileModeArguments Files;  // --csv, --vcard and their options
+  bool Text = false;            // --text: running text
+  bool AmbiguousAsOld = false;  // --ambiguous-as-old
+  bool RestoreZero = false;     // --restore-zero
+  FileModeArguments Files;      // --csv, --vcard and their options
 
   batch::Format Format() const {
     return Json ? batch::Format::Json : E164 ? batch::Format::E164 : batch::Format::National;
+  }
+  renumbering::ReadOptions Read() const {
+    return {.AmbiguousAsOld = AmbiguousAsOld, .RestoreZero = RestoreZero};
   }
 };
 
@@ -49,6 +55,10 @@ int RunPrefixLocal(const Options& options, const Streams& streams);
 bool TakesNumber(const Options& options);
 std::string NumberUsageError(const Options& options);
 int RunNumber(const Options& options, const Streams& streams);
+
+bool TakesText(const Options& options);
+std::string TextUsageError(const Options& options);
+int RunText(const Options& options, const Streams& streams);
 
 bool TakesStream(const Options& options);
 std::string StreamUsageError(const Options& options);

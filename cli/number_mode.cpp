@@ -18,13 +18,11 @@ int RunNumber(const Options& options, const Streams& streams) {
   const std::string& number = options.Operands[0];
   std::string line;
   const renumbering::WholeConversion conversion =
-      batch::RewriteLine(number, options.Format(), line);
+      batch::RewriteLine(number, options.Format(), line, batch::kMaxLineBytes, options.Read());
   line += '\n';
   streams.Out.Write(line);
-  using renumbering::Outcome;
-  const bool converted = conversion.Failure == renumbering::ReadFailure::None &&
-                         conversion.Outcome != Outcome::Unknown;
-  if (converted) return kExitAllConverted;
+  if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
+  if (!batch::IsReported(conversion.Outcome)) return kExitAllConverted;
   const std::string_view reason = batch::ReasonOf(conversion.Outcome, conversion.Failure);
   Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
   return kExitSomeNotConverted;

@@ -85,6 +85,10 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   app.add_flag("--json", options.Json, std::string(messages::kJsonHelp));
   app.add_flag("--e164", options.E164, std::string(messages::kE164Help));
   app.add_flag("--table", options.Table, std::string(messages::kTableHelp));
+  app.add_flag("--text", options.Text, std::string(messages::kTextHelp));
+  app.add_flag("--ambiguous-as-old", options.AmbiguousAsOld,
+               std::string(messages::kAmbiguousAsOldHelp));
+  app.add_flag("--restore-zero", options.RestoreZero, std::string(messages::kRestoreZeroHelp));
   app.add_option("--input", options.Inputs, std::string(messages::kInputHelp))
       ->type_name("FILE")
       ->allow_extra_args(false)
@@ -109,7 +113,9 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
   }
-  if (options.Operands.size() > 2) return usageError(messages::kTooManyOperands);
+  if (options.Operands.size() > 2 && !options.Text) {
+    return usageError(messages::kTooManyOperands);
+  }
   if (options.Json && options.E164) return usageError(messages::kE164AndJson);
   for (const Mode& mode : kModes) {
     if (!mode.Takes(options)) continue;

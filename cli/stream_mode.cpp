@@ -18,7 +18,7 @@ namespace {
 // control. Diagnostics read "prevod: NAME:LINE: REASON: "TEXT"".
 class StreamReporter : public NamedReporter {
  public:
-  explicit StreamReporter(const Streams& streams) : NamedReporter(streams, {}) {}
+  StreamReporter(const Streams& streams, bool text) : NamedReporter(streams, {}), text_(text) {}
 
   // The name as shown: made printable already.
   void StartInput(std::string_view shownName) { name_ = shownName; }
@@ -37,10 +37,15 @@ class StreamReporter : public NamedReporter {
     done_ += counts;
   }
 
+  // Running text counts its numbers: "prevod: 3 numbers: 2 converted, ...".
   void Summary() {
     report_.Flush();
-    report_.streams().Err << SummaryLine({}, done_.Lines, messages::kLine, messages::kLines, done_,
-                                         messages::kBlank)
+    std::uint64_t numbers = 0;
+    for (const std::uint64_t count : done_.ByOutcome) numbers += count;
+    report_.streams().Err << (text_ ? SummaryLine({}, numbers, messages::kNumber,
+                                                  messages::kNumbers, done_, {})
+                                    : SummaryLine({}, done_.Lines, messages::kLine,
+                                                  messages::kLines, done_, messages::kBlank))
                           << std::flush;
   }
 
@@ -54,6 +59,7 @@ class StreamReporter : public NamedReporter {
   const batch::LineCounts& Done() const { return done_; }
 
  private:
+  bool text_;
   batch::LineCounts done_;
 };
 
@@ -92,11 +98,12 @@ std::string StreamUsageError(const Options& options) {
   return {};
 }
 
-int RunStream(const Options& options, const Streams& streams) {
-  const std::vector<std::string> names =
-      options.Inputs.empty() ? std::vector<std::string>{"-"} : options.Inputs;
-  const batch::LineOptions lineOptions{.Format = options.Format()};
-  StreamReporter reporter(streams);
+namespace {
+
+// Each input in turn through the line stream, one summary for all.
+int RunLines(const std::vector<std::string>& names, const batch::LineOptions& lineOptions,
+             const Streams& streams) {
+  StreamReporter reporter(streams, lineOptions.Text);
   JoiningSink out(streams.Out);
   bool failed = false;
   for (const std::string& name : names) {
@@ -131,6 +138,40 @@ int RunStream(const Options& options, const Streams& streams) {
   reporter.Summary();
   if (failed) return kExitFailure;
   return reporter.Done().AllGood() ? kExitAllConverted : kExitSomeNotConverted;
+}
+
+}  // namespace
+
+int RunStream(const Options& options, const Streams& streams) {
+  const std::vector<std::string> names =
+      options.Inputs.empty() ? std::vector<std::string>{"-"} : options.Inputs;
+  return RunLines(names, {.Format = options.Format(), .Read = options.Read()}, streams);
+}
+
+bool TakesText(const Options& options) {
+  return options.Text;
+}
+
+std::string TextUsageError(const Options& options) {
+  if (options.Json) return std::string(messages::kTextAndJson);
+  if (!options.Inputs.empty() || options.Table || !options.Files.CsvFiles.empty() ||
+      !options.Files.VcardFiles.empty()) {
+    return std::string(messages::kTextAlone);
+  }
+  return {};
+}
+
+// prevod --text FILE...: running text, a file after another, "-" or none
+// for standard input.
+int RunText(const Options& options, const Streams& streams) {
+  const std::vector<std::string> names =
+      options.Operands.empty() ? std::vector<std::string>{"-"} : options.Operands;
+  return RunLines(names,
+                  {.Format = options.Format(),
+                   .Read = options.Read(),
+                   .Text = true,
+                   .MaxLineBytes = batch::kMaxTextLineBytes},
+                  streams);
 }
 
 }  // namespace prevod

@@ -93,13 +93,16 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_
   summary.append(head).append(std::to_string(total)).append(" ");
   summary.append(total == 1 ? noun : nounPlural).append(":");
   const char* separator = " ";
-  for (const Outcome outcome : {Outcome::Converted, Outcome::AlreadyNew, Outcome::Mobile,
-                                Outcome::Unknown, Outcome::Unreadable}) {
+  for (std::size_t i = 0; i < renumbering::kOutcomeCount; ++i) {
+    const auto outcome = static_cast<Outcome>(i);
+    if (renumbering::IsRareOutcome(outcome) && counts[outcome] == 0) continue;
     summary.append(separator).append(std::to_string(counts[outcome])).append(" ");
     summary.append(renumbering::OutcomeName(outcome));
     separator = ", ";
   }
-  summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
+  if (!blankWord.empty()) {
+    summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
+  }
   summary += '\n';
   return summary;
 }

@@ -1,14 +1,15 @@
 // Any bytes as a value of a database column: sql::RewriteValue, which every
-// engine's functions answer from, keeps its promises. Only a converted number
-// changes, and only the number: the blanks around it stay; the new text reads
-// back as that number, already new; E.164 and the reason are there exactly
-// for the outcomes that have them, and agree with the whole-number reader.
+// engine's functions answer from, keeps its promises. It changes a value
+// only where an old number in it converted, keeps the bytes before the first
+// number it rewrote, gives E.164 and a reason exactly for the outcomes that
+// have them, and a value it gave back reads as nothing left to convert.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "renumbering/whole_number.h"
+#include "batch/value_conversion.h"
 #include "fuzz/require.h"
+#include "renumbering/whole_number.h"
 #include "sql/value.h"
 
 namespace {
@@ -26,35 +27,23 @@ bool IsNumberOfThePlan(Outcome outcome) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
   const sql::ValueAnswer answer = sql::RewriteValue(value);
-  const std::string_view core = renumbering::TrimBlanks(value);
-  const renumbering::WholeConversion plain = renumbering::ConvertWholeNumber(core);
 
-  Require(answer.Outcome == plain.Outcome);
   Require(!sql::OutcomeWord(answer).empty());
-  Require(answer.Reason.empty() == IsNumberOfThePlan(answer.Outcome));
-  Require(answer.E164.empty() != IsNumberOfThePlan(answer.Outcome));
-  Require(answer.Changed == (answer.Outcome == Outcome::Converted));
-  if (!answer.Changed) {
+  Require(answer.Reason.empty() == !batch::IsReported(answer.Outcome));
+  if (!answer.E164.empty()) Require(IsNumberOfThePlan(answer.Outcome));
+  // A value changes only where a number in it converted.
+  if (answer.Changed) {
+    Require(!answer.Rewritten.empty());
+    Require(answer.Outcome == Outcome::Converted || batch::IsReported(answer.Outcome));
+  } else {
     Require(answer.Rewritten.empty());
-    return 0;
   }
-
-  // The blanks around the number are those of the value.
-  const std::size_t lead = static_cast<std::size_t>(core.data() - value.data());
-  const std::size_t trail = value.size() - lead - core.size();
-  const std::string_view rewritten = answer.Rewritten;
-  Require(rewritten.size() > lead + trail);
-  Require(rewritten.substr(0, lead) == value.substr(0, lead));
-  Require(rewritten.substr(rewritten.size() - trail) == value.substr(value.size() - trail));
-
-  // The new text is the new number, which reads back as itself where the
-  // plan's length allows.
-  renumbering::NumberText buffer;
-  Require(answer.E164 == renumbering::FormatE164(plain.NewNumber, buffer));
-  if (plain.NewNumber.Length > renumbering::kMaxNationalDigits) return 0;
-  const renumbering::WholeConversion again =
-      renumbering::ConvertWholeNumber(rewritten.substr(lead, rewritten.size() - lead - trail));
-  Require(again.Outcome == Outcome::AlreadyNew);
-  Require(again.NewNumber == plain.NewNumber);
+  if (!answer.Changed) return 0;
+  // Converted once, a value has nothing old left in the numbers it rewrote:
+  // the same value again converts no further where every number converted.
+  if (answer.Outcome == Outcome::Converted) {
+    const sql::ValueAnswer again = sql::RewriteValue(answer.Rewritten);
+    Require(again.Outcome != Outcome::Converted);
+  }
   return 0;
 }

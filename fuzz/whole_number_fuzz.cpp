@@ -8,6 +8,7 @@
 
 #include "batch/fast_path.h"
 #include "fuzz/require.h"
+#include "renumbering/todays_plan.h"
 #include "renumbering/whole_number.h"
 
 namespace {
@@ -42,6 +43,11 @@ void CheckReadsBack(const NationalNumber& number) {
       continue;
     }
     const renumbering::WholeConversion again = renumbering::ConvertWholeNumber(text);
+    // A local number too short for the old plan is too short for the new.
+    if (again.Outcome == Outcome::Unreadable) {
+      Require(again.Failure == ReadFailure::LocalTooShort);
+      continue;
+    }
     Require(again.Outcome == Outcome::AlreadyNew || again.Outcome == Outcome::Mobile);
     Require(again.OldNumber == number && again.NewNumber == number);
   }
@@ -53,37 +59,70 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const renumbering::ReadNumber read = renumbering::ReadWholeNumber(text);
   const renumbering::WholeConversion conversion = renumbering::ConvertWholeNumber(text);
-  Require(conversion.Failure == read.Failure);
   Require(!renumbering::OutcomeName(conversion.Outcome).empty());
 
   renumbering::WholeConversion fast;
   if (batch::TryFastConversion(text, fast)) {
     Require(fast == conversion);
   }
+  // The options change only the numbers they are about.
+  const renumbering::WholeConversion asOld =
+      renumbering::ConvertWholeNumber(text, {.AmbiguousAsOld = true});
+  Require(conversion.Outcome == Outcome::Ambiguous ? asOld.Outcome == Outcome::Converted
+                                                   : asOld == conversion);
+  const renumbering::WholeConversion restored =
+      renumbering::ConvertWholeNumber(text, {.RestoreZero = true});
+  Require(conversion.Failure == ReadFailure::MissingLeadingZero
+              ? (restored.Outcome == Outcome::Converted || restored.Outcome == Outcome::Ambiguous)
+              : restored == conversion);
 
   if (read.Failure != ReadFailure::None) {
-    Require(conversion.Outcome == Outcome::Unreadable);
+    Require(conversion.Failure == read.Failure);
+    Require(
+        conversion.Outcome ==
+        (read.Failure == ReadFailure::ForeignCountryCode ? Outcome::Foreign : Outcome::Unreadable));
     Require(!renumbering::FailureReason(read.Failure).empty());
     return 0;
   }
   CheckNumber(read.Number);
   Require(read.Number.Length <= renumbering::kMaxNationalDigits);
-  Require(conversion.OldNumber == read.Number);
   const std::string_view local = read.Number.Local();
   // Local numbers never begin with 0; a split with no prefix keeps all digits.
   Require(!local.empty());
   Require(read.Number.PrefixLength == 0 || local.front() != '0');
 
-  const renumbering::PrefixClass kind = renumbering::ClassifyPrefix(read.Number.Prefix());
-  if (kind == renumbering::PrefixClass::Unknown) {
-    Require(conversion.Outcome == Outcome::Unknown && conversion.NewNumber.Length == 0);
-    return 0;
+  switch (conversion.Outcome) {
+    case Outcome::Converted: {
+      const NationalNumber& old = conversion.OldNumber;
+      Require(renumbering::ClassifyPrefix(old.Prefix()) == renumbering::PrefixClass::Old);
+      Require(old.Local().size() >= renumbering::kMinOldLocalDigits);
+      const renumbering::ConversionResult expected =
+          renumbering::ConvertNumber(old.Prefix(), old.Local());
+      CheckNumber(conversion.NewNumber);
+      Require(conversion.NewNumber.Prefix() == expected.NewPrefix);
+      Require(conversion.NewNumber.Local() == expected.NewLocalNumber);
+      CheckReadsBack(conversion.NewNumber);
+      break;
+    }
+    case Outcome::AlreadyNew:
+    case Outcome::Mobile:
+      Require(conversion.NewNumber == conversion.OldNumber);
+      CheckNumber(conversion.NewNumber);
+      break;
+    case Outcome::Unknown:
+      Require(conversion.NewNumber.Length == 0);
+      break;
+    case Outcome::Ambiguous:
+      Require(renumbering::ClassifyPrefix(conversion.OldNumber.Prefix()) ==
+              renumbering::PrefixClass::Old);
+      break;
+    case Outcome::Unreadable:
+      Require(conversion.Failure == ReadFailure::LocalTooShort ||
+              conversion.Failure == ReadFailure::WrongLength);
+      break;
+    case Outcome::Foreign:
+      Require(false);
+      break;
   }
-  const renumbering::ConversionResult expected =
-      renumbering::ConvertNumber(read.Number.Prefix(), local);
-  CheckNumber(conversion.NewNumber);
-  Require(conversion.NewNumber.Prefix() == expected.NewPrefix);
-  Require(conversion.NewNumber.Local() == expected.NewLocalNumber);
-  CheckReadsBack(conversion.NewNumber);
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "renumbering/todays_plan.h"
+
 namespace renumbering {
 
 namespace {
@@ -119,6 +121,34 @@ ConversionResult ConvertNumber(std::string_view prefix, std::string_view localNu
   result.NewLocalNumber.append(leadDigits);
   result.NewLocalNumber.append(localNumber);
   return result;
+}
+
+}  // namespace renumbering
+
+namespace renumbering {
+
+namespace {
+
+bool StartsToday(const TodaysPrefix& entry, std::string_view digits) {
+  return digits.size() >= entry.PrefixLength && digits.starts_with(entry.Start);
+}
+
+}  // namespace
+
+const TodaysPrefix* FindTodaysNumber(std::string_view nationalDigits) {
+  for (const TodaysPrefix& entry : TodaysPlan) {
+    if (StartsToday(entry, nationalDigits) && nationalDigits.size() == entry.NationalLength()) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+const TodaysPrefix* FindTodaysPrefix(std::string_view prefix) {
+  for (const TodaysPrefix& entry : TodaysPlan) {
+    if (prefix.size() == entry.PrefixLength && StartsToday(entry, prefix)) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace renumbering

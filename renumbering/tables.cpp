@@ -4,6 +4,7 @@
 // rows 24-28, the trailing blank of row 16): the program has always shown them
 // so, and users compare against the printed list.
 #include "renumbering/renumbering.h"
+#include "renumbering/todays_plan.h"
 
 namespace renumbering {
 
@@ -74,5 +75,42 @@ const std::array<LocalNumberRule, 4> LocalNumberRules = {{
     {"087", 400000, 499999, "7"},    // 400001 .. 499998
 }};
 // clang-format on
+
+// Today's plan: the new area prefixes (02 with eight digits after it, the
+// others with seven), the mobile networks and the non-geographic services,
+// each with six digits after its four.
+const std::array<TodaysPrefix, 31> TodaysPlan = {{
+    {.Start = "02", .PrefixLength = 2, .LocalLength = 8, .Kind = ServiceKind::Geographic},
+    {.Start = "031", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "034", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "035", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "036", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "037", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "042", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "046", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "048", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "051", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "052", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "053", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "054", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "055", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "057", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "058", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
+    {.Start = "0901", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0902", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0903", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0904", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0905", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0906", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0907", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0908", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0909", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "091", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "094", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "095", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
+    {.Start = "0800", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::NonGeographic},
+    {.Start = "0850", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::NonGeographic},
+    {.Start = "0900", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::NonGeographic},
+}};
 
 }  // namespace renumbering

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "renumbering/todays_plan.h"
+
 namespace renumbering {
 
 namespace {
@@ -17,8 +19,45 @@ constexpr std::size_t kMaxGroups = kMaxReadDigits;
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool IsMark(char c) {
-  return c == '/' || c == '-';
+
+// What a character is to a number, and how many bytes it takes.
+enum class Kind : std::uint8_t { Digit, Blank, Mark, Open, Close, Plus, Other };
+struct Character {
+  Kind Is = Kind::Other;
+  std::size_t Length = 1;
+};
+
+Character CharacterAt(std::string_view text, std::size_t i) {
+  const char c = text[i];
+  if (IsDigit(c)) return {Kind::Digit, 1};
+  switch (c) {
+    case ' ':
+    case '\t':
+    case '\xA0':  // NO-BREAK SPACE in Windows-1250
+      return {Kind::Blank, 1};
+    case '/':
+    case '-':
+    case '.':
+      return {Kind::Mark, 1};
+    case '(':
+      return {Kind::Open, 1};
+    case ')':
+      return {Kind::Close, 1};
+    case '+':
+      return {Kind::Plus, 1};
+    case '\xC2':  // U+00A0
+      if (i + 1 < text.size() && text[i + 1] == '\xA0') return {Kind::Blank, 2};
+      break;
+    case '\xE2':  // U+2010 HYPHEN, U+2013 EN DASH, U+2014 EM DASH
+      if (i + 2 < text.size() && text[i + 1] == '\x80' &&
+          (text[i + 2] == '\x90' || text[i + 2] == '\x93' || text[i + 2] == '\x94')) {
+        return {Kind::Mark, 3};
+      }
+      break;
+    default:
+      break;
+  }
+  return {Kind::Other, 1};
 }
 
 // One run of digits as written, between separations.
@@ -33,6 +72,7 @@ struct Group {
 struct Lexed {
   ReadFailure Failure = ReadFailure::None;
   bool Plus = false;
+  bool PlusInBrackets = false;  // "(+421)"
   bool TooManyDigits = false;
   std::array<char, kMaxReadDigits> Digits{};
   std::size_t DigitCount = 0;
@@ -44,27 +84,38 @@ struct Lexed {
   }
 };
 
-// Letters and plus signs first: they decide before any structure does.
+// Letters and plus signs first: they decide before any structure does. A
+// plus sign stands first, or right after the bracket that opens the text.
 ReadFailure CheckCharacters(std::string_view text) {
-  for (const char c : text) {
-    if (!IsDigit(c) && !IsBlank(c) && !IsMark(c) && c != '(' && c != ')' && c != '+') {
-      return ReadFailure::Letters;
+  bool onlyBlanks = true;
+  bool letters = false;
+  std::size_t plusSigns = 0;
+  bool plusFirst = false;
+  std::size_t solid = 0;  // characters other than blanks so far
+  for (std::size_t i = 0; i < text.size();) {
+    const Character c = CharacterAt(text, i);
+    if (c.Is == Kind::Other) letters = true;
+    if (c.Is != Kind::Blank) {
+      onlyBlanks = false;
+      if (c.Is == Kind::Plus) {
+        ++plusSigns;
+        plusFirst = solid == 0 || (solid == 1 && text[i - 1] == '(');
+      }
+      ++solid;
     }
+    i += c.Length;
   }
-  const std::size_t plusSigns = static_cast<std::size_t>(std::count(text.begin(), text.end(), '+'));
-  if (plusSigns > 1 || (plusSigns == 1 && text.front() != '+')) return ReadFailure::TwoPlusSigns;
+  if (onlyBlanks) return ReadFailure::Empty;
+  if (letters) return ReadFailure::Letters;
+  if (plusSigns > 1 || (plusSigns == 1 && !plusFirst)) return ReadFailure::TwoPlusSigns;
   return ReadFailure::None;
 }
 
-// Splits a trimmed text of allowed characters into groups of digits. A
-// separation is a run of blanks with at most one "/" or "-" in it, or a
-// bracket; a group in brackets stands alone, with nothing nested.
+// Splits a text of allowed characters into groups of digits. A separation is
+// a run of blanks with at most one mark in it, or a bracket; a group in
+// brackets stands alone, with nothing nested.
 Lexed Lex(std::string_view text) {
   Lexed lexed;
-  if (!text.empty() && text.front() == '+') {
-    lexed.Plus = true;
-    text.remove_prefix(1);
-  }
   std::size_t marksInSeparation = 0;
   bool inBrackets = false;
   bool groupOpen = false;
@@ -77,42 +128,56 @@ Lexed Lex(std::string_view text) {
       lexed.Groups[lexed.GroupCount - 1].End = static_cast<std::uint8_t>(lexed.DigitCount);
     groupOpen = false;
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      // Beyond kMaxReadDigits the number is too long whatever its form.
-      if (lexed.DigitCount == kMaxReadDigits) {
-        lexed.TooManyDigits = true;
-        continue;
-      }
-      // Fewer digits than kMaxReadDigits kept, each group holding one or
-      // more: a new group always fits.
-      if (!groupOpen) {
-        lexed.Groups[lexed.GroupCount++] = {static_cast<std::uint8_t>(lexed.DigitCount),
-                                            static_cast<std::uint8_t>(lexed.DigitCount),
-                                            inBrackets};
-        groupOpen = true;
-      }
-      lexed.Digits[lexed.DigitCount++] = c;
-      marksInSeparation = 0;
-    } else if (c == '(') {
-      // Never nested; where a bracketed group may stand is for ToNational.
-      if (inBrackets) return malformed();
-      closeGroup();
-      inBrackets = true;
-      marksInSeparation = 0;
-    } else if (c == ')') {
-      // "()": no digits in the brackets.
-      if (!inBrackets || !groupOpen) return malformed();
-      // "(0814)20001": the bracket is the separation.
-      closeGroup();
-      inBrackets = false;
-    } else {
-      // A blank, "/" or "-": no separation inside brackets, one mark at most.
-      if (inBrackets) return malformed();
-      closeGroup();
-      if (IsMark(c) && ++marksInSeparation > 1) return malformed();
-      if (IsMark(c) && lexed.GroupCount == 0) return malformed();
+  for (std::size_t i = 0; i < text.size();) {
+    const Character character = CharacterAt(text, i);
+    const std::size_t at = i;
+    i += character.Length;
+    switch (character.Is) {
+      case Kind::Digit:
+        // Beyond kMaxReadDigits the number is too long whatever its form.
+        if (lexed.DigitCount == kMaxReadDigits) {
+          lexed.TooManyDigits = true;
+          continue;
+        }
+        // Fewer digits than kMaxReadDigits kept, each group holding one or
+        // more: a new group always fits.
+        if (!groupOpen) {
+          lexed.Groups[lexed.GroupCount++] = {static_cast<std::uint8_t>(lexed.DigitCount),
+                                              static_cast<std::uint8_t>(lexed.DigitCount),
+                                              inBrackets};
+          groupOpen = true;
+        }
+        lexed.Digits[lexed.DigitCount++] = text[at];
+        marksInSeparation = 0;
+        break;
+      case Kind::Plus:
+        // CheckCharacters let it stand first only, or right after "(".
+        lexed.Plus = true;
+        lexed.PlusInBrackets = inBrackets;
+        break;
+      case Kind::Open:
+        // Never nested; where a bracketed group may stand is for ToNational.
+        if (inBrackets) return malformed();
+        closeGroup();
+        inBrackets = true;
+        marksInSeparation = 0;
+        break;
+      case Kind::Close:
+        // "()": no digits in the brackets.
+        if (!inBrackets || !groupOpen) return malformed();
+        // "(0814)20001": the bracket is the separation.
+        closeGroup();
+        inBrackets = false;
+        break;
+      case Kind::Blank:
+      case Kind::Mark:
+      case Kind::Other:
+        // No separation inside brackets, one mark at most.
+        if (inBrackets) return malformed();
+        closeGroup();
+        if (character.Is == Kind::Mark && ++marksInSeparation > 1) return malformed();
+        if (character.Is == Kind::Mark && lexed.GroupCount == 0) return malformed();
+        break;
     }
   }
   if (inBrackets) return malformed();
@@ -134,6 +199,14 @@ std::size_t LongestKnownPrefix(std::string_view digits) {
   return 0;
 }
 
+// The same for the old prefixes alone.
+std::size_t LongestOldPrefix(std::string_view digits) {
+  for (std::size_t length = std::min<std::size_t>(digits.size(), 4); length >= 2; --length) {
+    if (FindRenumberingRow(digits.substr(0, length)) != nullptr) return length;
+  }
+  return 0;
+}
+
 // The national digits of a read text and whether, and where, the writer
 // separated the prefix.
 struct NationalDigits {
@@ -141,6 +214,7 @@ struct NationalDigits {
   std::array<char, kMaxReadDigits> Digits{};
   std::size_t Length = 0;
   std::size_t SeparatedPrefixLength = 0;  // 0: no separation
+  WrittenForm Form = WrittenForm::National;
 };
 
 void Append(NationalDigits& national, std::string_view digits) {
@@ -150,8 +224,16 @@ void Append(NationalDigits& national, std::string_view digits) {
   national.Length += count;
 }
 
-// Strips "+421" or "00421" and a "(0)" after it; the national form gets its
-// leading zero back.
+NationalDigits FailNational(ReadFailure failure) {
+  NationalDigits national;
+  national.Failure = failure;
+  return national;
+}
+
+// Strips "+421", "(+421)", "00421" or "00 421" and a "(0)" after it; the
+// national form gets its leading zero back. A group of one digit in a local
+// number of several groups is refused: the last one is a range or an extension
+// ("20001-3"), so joining it would make up a number.
 NationalDigits ToNational(const Lexed& lexed) {
   NationalDigits national;
   std::size_t first = 0;
@@ -162,19 +244,30 @@ NationalDigits ToNational(const Lexed& lexed) {
   const bool international =
       lexed.Plus || (head.starts_with("00") && (head.size() == 2 || head[2] != '0'));
   if (international) {
-    // No notation brackets a country code: "+(421) 814 20001".
-    if (lexed.Groups[0].Bracketed) {
-      national.Failure = ReadFailure::Malformed;
-      return national;
+    // No notation brackets a country code but "(+421)": "+(421) 814 20001".
+    if (lexed.Groups[0].Bracketed != lexed.PlusInBrackets) {
+      return FailNational(ReadFailure::Malformed);
     }
-    const std::size_t marker = lexed.Plus ? 0 : 2;
-    if (!head.substr(marker).starts_with(kCountryCode)) {
-      national.Failure = ReadFailure::ForeignCountryCode;
-      return national;
+    national.Form = lexed.Plus ? WrittenForm::Plus : WrittenForm::DoubleZero;
+    std::size_t codeGroup = 0;
+    std::size_t marker = lexed.Plus ? 0 : 2;
+    // "00 421 814 20001"
+    if (!lexed.Plus && head.size() == 2 && lexed.GroupCount > 1 && !lexed.Groups[1].Bracketed) {
+      codeGroup = 1;
+      marker = 0;
     }
+    const std::string_view code = lexed.DigitsOf(lexed.Groups[codeGroup]);
+    if (!code.substr(marker).starts_with(kCountryCode)) {
+      return FailNational(ReadFailure::ForeignCountryCode);
+    }
+    // "(+421814) 20001": the brackets hold the country code alone.
+    if (lexed.PlusInBrackets && code.size() != kCountryCode.size()) {
+      return FailNational(ReadFailure::Malformed);
+    }
+    first = codeGroup;
     skip = marker + kCountryCode.size();
-    if (skip == head.size()) {
-      first = 1;
+    if (skip == code.size()) {
+      first = codeGroup + 1;
       skip = 0;
     }
     if (first < lexed.GroupCount && lexed.Groups[first].Bracketed &&
@@ -182,23 +275,22 @@ NationalDigits ToNational(const Lexed& lexed) {
       ++first;
       skip = 0;
     }
-    if (first == lexed.GroupCount) {
-      national.Failure = ReadFailure::NoLocalNumber;
-      return national;
-    }
+    if (first == lexed.GroupCount) return FailNational(ReadFailure::NoLocalNumber);
     // "+421 0814 ...": the zero does not follow a country code.
     if (lexed.DigitsOf(lexed.Groups[first]).substr(skip).front() == '0') {
-      national.Failure = ReadFailure::Malformed;
-      return national;
+      return FailNational(ReadFailure::Malformed);
     }
     Append(national, "0");
   }
   for (std::size_t g = first; g < lexed.GroupCount; ++g) {
     const Group& group = lexed.Groups[g];
     // Brackets hold the prefix only, "(0)" aside.
-    if (group.Bracketed && g != first) {
-      national.Failure = ReadFailure::Malformed;
-      return national;
+    if (group.Bracketed && g != first) return FailNational(ReadFailure::Malformed);
+    // A group of one digit where the local number has several: "20001-3",
+    // "2 00 01".
+    if (g > first && lexed.GroupCount - first > 2 && group.Size() == 1) {
+      return FailNational(g + 1 == lexed.GroupCount ? ReadFailure::RangeOrExtension
+                                                    : ReadFailure::Malformed);
     }
     Append(national, lexed.DigitsOf(group).substr(g == first ? skip : 0));
     if (g == first && (g + 1 < lexed.GroupCount || group.Bracketed)) {
@@ -209,14 +301,23 @@ NationalDigits ToNational(const Lexed& lexed) {
 }
 
 ReadNumber Fail(ReadFailure failure) {
-  return {.Failure = failure, .Number = {}};
+  return {.Failure = failure, .Number = {}, .Separated = false, .Form = WrittenForm::National};
 }
 
-ReadNumber Split(std::string_view digits, std::size_t prefixLength) {
+NationalNumber SplitDigits(std::string_view digits, std::size_t prefixLength) {
+  NationalNumber number;
+  std::copy(digits.begin(), digits.end(), number.Digits.begin());
+  number.Length = static_cast<std::uint8_t>(digits.size());
+  number.PrefixLength = static_cast<std::uint8_t>(prefixLength);
+  return number;
+}
+
+ReadNumber Split(std::string_view digits, std::size_t prefixLength,
+                 const NationalDigits& national) {
   ReadNumber read;
-  std::copy(digits.begin(), digits.end(), read.Number.Digits.begin());
-  read.Number.Length = static_cast<std::uint8_t>(digits.size());
-  read.Number.PrefixLength = static_cast<std::uint8_t>(prefixLength);
+  read.Number = SplitDigits(digits, prefixLength);
+  read.Separated = national.SeparatedPrefixLength != 0;
+  read.Form = national.Form;
   return read;
 }
 
@@ -229,11 +330,121 @@ std::string_view Finish(NumberText& buffer, std::size_t length) {
   return {buffer.data(), length};
 }
 
+std::string_view AllDigits(const NationalNumber& number) {
+  return {number.Digits.data(), number.Length};
+}
+
+// The number under an old prefix, converted.
+WholeConversion ConvertOld(const NationalNumber& old, WrittenForm form) {
+  WholeConversion conversion;
+  conversion.Outcome = Outcome::Converted;
+  conversion.OldNumber = old;
+  conversion.Form = form;
+  const std::string_view prefix = old.Prefix();
+  const std::string_view local = old.Local();
+  NationalNumber& number = conversion.NewNumber;
+  AppendText(number, FindRenumberingRow(prefix)->NewPrefix);
+  number.PrefixLength = number.Length;
+  // At most kMaxNationalDigits digits: the value fits and never saturates.
+  AppendText(number, LeadDigitsFor(prefix, local));
+  AppendText(number, local);
+  return conversion;
+}
+
+// A number that stays as it is, split as read.
+WholeConversion Unchanged(Outcome outcome, const NationalNumber& number, WrittenForm form) {
+  WholeConversion conversion;
+  conversion.Outcome = outcome;
+  conversion.OldNumber = number;
+  conversion.NewNumber = number;
+  conversion.Form = form;
+  return conversion;
+}
+
+WholeConversion Refused(ReadFailure failure) {
+  WholeConversion conversion;
+  conversion.Failure = failure;
+  return conversion;
+}
+
+// The two readings of a read number, and what they make of it.
+WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool mayRestoreZero) {
+  const NationalNumber& number = read.Number;
+  const std::string_view digits = AllDigits(number);
+  // The old plan: an old prefix, as separated or else the longest, and a
+  // local number of the old plan's lengths.
+  std::size_t oldLength = 0;
+  if (read.Separated) {
+    if (FindRenumberingRow(number.Prefix()) != nullptr) oldLength = number.PrefixLength;
+  } else {
+    oldLength = LongestOldPrefix(digits);
+  }
+  const bool old =
+      oldLength != 0 && digits.size() - oldLength >= kMinOldLocalDigits && digits[oldLength] != '0';
+  // Today's plan: a whole number of it, its prefix as separated.
+  const TodaysPrefix* today = FindTodaysNumber(digits);
+  if (today != nullptr && read.Separated && today->PrefixLength != number.PrefixLength) {
+    today = nullptr;
+  }
+  if (old && today != nullptr && !options.AmbiguousAsOld) {
+    WholeConversion conversion;
+    conversion.Outcome = Outcome::Ambiguous;
+    conversion.OldNumber = SplitDigits(digits, oldLength);
+    conversion.Form = read.Form;
+    return conversion;
+  }
+  if (old) return ConvertOld(SplitDigits(digits, oldLength), read.Form);
+  if (today != nullptr) {
+    return Unchanged(today->Kind == ServiceKind::Mobile ? Outcome::Mobile : Outcome::AlreadyNew,
+                     SplitDigits(digits, today->PrefixLength), read.Form);
+  }
+  // A spreadsheet took the leading 0 for a number's and dropped it.
+  if (mayRestoreZero && read.Form == WrittenForm::National && !digits.empty() &&
+      digits.front() != '0' && digits.size() < kMaxNationalDigits) {
+    ReadNumber again = read;
+    again.Number = {};
+    AppendText(again.Number, "0");
+    AppendText(again.Number, digits);
+    again.Number.PrefixLength =
+        static_cast<std::uint8_t>(read.Separated ? number.PrefixLength + 1 : 0);
+    if (!read.Separated) {
+      const std::size_t length = LongestKnownPrefix(AllDigits(again.Number));
+      if (length != 0 && length < again.Number.Length && again.Number.Digits[length] != '0') {
+        again.Number.PrefixLength = static_cast<std::uint8_t>(length);
+      }
+    }
+    const WholeConversion restored = Decide(again, options, false);
+    if (restored.Outcome == Outcome::Converted || restored.Outcome == Outcome::Ambiguous) {
+      if (options.RestoreZero) return restored;
+      WholeConversion conversion;
+      conversion.Outcome = Outcome::Unknown;
+      conversion.Failure = ReadFailure::MissingLeadingZero;
+      conversion.OldNumber = number;
+      return conversion;
+    }
+  }
+  // Neither plan: the prefix's class, as before today's plan was known.
+  const std::string_view prefix = number.Prefix();
+  const PrefixClass kind = ClassifyPrefix(prefix);
+  if (kind == PrefixClass::Unknown) {
+    if (number.PrefixLength != 0 && FindTodaysPrefix(prefix) != nullptr) {
+      return Refused(ReadFailure::WrongLength);
+    }
+    WholeConversion conversion;
+    conversion.Outcome = Outcome::Unknown;
+    conversion.OldNumber = number;
+    conversion.Form = read.Form;
+    return conversion;
+  }
+  if (number.Local().size() < kMinOldLocalDigits) return Refused(ReadFailure::LocalTooShort);
+  if (kind == PrefixClass::Old) return ConvertOld(number, read.Form);
+  return Unchanged(kind == PrefixClass::New ? Outcome::AlreadyNew : Outcome::Mobile, number,
+                   read.Form);
+}
+
 }  // namespace
 
 ReadNumber ReadWholeNumber(std::string_view text) {
-  text = TrimBlanks(text);
-  if (text.empty()) return Fail(ReadFailure::Empty);
   if (const ReadFailure failure = CheckCharacters(text); failure != ReadFailure::None) {
     return Fail(failure);
   }
@@ -253,51 +464,26 @@ ReadNumber ReadWholeNumber(std::string_view text) {
     if (national.Length == national.SeparatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
     // Local numbers never begin with 0.
     if (digits[national.SeparatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
-    return Split(digits, national.SeparatedPrefixLength);
+    return Split(digits, national.SeparatedPrefixLength, national);
   }
   const std::size_t prefixLength = LongestKnownPrefix(digits);
-  if (prefixLength == 0) return Split(digits, 0);
+  if (prefixLength == 0) return Split(digits, 0, national);
   if (prefixLength == digits.size()) return Fail(ReadFailure::NoLocalNumber);
   // No local number begins with 0, so no prefix of the plan fits these digits.
-  if (digits[prefixLength] == '0') return Split(digits, 0);
-  return Split(digits, prefixLength);
+  if (digits[prefixLength] == '0') return Split(digits, 0, national);
+  return Split(digits, prefixLength, national);
 }
 
-WholeConversion ConvertWholeNumber(std::string_view text) {
+WholeConversion ConvertWholeNumber(std::string_view text, const ReadOptions& options) {
   const ReadNumber read = ReadWholeNumber(text);
-  WholeConversion conversion;
-  if (read.Failure != ReadFailure::None) {
+  if (read.Failure == ReadFailure::ForeignCountryCode) {
+    WholeConversion conversion;
+    conversion.Outcome = Outcome::Foreign;
     conversion.Failure = read.Failure;
     return conversion;
   }
-  conversion.OldNumber = read.Number;
-  const std::string_view prefix = read.Number.Prefix();
-  const std::string_view local = read.Number.Local();
-  std::string_view newPrefix;
-  switch (ClassifyPrefix(prefix)) {
-    case PrefixClass::Old:
-      conversion.Outcome = Outcome::Converted;
-      newPrefix = FindRenumberingRow(prefix)->NewPrefix;
-      break;
-    case PrefixClass::New:
-      conversion.Outcome = Outcome::AlreadyNew;
-      newPrefix = prefix;
-      break;
-    case PrefixClass::Mobile:
-      conversion.Outcome = Outcome::Mobile;
-      newPrefix = prefix;
-      break;
-    case PrefixClass::Unknown:
-      conversion.Outcome = Outcome::Unknown;
-      return conversion;
-  }
-  NationalNumber& number = conversion.NewNumber;
-  AppendText(number, newPrefix);
-  number.PrefixLength = number.Length;
-  // At most kMaxNationalDigits digits: the value fits and never saturates.
-  AppendText(number, LeadDigitsFor(prefix, local));
-  AppendText(number, local);
-  return conversion;
+  if (read.Failure != ReadFailure::None) return Refused(read.Failure);
+  return Decide(read, options, true);
 }
 
 std::string_view OutcomeName(Outcome outcome) {
@@ -310,6 +496,10 @@ std::string_view OutcomeName(Outcome outcome) {
       return "mobile";
     case Outcome::Unknown:
       return "unknown";
+    case Outcome::Ambiguous:
+      return "ambiguous";
+    case Outcome::Foreign:
+      return "foreign";
     case Outcome::Unreadable:
       break;
   }
@@ -332,10 +522,24 @@ std::string_view FailureReason(ReadFailure failure) {
       return "country code other than 421";
     case ReadFailure::TooManyDigits:
       return "too many digits";
+    case ReadFailure::RangeOrExtension:
+      return "a range or an extension, not one number";
+    case ReadFailure::LocalTooShort:
+      return "local number too short";
+    case ReadFailure::WrongLength:
+      return "wrong length for its prefix";
+    case ReadFailure::MissingLeadingZero:
+      return "an old number without its leading 0";
     case ReadFailure::Malformed:
       break;
   }
   return "malformed";
+}
+
+std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {
+  if (outcome == Outcome::Ambiguous) return "ambiguous: old number or mobile number of today";
+  if (outcome == Outcome::Unknown && failure == ReadFailure::None) return "unknown prefix";
+  return FailureReason(failure);
 }
 
 std::string_view FormatNational(const NationalNumber& number, NumberText& buffer) {
@@ -359,6 +563,26 @@ std::string_view FormatE164(const NationalNumber& number, NumberText& buffer) {
   std::copy(kCountryCode.begin(), kCountryCode.end(), buffer.begin() + 1);
   std::copy(digits.begin(), digits.end(), buffer.begin() + 1 + kCountryCode.size());
   return Finish(buffer, 1 + kCountryCode.size() + digits.size());
+}
+
+std::string_view FormatAsWritten(const NationalNumber& number, WrittenForm form,
+                                 NumberText& buffer) {
+  const std::string_view prefix = number.Prefix();
+  if (form == WrittenForm::National || !prefix.starts_with('0')) {
+    return FormatNational(number, buffer);
+  }
+  std::size_t length = 0;
+  const auto put = [&](std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer.begin() + length);
+    length += text.size();
+  };
+  put(form == WrittenForm::Plus ? "+" : "00");
+  put(kCountryCode);
+  put(" ");
+  put(prefix.substr(1));
+  put(" ");
+  put(number.Local());
+  return Finish(buffer, length);
 }
 
 }  // namespace renumbering

@@ -30,6 +30,12 @@ enum class ReadFailure : std::uint8_t {
   TooManyDigits,       // more than kMaxNationalDigits in the national form
   Malformed,           // separators or brackets where no notation puts them, a local
                        // number that begins with 0, "+421 0814 ..."
+  RangeOrExtension,    // a last group of one digit: "0814 20001-3", "0814 20001/2"
+  LocalTooShort,       // fewer than kMinOldLocalDigits after a prefix of the plan: "0814 1"
+  WrongLength,         // a prefix of today's plan only, with a local number of another length
+  // Not a failure to read: the reason of an Unknown number that reads as an
+  // old one with a 0 put in front ("81420001").
+  MissingLeadingZero,
 };
 
 // What became of one whole number.
@@ -39,6 +45,21 @@ enum class Outcome : std::uint8_t {
   Mobile,      // one of MobilePrefixes
   Unknown,     // digits of a number, but no prefix of the plan
   Unreadable,  // no number at all: see ReadFailure
+  Ambiguous,   // an old number and a number of today's plan alike: left as written
+  Foreign,     // a number of another country: left as written
+};
+inline constexpr std::size_t kOutcomeCount = 7;
+
+// How the writer put the country: not at all, "+421" or "00421".
+enum class WrittenForm : std::uint8_t { National, Plus, DoubleZero };
+
+// Choices of the caller for the numbers that do not decide themselves.
+struct ReadOptions {
+  // An ambiguous number converts as the old one (for files known to predate
+  // the change).
+  bool AmbiguousAsOld = false;
+  // A number that reads as an old one with a 0 in front gets it back.
+  bool RestoreZero = false;
 };
 
 // A number in its national form, split into prefix and local number: ASCII
@@ -55,8 +76,8 @@ struct NationalNumber {
   friend bool operator==(const NationalNumber&, const NationalNumber&) = default;
 };
 
-// The blanks a number may have around it and between its groups: space and
-// tab.
+// The ASCII blanks around a value: space and tab. (Inside a number the
+// reader also takes U+00A0 and the Windows-1250 byte A0 for a blank.)
 inline bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -66,9 +87,12 @@ inline std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// A text read as a number. Blanks at either end are ignored; "+421" and
-// "00421" (optionally followed by "(0)") stand for the leading zero of the
-// national form. With Failure None, Number holds the split: where
+// A text read as a number. Blanks at either end are ignored; "+421",
+// "(+421)", "00421" and "00 421" (optionally followed by "(0)") stand for the
+// leading zero of the national form. Blanks are space, tab, U+00A0 and the
+// byte A0; "/", "-", ".", U+2010, U+2013 and U+2014 are marks; a separation
+// is a run of blanks with at most one mark in it, or a bracket. After the
+// prefix every group has two digits or more. With Failure None, Number holds the split: where
 // the writer separated the prefix (a blank, "/", "-" or brackets) that split,
 // otherwise the longest prefix of the plan (old, new or mobile) at the start
 // of the digits. Digits with no separation and no known prefix at their start
@@ -76,35 +100,60 @@ inline std::string_view TrimBlanks(std::string_view text) {
 struct ReadNumber {
   ReadFailure Failure = ReadFailure::None;
   NationalNumber Number;
+  bool Separated = false;  // the writer separated Number's prefix
+  WrittenForm Form = WrittenForm::National;
 };
 
 ReadNumber ReadWholeNumber(std::string_view text);
 
-// One whole number converted. For Converted, AlreadyNew and Mobile,
-// NewNumber is the number in the new plan (the new prefix and the local
-// number with any lead digits in front), exactly what ConvertNumber gives for
-// OldNumber's prefix and local digits. For Unknown, OldNumber is what was
-// read; for Unreadable, Failure says why.
+// One whole number converted, read against the old plan and today's:
+// - a number that only the old plan has converts (Converted);
+// - one of today's plan that no old number reads as is AlreadyNew or Mobile;
+// - one that reads both ways ("0944 123456": 0944 was Gelnica and is a
+//   mobile network now) is Ambiguous, unless options say to take it as old.
+// A separated prefix decides which readings there are: "0917 123456" is
+// mobile only, 0917 being no old prefix. Numbers of neither plan keep their
+// prefix's class (a new prefix is AlreadyNew whatever its length), but a
+// local number shorter than the old plan's shortest is refused.
+// For Converted, AlreadyNew and Mobile, NewNumber is the number in the new
+// plan (the new prefix and the local number with any lead digits in front),
+// exactly what ConvertNumber gives for OldNumber's prefix and local digits.
+// For Unknown and Ambiguous, OldNumber is what was read (for Ambiguous split
+// at the old prefix); for Unreadable, Failure says why; Foreign has Failure
+// ForeignCountryCode. Form is how the writer put the country.
 struct WholeConversion {
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
   ReadFailure Failure = ReadFailure::None;
   NationalNumber OldNumber;
   NationalNumber NewNumber;
+  WrittenForm Form = WrittenForm::National;
   friend bool operator==(const WholeConversion&, const WholeConversion&) = default;
 };
 
-WholeConversion ConvertWholeNumber(std::string_view text);
+WholeConversion ConvertWholeNumber(std::string_view text, const ReadOptions& options = {});
 
-// "converted", "already-new", "mobile", "unknown", "unreadable".
+// "converted", "already-new", "mobile", "unknown", "unreadable",
+// "ambiguous", "foreign".
 std::string_view OutcomeName(Outcome outcome);
+// Outcomes rare enough that a summary names them only where there are some.
+inline bool IsRareOutcome(Outcome outcome) {
+  return outcome == Outcome::Ambiguous || outcome == Outcome::Foreign;
+}
 // A short English reason for a failure ("letters", "two plus signs", ...).
 std::string_view FailureReason(ReadFailure failure);
+// Why a number did not convert: "unknown prefix", an ambiguous number's
+// reason, or its failure's. Empty for the outcomes that need none.
+std::string_view ReasonOf(Outcome outcome, ReadFailure failure);
 
 // The written forms of a number: national, prefix and local number separated
 // by one blank ("037 6320001"), and E.164 ("+421376320001"). Both fit in the
 // buffer; the result points into it.
-using NumberText = std::array<char, kMaxNewNationalDigits + 8>;
+using NumberText = std::array<char, kMaxNewNationalDigits + 10>;
 std::string_view FormatNational(const NationalNumber& number, NumberText& buffer);
 std::string_view FormatE164(const NationalNumber& number, NumberText& buffer);
+// The form the writer chose: national, or international with the country
+// as written ("+421 37 6320001", "00421 37 6320001").
+std::string_view FormatAsWritten(const NationalNumber& number, WrittenForm form,
+                                 NumberText& buffer);
 
 }  // namespace renumbering

@@ -4,32 +4,54 @@
 
 namespace sql {
 
+namespace {
+
+bool HasNumber(renumbering::Outcome outcome) {
+  return outcome == renumbering::Outcome::Converted ||
+         outcome == renumbering::Outcome::AlreadyNew || outcome == renumbering::Outcome::Mobile;
+}
+
+}  // namespace
+
 ValueAnswer RewriteValue(std::string_view value) {
   ValueAnswer answer;
-  // The blanks around a number are kept, as in a CSV cell.
-  const std::string_view core = renumbering::TrimBlanks(value);
-  const renumbering::WholeConversion conversion = batch::ConvertValue(core);
-  answer.Outcome = conversion.Outcome;
-  answer.Reason = answer.Outcome == renumbering::Outcome::Unknown ||
-                          answer.Outcome == renumbering::Outcome::Unreadable
-                      ? batch::ReasonOf(conversion.Outcome, conversion.Failure)
-                      : std::string_view{};
-  if (!answer.Reason.empty()) return answer;
-
-  renumbering::NumberText buffer;
-  answer.E164 = renumbering::FormatE164(conversion.NewNumber, buffer);
-  if (answer.Outcome == renumbering::Outcome::Converted) {
-    // Written with the country code ("+421", "00421"), it stays international.
-    const bool international = core.starts_with('+') || core.starts_with("00");
-    const std::string_view number = international
-                                        ? std::string_view(answer.E164)
-                                        : renumbering::FormatNational(conversion.NewNumber, buffer);
-    const std::size_t lead = core.empty() ? value.size() : core.data() - value.data();
-    answer.Changed = true;
-    answer.Rewritten.reserve(value.size() - core.size() + number.size());
-    answer.Rewritten.append(value.substr(0, lead))
-        .append(number)
-        .append(value.substr(lead + core.size()));
+  // Read as a CSV cell is: every number in it, the bytes around them kept.
+  std::size_t numbers = 0;
+  bool failed = false;
+  bool converted = false;
+  renumbering::WholeConversion single;
+  std::string rewritten;
+  answer.Changed =
+      batch::RewriteValueNumbers(value, batch::ValueOptions{}, rewritten,
+                                 [&](const renumbering::FoundNumber& found, std::string_view) {
+                                   const renumbering::WholeConversion& conversion =
+                                       found.Conversion;
+                                   if (++numbers == 1) single = conversion;
+                                   // The value's outcome: the first number that did not
+                                   // convert, else converted where one did, else the first's.
+                                   if (failed) return;
+                                   if (batch::IsReported(conversion.Outcome)) {
+                                     failed = true;
+                                     answer.Outcome = conversion.Outcome;
+                                     answer.Reason =
+                                         batch::ReasonOf(conversion.Outcome, conversion.Failure);
+                                   } else if (conversion.Outcome ==
+                                              renumbering::Outcome::Converted) {
+                                     converted = true;
+                                   }
+                                 });
+  if (answer.Changed) answer.Rewritten = std::move(rewritten);
+  if (failed) return answer;
+  if (numbers == 0) {
+    answer.Outcome = renumbering::Outcome::Unreadable;
+    answer.Reason = renumbering::FailureReason(renumbering::ReadFailure::Empty);
+    return answer;
+  }
+  answer.Outcome = converted ? renumbering::Outcome::Converted : single.Outcome;
+  // E.164 only where the value is one number of the plan.
+  if (numbers == 1 && HasNumber(single.Outcome)) {
+    renumbering::NumberText buffer;
+    answer.E164 = renumbering::FormatE164(single.NewNumber, buffer);
   }
   return answer;
 }

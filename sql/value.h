@@ -11,14 +11,17 @@
 namespace sql {
 
 struct ValueAnswer {
+  // Of the value's numbers: the first that did not convert (unknown,
+  // unreadable, ambiguous), else converted where one did, else the first
+  // number's outcome (already-new, mobile, foreign).
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
   // Why the value did not convert ("unknown prefix", "letters", ...); empty
-  // for converted, already-new and mobile.
+  // for converted, already-new, mobile and foreign.
   std::string_view Reason;
-  // The value as prevod() gives it: the blanks around the number kept, the
-  // number written in the new national form, or in E.164 where it was written
-  // with the country code. Only for a value that changes; every other value
-  // is given back exactly as it came.
+  // The value as prevod() gives it: each old number in it written in the new
+  // plan in the form its writer chose (national, or international as
+  // "+421 37 6320001"), every other byte kept. Only for a value that changes;
+  // every other value is given back exactly as it came.
   bool Changed = false;
   std::string Rewritten;
   // The number in E.164 where the value is one number of the plan (old, new

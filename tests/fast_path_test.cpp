@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "renumbering/number_finder.h"
 #include "tests/plan_samples.h"
 
 namespace batch {
@@ -22,6 +23,15 @@ bool Agrees(const std::string& text) {
   const WholeConversion full = renumbering::ConvertWholeNumber(text);
   if (decided) {
     EXPECT_TRUE(fast == full) << '"' << text << '"';
+    // A cell or TEL value of just this text: the finder sees one number, the
+    // same, so the cell's fast path stands for it.
+    renumbering::NumberFinder finder(text, renumbering::FindMode::Value);
+    renumbering::FoundNumber found;
+    EXPECT_TRUE(finder.Next(found)) << '"' << text << '"';
+    EXPECT_EQ(found.Begin, 0u) << '"' << text << '"';
+    EXPECT_EQ(found.End, text.size()) << '"' << text << '"';
+    EXPECT_TRUE(found.Conversion == full) << '"' << text << '"';
+    EXPECT_FALSE(finder.Next(found)) << '"' << text << '"';
   }
   // The writer straight to bytes decides the same texts and writes their forms.
   for (const bool e164 : {false, true}) {
@@ -31,10 +41,12 @@ bool Agrees(const std::string& text) {
     if (!rewrite.Decided) continue;
     EXPECT_EQ(rewrite.Outcome, full.Outcome) << '"' << text << '"';
     renumbering::NumberText buffer;
-    const std::string_view expected = full.Outcome == renumbering::Outcome::Unknown
-                                          ? std::string_view()
-                                      : e164 ? renumbering::FormatE164(full.NewNumber, buffer)
-                                             : renumbering::FormatNational(full.NewNumber, buffer);
+    const bool writes = full.Outcome == renumbering::Outcome::Converted ||
+                        full.Outcome == renumbering::Outcome::AlreadyNew ||
+                        full.Outcome == renumbering::Outcome::Mobile;
+    const std::string_view expected = !writes ? std::string_view()
+                                      : e164  ? renumbering::FormatE164(full.NewNumber, buffer)
+                                              : renumbering::FormatNational(full.NewNumber, buffer);
     EXPECT_EQ(std::string_view(out, rewrite.Length), expected) << '"' << text << '"';
   }
   // A whole line: decided where the text is and converts, ending kept.
@@ -45,7 +57,10 @@ bool Agrees(const std::string& text) {
     char alone[kMaxFastOutput];
     const FastLine fastLine = TryFastLine(line, false, out);
     const FastRewrite rewrite = TryFastRewrite(text, false, alone);
-    const bool converts = rewrite.Decided && rewrite.Outcome != renumbering::Outcome::Unknown &&
+    const bool converts = rewrite.Decided &&
+                          (rewrite.Outcome == renumbering::Outcome::Converted ||
+                           rewrite.Outcome == renumbering::Outcome::AlreadyNew ||
+                           rewrite.Outcome == renumbering::Outcome::Mobile) &&
                           text.find_first_of("\r\n") == std::string::npos;
     EXPECT_EQ(fastLine.Consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
     if (fastLine.Consumed == 0) continue;

@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"EveryNotation",
                    "0814/20001\n0814-20001\n0814 20 001\n081420001\n+421 814 20001\n"
                    "00421 814 20001\n+421 (0) 814 20001\n",
-                   "037 6320001\n037 6320001\n037 6320001\n037 6320001\n037 6320001\n"
-                   "037 6320001\n037 6320001\n",
+                   "037 6320001\n037 6320001\n037 6320001\n037 6320001\n+421 37 6320001\n"
+                   "00421 37 6320001\n+421 37 6320001\n",
                    {},
                    7,
                    0},
@@ -392,6 +392,47 @@ TEST(LineRewriterTest, AFailedReadWritesEverythingReadBeforeIt) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace batch
+
+namespace batch {
+namespace {
+
+// Running text: the old numbers of each line replaced, nothing else; the
+// same in any pieces, on any threads; counts of numbers, reports of the
+// ambiguous ones with their line.
+TEST(LineRewriterTest, RunningTextReplacesTheOldNumbersOfEachLine) {
+  const std::string input =
+      "Volajte 0814 20001 alebo (0814) 20002.\r\n"
+      "\n"
+      "INSERT INTO t VALUES (1,'087 400001'),(2,'+421 814 20004');\n"
+      "ID 081420001, suma 087 400,50, mobil 0944 123 456, 0917 123 456, +420 212 345 678";
+  const std::string expected =
+      "Volajte 037 6320001 alebo 037 6320002.\r\n"
+      "\n"
+      "INSERT INTO t VALUES (1,'037 7400001'),(2,'+421 37 6320004');\n"
+      "ID 081420001, suma 087 400,50, mobil 0944 123 456, 0917 123 456, +420 212 345 678";
+  for (const unsigned threads : {1u, 4u}) {
+    for (const std::size_t piece : {std::string_view::npos, std::size_t{1}, std::size_t{7}}) {
+      const RunResult run =
+          Rewrite(input, {.Format = Format::National, .Text = true, .Threads = threads}, piece);
+      EXPECT_EQ(run.Output, expected);
+      EXPECT_EQ(run.Counts.Lines, 4u);
+      EXPECT_EQ(run.Counts[renumbering::Outcome::Converted], 4u);
+      EXPECT_EQ(run.Counts[renumbering::Outcome::Ambiguous], 1u);
+      EXPECT_EQ(run.Counts[renumbering::Outcome::Mobile], 1u);
+      EXPECT_EQ(run.Counts[renumbering::Outcome::Foreign], 1u);
+      EXPECT_FALSE(run.Counts.AllGood());
+      ASSERT_EQ(run.Reported.size(), 1u);
+      EXPECT_EQ(run.Reported[0].Line, 4u);
+      EXPECT_EQ(run.Reported[0].Text, "0944 123 456");
+    }
+  }
+  const RunResult old =
+      Rewrite("mobil 0944 123 456\n", {.Read = {.AmbiguousAsOld = true}, .Text = true});
+  EXPECT_EQ(old.Output, "mobil 053 123456\n");
 }
 
 }  // namespace

@@ -27,13 +27,24 @@ using testing_support::Result;
 using testing_support::RunWith;
 
 TEST(PrevodNumberTest, EveryNotationConverts) {
-  for (const char* number :
-       {"0814 20001", "0814/20001", "0814-20001", "(0814) 20001", "0814 20 001", "081420001",
-        "+421 814 20001", "00421 814 20001", "+421 (0) 814 20001"}) {
+  // A number written internationally stays international, "+" or "00" as written.
+  struct Case {
+    const char* Number;
+    const char* Out;
+  };
+  for (const auto [number, out] :
+       {Case{"0814 20001", "037 6320001\n"}, Case{"0814/20001", "037 6320001\n"},
+        Case{"0814-20001", "037 6320001\n"}, Case{"(0814) 20001", "037 6320001\n"},
+        Case{"0814 20 001", "037 6320001\n"}, Case{"081420001", "037 6320001\n"},
+        Case{"0814.20001", "037 6320001\n"}, Case{"+421 814 20001", "+421 37 6320001\n"},
+        Case{"00421 814 20001", "00421 37 6320001\n"},
+        Case{"+421 (0) 814 20001", "+421 37 6320001\n"},
+        Case{"(+421) 814 20001", "+421 37 6320001\n"},
+        Case{"00 421 814 20001", "00421 37 6320001\n"}}) {
     SCOPED_TRACE(number);
     const Result result = RunWith({number});
     EXPECT_EQ(result.Status, kExitAllConverted);
-    EXPECT_EQ(result.Out, "037 6320001\n");
+    EXPECT_EQ(result.Out, out);
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(RunWith({"--e164", number}).Out, "+421376320001\n");
   }
@@ -45,9 +56,15 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
     std::string Reason;
   };
   const Case cases[] = {
-      {"0814 2OOO1", "letters"},          {"++421 814 20001", "two plus signs"},
-      {"0814", "no local number"},        {"+420 2 1234 5678", "country code other than 421"},
-      {"08142000123", "too many digits"}, {"0999 12345", "unknown prefix"},
+      {"0814 2OOO1", "letters"},
+      {"++421 814 20001", "two plus signs"},
+      {"0814", "no local number"},
+      {"08142000123", "too many digits"},
+      {"0999 12345", "unknown prefix"},
+      {"0814 20001-3", "a range or an extension, not one number"},
+      {"0814 1", "local number too short"},
+      {"0944 123 456", "ambiguous: old number or mobile number of today"},
+      {"81420001", "an old number without its leading 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Number);
@@ -56,6 +73,15 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
     EXPECT_EQ(result.Out, c.Number + "\n");
     EXPECT_EQ(result.Err, "prevod: " + c.Reason + ": \"" + c.Number + "\"\n");
   }
+}
+
+TEST(PrevodNumberTest, OptionsDecideAmbiguousAndZerolessNumbersForeignOnesStay) {
+  EXPECT_EQ(RunWith({"--ambiguous-as-old", "0944 123 456"}).Out, "053 123456\n");
+  EXPECT_EQ(RunWith({"--restore-zero", "81420001"}).Out, "037 6320001\n");
+  const Result foreign = RunWith({"+420 2 1234 5678"});
+  EXPECT_EQ(foreign.Status, kExitAllConverted);
+  EXPECT_EQ(foreign.Out, "+420 2 1234 5678\n");
+  EXPECT_EQ(foreign.Err, "");
 }
 
 TEST(PrevodNumberTest, AlreadyNewAndMobileComeOutInTheChosenForm) {

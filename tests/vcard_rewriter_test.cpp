@@ -76,8 +76,8 @@ TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
        Format::National, "TEL;TYPE=HOME:037 63\r\n 20001\r\nNOTE:x\r\n"},
       {"folded in the parameters, tab", "TEL;TY\n\tPE=HOME:0814 20001\n", Format::National,
        "TEL;TY\n\tPE=HOME:037 6320001\n"},
-      {"a fold past the new end is dropped", "TEL:+421 814 2000\r\n 1\r\n", Format::National,
-       "TEL:037 6320001\r\n"},
+      {"a fold past the new end is dropped", "TEL:+421 (0) 814 2000\r\n 1\r\n", Format::National,
+       "TEL:+421 37 6320001\r\n"},
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : kPieceSizes) {
@@ -99,13 +99,14 @@ TEST(VcardRewriterTest, CountsAndReportsNameTheLineAndTheProperty) {
   const Rewritten run = Rewrite(in);
   EXPECT_EQ(run.Result.Counts[Outcome::Converted], 1u);
   EXPECT_EQ(run.Result.Counts[Outcome::Unknown], 1u);
-  EXPECT_EQ(run.Result.Counts[Outcome::Unreadable], 2u);
+  EXPECT_EQ(run.Result.Counts[Outcome::Unreadable], 1u);
+  // Another country's number is counted, not reported.
+  EXPECT_EQ(run.Result.Counts[Outcome::Foreign], 1u);
   EXPECT_EQ(run.Result.Counts.Blank, 1u);
   EXPECT_EQ(run.Result.Counts.Lines, 10u);
-  ASSERT_EQ(run.Diagnostics.size(), 3u);
+  ASSERT_EQ(run.Diagnostics.size(), 2u);
   EXPECT_EQ(run.Diagnostics[0], "4 item2.TEL: unknown prefix: 0999 12345");
-  EXPECT_EQ(run.Diagnostics[1], "6 TEL: country code other than 421: tel:+420-2-1234");
-  EXPECT_EQ(run.Diagnostics[2], "7 TEL: quoted-printable value: 0814=20=20001");
+  EXPECT_EQ(run.Diagnostics[1], "7 TEL: quoted-printable value: 0814=20=20001");
 }
 
 TEST(VcardRewriterTest, LongLinesPassThroughWithoutBeingHeld) {

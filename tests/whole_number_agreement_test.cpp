@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "renumbering/todays_plan.h"
 #include "renumbering/whole_number.h"
 #include "tests/plan_samples.h"
 
@@ -23,35 +24,68 @@ std::vector<std::string> InterestingLocalNumbers() {
   return locals;
 }
 
+std::string_view AllDigits(const NationalNumber& number) {
+  return {number.Digits.data(), number.Length};
+}
+
+// What each outcome promises, against ConvertNumber and the two plans' tables.
 void ExpectAgreement(std::string_view text) {
   const ReadNumber read = ReadWholeNumber(text);
   const WholeConversion conversion = ConvertWholeNumber(text);
+  if (read.Failure == ReadFailure::ForeignCountryCode) {
+    EXPECT_EQ(conversion.Outcome, Outcome::Foreign) << text;
+    return;
+  }
   if (read.Failure != ReadFailure::None) {
     EXPECT_EQ(conversion.Outcome, Outcome::Unreadable) << text;
     EXPECT_EQ(conversion.Failure, read.Failure) << text;
     return;
   }
-  EXPECT_EQ(conversion.OldNumber, read.Number) << text;
-  const std::string_view prefix = read.Number.Prefix();
-  const std::string_view local = read.Number.Local();
-  const ConversionResult expected = ConvertNumber(prefix, local);
-  switch (ClassifyPrefix(prefix)) {
-    case PrefixClass::Old:
-      EXPECT_EQ(conversion.Outcome, Outcome::Converted) << text;
+  const NationalNumber& old = conversion.OldNumber;
+  const std::string_view digits = AllDigits(read.Number);
+  switch (conversion.Outcome) {
+    case Outcome::Converted: {
+      // An old prefix with a local number of the old plan's, and no number
+      // of today's plan in these digits as written.
+      EXPECT_EQ(ClassifyPrefix(old.Prefix()), PrefixClass::Old) << text;
+      EXPECT_EQ(AllDigits(old), digits) << text;
+      EXPECT_GE(old.Local().size(), kMinOldLocalDigits) << text;
+      const TodaysPrefix* today = FindTodaysNumber(digits);
+      EXPECT_TRUE(today == nullptr ||
+                  (read.Separated && today->PrefixLength != read.Number.PrefixLength))
+          << text;
+      const ConversionResult expected = ConvertNumber(old.Prefix(), old.Local());
+      EXPECT_EQ(conversion.NewNumber.Prefix(), expected.NewPrefix) << text;
+      EXPECT_EQ(conversion.NewNumber.Local(), expected.NewLocalNumber) << text;
       break;
-    case PrefixClass::New:
-      EXPECT_EQ(conversion.Outcome, Outcome::AlreadyNew) << text;
+    }
+    case Outcome::Ambiguous:
+      EXPECT_EQ(ClassifyPrefix(old.Prefix()), PrefixClass::Old) << text;
+      EXPECT_NE(FindTodaysNumber(digits), nullptr) << text;
+      EXPECT_EQ(ConvertWholeNumber(text, {.AmbiguousAsOld = true}).Outcome, Outcome::Converted)
+          << text;
       break;
-    case PrefixClass::Mobile:
-      EXPECT_EQ(conversion.Outcome, Outcome::Mobile) << text;
+    case Outcome::AlreadyNew:
+    case Outcome::Mobile:
+      EXPECT_EQ(conversion.NewNumber, old) << text;
+      EXPECT_EQ(AllDigits(old), digits) << text;
+      // An old prefix only where no old local number fits: "0943 027389".
+      EXPECT_TRUE(ClassifyPrefix(old.Prefix()) != PrefixClass::Old || old.Local().front() == '0')
+          << text;
       break;
-    case PrefixClass::Unknown:
-      EXPECT_EQ(conversion.Outcome, Outcome::Unknown) << text;
+    case Outcome::Unknown:
       EXPECT_EQ(conversion.NewNumber.Length, 0) << text;
-      return;
+      EXPECT_EQ(conversion.OldNumber, read.Number) << text;
+      break;
+    case Outcome::Unreadable:
+      EXPECT_TRUE(conversion.Failure == ReadFailure::LocalTooShort ||
+                  conversion.Failure == ReadFailure::WrongLength)
+          << text;
+      break;
+    case Outcome::Foreign:
+      ADD_FAILURE() << text;
+      break;
   }
-  EXPECT_EQ(conversion.NewNumber.Prefix(), expected.NewPrefix) << text;
-  EXPECT_EQ(conversion.NewNumber.Local(), expected.NewLocalNumber) << text;
 }
 
 TEST(WholeNumberAgreementTest, EveryPrefixWithTheBandEdges) {

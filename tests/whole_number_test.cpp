@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+
+#include "renumbering/todays_plan.h"
 
 namespace renumbering {
 namespace {
@@ -87,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"087 499999", Outcome::Converted, "087 499999", "037 499999", "+42137499999"},
         // Ten digits are the most a number of the plan has.
         ReadCase{"0814 200012", Outcome::Converted, "0814 200012", "037 200012", "+42137200012"},
-        ReadCase{"0814 " + std::string(100, ' ') + "2", Outcome::Converted, "0814 2", "037 2",
-                 "+421372"},
+        ReadCase{"0814 " + std::string(100, ' ') + "20001", Outcome::Converted, "0814 20001",
+                 "037 6320001", "+421376320001"},
         // With no separation the longest prefix of the plan is taken: local
         // numbers never begin with 0.
         ReadCase{"070912345", Outcome::Converted, "0709 12345", "031 12345", "+4213112345"},
@@ -100,7 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "+421254123456"},
         // A separated prefix outside the plan is the writer's, and unknown.
         ReadCase{"0999 12345", Outcome::Unknown, "0999 12345", "", ""},
-        ReadCase{"814 20001", Outcome::Unknown, "814 20001", "", ""},
         ReadCase{"0 814 20001", Outcome::Unknown, "0 81420001", "", ""},
         ReadCase{"0000 1234", Outcome::Unknown, "0000 1234", "", ""},
         // No separation and no prefix of the plan: no split at all.
@@ -120,6 +122,14 @@ struct RefusedCase {
 class RefusedTest : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedTest, IsUnreadableWithItsReason) {
+  if (GetParam().Failure == ReadFailure::LocalTooShort ||
+      GetParam().Failure == ReadFailure::WrongLength) {
+    // The reading is fine; the plan has no such number.
+    EXPECT_EQ(ReadWholeNumber(GetParam().Text).Failure, ReadFailure::None);
+    EXPECT_EQ(ConvertWholeNumber(GetParam().Text).Failure, GetParam().Failure);
+    EXPECT_EQ(ConvertWholeNumber(GetParam().Text).Outcome, Outcome::Unreadable);
+    return;
+  }
   const RefusedCase& c = GetParam();
   EXPECT_EQ(ReadWholeNumber(c.Text).Failure, c.Failure);
   const WholeConversion conversion = ConvertWholeNumber(c.Text);
@@ -133,13 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"", ReadFailure::Empty}, RefusedCase{" \t ", ReadFailure::Empty},
                     RefusedCase{"0814 2OOO1", ReadFailure::Letters},
                     RefusedCase{"tel. 0814 20001", ReadFailure::Letters},
-                    RefusedCase{"0814.20001", ReadFailure::Letters},
                     RefusedCase{"0814\r20001", ReadFailure::Letters},
                     RefusedCase{"0814 20001\n", ReadFailure::Letters},
                     RefusedCase{"0814\0"s
                                 "20001",
                                 ReadFailure::Letters},
                     RefusedCase{"0814 \xC3\xA1", ReadFailure::Letters},
+                    RefusedCase{"0814\xC2"
+                                "20001",
+                                ReadFailure::Letters},
+                    RefusedCase{"0814\xE2\x80\x92"
+                                "20001",
+                                ReadFailure::Letters},
                     RefusedCase{"0814 \xFF", ReadFailure::Letters},
                     RefusedCase{"++421 814 20001", ReadFailure::TwoPlusSigns},
                     RefusedCase{"+421 +814 20001", ReadFailure::TwoPlusSigns},
@@ -150,10 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"+421 814", ReadFailure::NoLocalNumber},
                     RefusedCase{"+421", ReadFailure::NoLocalNumber},
                     RefusedCase{"+421 (0)", ReadFailure::NoLocalNumber},
-                    RefusedCase{"+420 2 1234 5678", ReadFailure::ForeignCountryCode},
-                    RefusedCase{"00420 2 1234 5678", ReadFailure::ForeignCountryCode},
-                    RefusedCase{"+42 1814 20001", ReadFailure::ForeignCountryCode},
-                    RefusedCase{"+1 555 0100", ReadFailure::ForeignCountryCode},
                     RefusedCase{"08142000123", ReadFailure::TooManyDigits},
                     RefusedCase{"+421 814 2000123", ReadFailure::TooManyDigits},
                     RefusedCase{std::string(100000, '1'), ReadFailure::TooManyDigits},
@@ -177,8 +188,181 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"+(420) 2 1234567", ReadFailure::Malformed},
                     RefusedCase{"(00421) 814 20001", ReadFailure::Malformed},
                     RefusedCase{"(00420) 2 1234567", ReadFailure::Malformed},
+                    // A range or an extension: joined, the digits would make
+                    // up another number.
+                    RefusedCase{"0814 20001-3", ReadFailure::RangeOrExtension},
+                    RefusedCase{"0814 20001/2", ReadFailure::RangeOrExtension},
+                    RefusedCase{"0814 20001 \xE2\x80\x93 3", ReadFailure::RangeOrExtension},
+                    RefusedCase{"+421 814 20 00 1", ReadFailure::RangeOrExtension},
+                    RefusedCase{"0814 2 0001", ReadFailure::Malformed},
+                    // Shorter than any local number of the old plan.
+                    RefusedCase{"0814 1", ReadFailure::LocalTooShort},
+                    RefusedCase{"0814 2000", ReadFailure::LocalTooShort},
+                    RefusedCase{"0814 " + std::string(100, ' ') + "2", ReadFailure::LocalTooShort},
+                    RefusedCase{"037 12", ReadFailure::LocalTooShort},
+                    // Prefixes of today's plan only, with a local number of
+                    // another length.
+                    RefusedCase{"0917 12345", ReadFailure::WrongLength},
+                    RefusedCase{"0800 12345", ReadFailure::WrongLength},
+                    RefusedCase{"(+421814) 20001", ReadFailure::Malformed},
                     RefusedCase{"+", ReadFailure::Malformed},
                     RefusedCase{"/", ReadFailure::Malformed}));
+
+// --- Today's plan beside the old one ----------------------------------------
+
+TEST(TodaysPlanTest, HoldsTheNewPrefixesAndTheMobileNetworksOf2001) {
+  for (const std::string_view prefix : NewPrefixes) {
+    const TodaysPrefix* entry = FindTodaysPrefix(prefix);
+    ASSERT_NE(entry, nullptr) << prefix;
+    EXPECT_EQ(entry->Kind, ServiceKind::Geographic) << prefix;
+    EXPECT_EQ(entry->NationalLength(), kMaxNationalDigits) << prefix;
+  }
+  for (const std::string_view prefix : MobilePrefixes) {
+    ASSERT_NE(FindTodaysPrefix(prefix), nullptr) << prefix;
+    EXPECT_EQ(FindTodaysPrefix(prefix)->Kind, ServiceKind::Mobile) << prefix;
+  }
+  // No entry hides another, and none is an old prefix's twin but those known.
+  for (const TodaysPrefix& entry : TodaysPlan) {
+    EXPECT_LE(entry.Start.size(), entry.PrefixLength);
+    EXPECT_EQ(entry.NationalLength(), kMaxNationalDigits);
+  }
+  EXPECT_EQ(FindTodaysNumber("0917123456")->Kind, ServiceKind::Mobile);
+  EXPECT_EQ(FindTodaysNumber("091712345"), nullptr);
+  EXPECT_EQ(FindTodaysPrefix("091"), nullptr);
+}
+
+TEST(TodaysPlanTest, TheShortestOldLocalNumberIsTheShortestBandsStart) {
+  std::size_t shortest = 99;
+  for (const LocalNumberRule& rule : LocalNumberRules) {
+    shortest = std::min(shortest, std::to_string(rule.Above + 1).size());
+  }
+  EXPECT_EQ(kMinOldLocalDigits, shortest);
+  // Every old prefix: one digit fewer is refused, the shortest converts.
+  for (const RenumberingRow& row : RenumberingTable) {
+    const std::string prefix(row.OldPrefix);
+    const WholeConversion tooShort =
+        ConvertWholeNumber(prefix + " " + std::string(kMinOldLocalDigits - 1, '1'));
+    EXPECT_EQ(tooShort.Failure, ReadFailure::LocalTooShort) << prefix;
+    const WholeConversion shortest =
+        ConvertWholeNumber(prefix + " " + std::string(kMinOldLocalDigits, '1'));
+    EXPECT_EQ(shortest.Outcome, Outcome::Converted) << prefix;
+  }
+}
+
+struct PlanCase {
+  std::string Text;
+  renumbering::Outcome Outcome;
+  std::string Written;  // FormatAsWritten of NewNumber; for Ambiguous the old number read
+  friend void PrintTo(const PlanCase& c, std::ostream* out) { *out << '"' << c.Text << '"'; }
+};
+
+class PlanTest : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTest, ReadsAgainstBothPlans) {
+  const PlanCase& c = GetParam();
+  const WholeConversion conversion = ConvertWholeNumber(c.Text);
+  EXPECT_EQ(conversion.Outcome, c.Outcome) << ReasonOf(conversion.Outcome, conversion.Failure);
+  NumberText buffer;
+  const NationalNumber& shown =
+      c.Outcome == Outcome::Ambiguous ? conversion.OldNumber : conversion.NewNumber;
+  EXPECT_EQ(FormatAsWritten(shown, conversion.Form, buffer), c.Written);
+  if (c.Outcome == Outcome::Ambiguous) {
+    EXPECT_EQ(ReasonOf(conversion.Outcome, conversion.Failure),
+              "ambiguous: old number or mobile number of today");
+    // Taken as old on request: the old number's conversion.
+    const WholeConversion old = ConvertWholeNumber(c.Text, {.AmbiguousAsOld = true});
+    EXPECT_EQ(old.Outcome, Outcome::Converted);
+    EXPECT_EQ(old.OldNumber, conversion.OldNumber);
+    EXPECT_EQ(old.NewNumber.Prefix(), FindRenumberingRow(conversion.OldNumber.Prefix())->NewPrefix);
+  } else {
+    EXPECT_EQ(ConvertWholeNumber(c.Text, {.AmbiguousAsOld = true}), conversion);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TodayAndThen, PlanTest,
+                         testing::Values(
+                             // Mobile numbers of today that no old number reads as.
+                             PlanCase{"0917 123 456", Outcome::Mobile, "0917 123456"},
+                             PlanCase{"+421 940 123456", Outcome::Mobile, "+421 940 123456"},
+                             PlanCase{"0905123456", Outcome::Mobile, "0905 123456"},
+                             PlanCase{"0951 123456", Outcome::Mobile, "0951 123456"},
+                             PlanCase{"0945123456", Outcome::Mobile, "0945 123456"},
+                             PlanCase{"0800 123456", Outcome::AlreadyNew, "0800 123456"},
+                             PlanCase{"+421 2 5412 3456", Outcome::AlreadyNew, "+421 2 54123456"},
+                             // Both ways: 091 and 095 with seven digits, 0941 to 0944 with six.
+                             PlanCase{"+421915123456", Outcome::Ambiguous, "+421 91 5123456"},
+                             PlanCase{"0951123456", Outcome::Ambiguous, "095 1123456"},
+                             PlanCase{"0944 123 456", Outcome::Ambiguous, "0944 123456"},
+                             PlanCase{"0941123456", Outcome::Ambiguous, "0941 123456"},
+                             // A separated old prefix that is no prefix of today: old only.
+                             PlanCase{"091 5123456", Outcome::Converted, "051 5123456"},
+                             PlanCase{"095 1123456", Outcome::Converted, "055 1123456"},
+                             // Too short for today's plan: old only.
+                             PlanCase{"0944 12345", Outcome::Converted, "053 12345"},
+                             PlanCase{"091 712345", Outcome::Converted, "051 712345"},
+                             // Spreadsheet and typing forms.
+                             PlanCase{"0814\xC2\xA0"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814\xA0"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814 \xE2\x80\x93 20001", Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814\xE2\x80\x90"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814\xE2\x80\x94"
+                                      "20001",
+                                      Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814.20001", Outcome::Converted, "037 6320001"},
+                             PlanCase{"0814 20.001", Outcome::Converted, "037 6320001"},
+                             PlanCase{"\xC2\xA0"
+                                      "0814 20001\xC2\xA0",
+                                      Outcome::Converted, "037 6320001"},
+                             // International stays international, "+" or "00" as written.
+                             PlanCase{"+421 814 20002", Outcome::Converted, "+421 37 6320002"},
+                             PlanCase{"+42181420002", Outcome::Converted, "+421 37 6320002"},
+                             PlanCase{"+421 (0) 814 20001", Outcome::Converted, "+421 37 6320001"},
+                             PlanCase{"(+421) 814 20001", Outcome::Converted, "+421 37 6320001"},
+                             PlanCase{"00421 814 20001", Outcome::Converted, "00421 37 6320001"},
+                             PlanCase{"00 421 814 20001", Outcome::Converted, "00421 37 6320001"},
+                             PlanCase{"00 421 (0) 87 400001", Outcome::Converted,
+                                      "00421 37 7400001"}));
+
+TEST(ForeignTest, ANumberOfAnotherCountryIsForeign) {
+  for (const char* text : {"+420 2 1234 5678", "00420 2 1234 5678", "+42 1814 20001", "+1 555 0100",
+                           "(+420) 212 345 678", "00 420 212 345 678"}) {
+    const WholeConversion conversion = ConvertWholeNumber(text);
+    EXPECT_EQ(conversion.Outcome, Outcome::Foreign) << text;
+    EXPECT_EQ(conversion.Failure, ReadFailure::ForeignCountryCode) << text;
+  }
+}
+
+TEST(MissingZeroTest, AnOldNumberWithoutItsZeroIsNamedSoAndRestoredOnRequest) {
+  struct Case {
+    const char* Text;
+    const char* Restored;  // "" where no 0 helps
+  };
+  for (const Case c :
+       {Case{"81420001", "037 6320001"}, Case{"814 20001", "037 6320001"},
+        Case{"87400001", "037 7400001"}, Case{"99912345", ""}, Case{"2 5412 3456", ""}}) {
+    const WholeConversion plain = ConvertWholeNumber(c.Text);
+    EXPECT_EQ(plain.Outcome, Outcome::Unknown) << c.Text;
+    const WholeConversion restored = ConvertWholeNumber(c.Text, {.RestoreZero = true});
+    if (std::string_view(c.Restored).empty()) {
+      EXPECT_NE(plain.Failure, ReadFailure::MissingLeadingZero) << c.Text;
+      EXPECT_EQ(restored.Outcome, Outcome::Unknown) << c.Text;
+      continue;
+    }
+    EXPECT_EQ(plain.Failure, ReadFailure::MissingLeadingZero) << c.Text;
+    EXPECT_EQ(ReasonOf(plain.Outcome, plain.Failure), "an old number without its leading 0");
+    EXPECT_EQ(restored.Outcome, Outcome::Converted) << c.Text;
+    EXPECT_EQ(National(restored.NewNumber), c.Restored) << c.Text;
+  }
+  // "944123456" with its 0 is ambiguous: named, and not converted with it.
+  EXPECT_EQ(ConvertWholeNumber("944123456").Failure, ReadFailure::MissingLeadingZero);
+  EXPECT_EQ(ConvertWholeNumber("944123456", {.RestoreZero = true}).Outcome, Outcome::Ambiguous);
+}
 
 }  // namespace
 }  // namespace renumbering

@@ -84,6 +84,14 @@ Json OutcomeNames() {
   return names;
 }
 
+// Outcomes a summary names only where there are some.
+Json RareOutcomes() {
+  Json rare = Json::array();
+  for (std::size_t i = 0; i < kOutcomeCount; ++i)
+    rare.push_back(renumbering::IsRareOutcome(static_cast<renumbering::Outcome>(i)));
+  return rare;
+}
+
 Json Counts(const batch::LineCounts& counts) {
   Json byOutcome = Json::array();
   for (std::uint64_t count : counts.ByOutcome) byOutcome.push_back(count);
@@ -269,6 +277,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_form() {
       {"controls", controls},
       {"tabCycle", tabCycle},
       {"outcomes", OutcomeNames()},
+      {"rareOutcomes", RareOutcomes()},
   };
   return formAnswer.Give(Dump(form));
 }

@@ -77,7 +77,10 @@ function element(tag, className, text) {
 // with the page's own words around the core's outcome names. A file's N
 // counts its numbers, empty ones included; a list's its lines.
 function countsText(form, counts, total, word, blankWord) {
-  const parts = form.outcomes.map((name, i) => `${counts.byOutcome[i]} ${name}`);
+  const parts = form.outcomes
+    .map((name, i) => ({ name, count: counts.byOutcome[i], rare: form.rareOutcomes[i] }))
+    .filter((outcome) => !outcome.rare || outcome.count > 0)
+    .map((outcome) => `${outcome.count} ${outcome.name}`);
   parts.push(`${counts.blank} ${blankWord}`);
   return `${total} ${word}: ${parts.join(', ')}`;
 }

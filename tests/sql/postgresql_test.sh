@@ -3,7 +3,7 @@
 # (postgresql_server.sh) and stops: the table of cases and NULL in UTF8,
 # LATIN2, WIN1250 and SQL_ASCII databases, the five texts and the table against
 # prevod's own output, the functions' declared properties, values no number
-# has, one UPDATE of a million-row table against prevod --json on the same
+# has, one UPDATE of a million-row table against prevod --csv on the same
 # values, and a parallel plan.
 # Usage: postgresql_test.sh PG_BINDIR MODULE CONTROL SQL_SCRIPT PREVOD CASES
 set -uo pipefail
@@ -66,7 +66,7 @@ for encoding in UTF8 LATIN2 WIN1250 SQL_ASCII; do
       "$(q "$db" -c "SELECT encode(convert_to(right(\"InfoLine\", 6), '$encoding'), 'hex')
         FROM prevod_texts('095', '1')")"
   fi
-  expect "$encoding: a value with letters kept" "Ján Šťastný 0814 20001" \
+  expect "$encoding: a number among letters" "Ján Šťastný 037 6320001" \
     "$(q "$db" -c "SELECT prevod('Ján Šťastný 0814 20001')")"
 
   # The table as prevod --table writes it.
@@ -100,18 +100,18 @@ q "$db" -c "INSERT INTO kontakty VALUES ('0999 1')" 2>/dev/null && fail "CHECK d
 # Values no number has: long, every character, control characters.
 expect "a long value" "100000011" \
   "$(q "$db" -c "SELECT length(prevod(repeat(' ', 50000000) || '0814 20001' || repeat(' ', 50000000)))")"
-expect "every character" "t|unreadable" "$(q "$db" -c "SELECT prevod(v) = v, prevod_outcome(v)
+expect "every character" "t|unknown" "$(q "$db" -c "SELECT prevod(v) = v, prevod_outcome(v)
   FROM (SELECT string_agg(chr(c), '') AS v FROM generate_series(1, 55000) c
         WHERE c NOT BETWEEN 55296 AND 57343) s")"
 expect "SQL_ASCII bytes" "t|letters" "$(q test_sql_ascii -c "SELECT prevod(v) = v, prevod_reason(v)
   FROM (SELECT convert_from('\\xff30383134203230303031'::bytea, 'SQL_ASCII') AS v) s")"
 
-# A million values: one UPDATE leaves what prevod --json says.
+# A million values: one UPDATE leaves what prevod says of them, each read as
+# a cell of a one-column file.
 awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1
-"$prevod" --json --input "$work/values.txt" >"$work/answers.json" 2>/dev/null
-[[ $? -le 1 ]] || fail "prevod --json failed"
-python3 "$here/expected_from_json.py" "$work/values.txt" "$work/answers.json" >"$work/expected.txt" ||
-  fail "no expected values"
+"$prevod" --csv "$work/values.txt" --column 1 --no-header --delimiter tab \
+  >"$work/expected.txt" 2>/dev/null
+[[ $? -le 1 ]] || fail "prevod --csv failed"
 q "$db" -c "CREATE TABLE many(id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, telefon text)" \
   -c "COPY many(telefon) FROM STDIN" <"$work/values.txt" || fail "values not loaded"
 q "$db" -c "UPDATE many SET telefon = prevod(telefon)" -c "VACUUM ANALYZE many" ||

@@ -10,6 +10,7 @@
 #include "batch/csv_rewriter.h"
 #include "batch/json_texts.h"
 #include "batch/stream.h"
+#include "batch/value_conversion.h"
 #include "tests/sql/cases.h"
 #include "tests/plan_samples.h"
 #include "sql/texts.h"
@@ -63,8 +64,8 @@ std::vector<std::string> CsvCells(const std::vector<std::string>& values, batch:
   return cells;
 }
 
-// prevod() gives what prevod --csv writes in a cell: national, or E.164 for a
-// number written with the country code.
+// prevod() gives what prevod --csv writes in a cell: each number in the form
+// its writer chose, national or international.
 TEST(SqlValue, AgreesWithTheCsvReaderOnEveryPrefixAndBandEdge) {
   std::vector<std::string> national, international;
   for (const std::string& prefix : plan_samples::EveryPlanPrefix()) {
@@ -77,7 +78,7 @@ TEST(SqlValue, AgreesWithTheCsvReaderOnEveryPrefixAndBandEdge) {
     }
   }
   for (const auto& [values, format] : {std::pair{national, batch::Format::National},
-                                       std::pair{international, batch::Format::E164}}) {
+                                       std::pair{international, batch::Format::National}}) {
     const std::vector<std::string> cells = CsvCells(values, format);
     ASSERT_EQ(cells.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -97,7 +98,8 @@ TEST(SqlValue, ValuesOfAnyBytesOrSizeComeBackAsGiven) {
         std::string("\x1b[2J0814 20001"), std::string(8 << 20, '(')}) {
     const sql::ValueAnswer answer = sql::RewriteValue(value);
     EXPECT_FALSE(answer.Changed);
-    EXPECT_EQ(answer.Outcome, renumbering::Outcome::Unreadable);
+    // Unreadable, or unknown where digits in it read as a number of no plan.
+    EXPECT_TRUE(batch::IsReported(answer.Outcome)) << renumbering::OutcomeName(answer.Outcome);
     EXPECT_FALSE(answer.Reason.empty());
     EXPECT_TRUE(answer.E164.empty());
   }

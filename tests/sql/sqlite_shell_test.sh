@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The SQLite extension in the sqlite3 shell: the README's three lines, then one
 # UPDATE of a million-row table that must leave exactly what prevod's own
-# answers (prevod --json on the same values) say, in a UTF-8 and a UTF-16
+# answers (prevod --csv on the same values) say, in a UTF-8 and a UTF-16
 # database.
 # Usage: sqlite_shell_test.sh SQLITE3 MODULE PREVOD WORK_DIR
 set -uo pipefail
@@ -29,10 +29,10 @@ expected=$(printf 'already-new\t1\nmobile\t1\nunknown\t1\nJán\t037 6320001\nEva
 
 # A million values, through prevod and through one UPDATE.
 awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1
-"$prevod" --json --input "$work/values.txt" >"$work/answers.json" 2>/dev/null
-[[ $? -le 1 ]] || { echo "FAIL: prevod --json failed"; exit 1; }
-python3 "$here/expected_from_json.py" "$work/values.txt" "$work/answers.json" >"$work/expected.txt" ||
-  exit 1
+# prevod reads each value as a cell of a one-column file, as the function does.
+"$prevod" --csv "$work/values.txt" --column 1 --no-header --delimiter tab \
+  >"$work/expected.txt" 2>/dev/null
+[[ $? -le 1 ]] || { echo "FAIL: prevod --csv failed"; exit 1; }
 for encoding in UTF-8 UTF-16le; do
   db=$work/values-$encoding.db
   "$sqlite" "$db" <<SQL >"$work/updated-$encoding.txt" 2>"$work/errors-$encoding.txt"

@@ -1,0 +1,60 @@
+// Numbers inside a longer text: a CSV cell or a TEL value with several
+// numbers and words around them ("tel. 0814/20001, 087 400001 kl. 25"), or
+// running text (notes, documents, SQL dumps). Pure: no I/O, no allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "renumbering/whole_number.h"
+
+namespace renumbering {
+
+enum class FindMode : std::uint8_t {
+  // A value meant to hold numbers: every run of number characters with
+  // kMinFoundDigits digits or more is a number, whatever it reads as. A value
+  // with none reads whole, so that "n/a" is reported as before.
+  Value,
+  // Running text, read strictly: only what can be nothing but a telephone
+  // number of the plan. It begins with 0 or "+" (or a bracket before them),
+  // stands apart from letters, digits and other marks around it, has its
+  // prefix separated unless written with "+", holds one "." at most and is
+  // no decimal ("087 400,50"). Numbers that do not read are no numbers there
+  // and are not found.
+  Text,
+};
+
+// Fewer digits are an extension, a dial pause or a note's number ("kl. 25").
+inline constexpr std::size_t kMinFoundDigits = 5;
+
+struct FoundNumber {
+  std::size_t Begin = 0;  // the number's bytes in the text: [Begin, End)
+  std::size_t End = 0;
+  WholeConversion Conversion;
+};
+
+// Finds the numbers of a text in order. A number ends at a letter, at a list
+// separator ("," ";" ":" a line end), at a "+" after its start or at a
+// bracket that does not pair up within it ("0814 20001 (práca)").
+class NumberFinder {
+ public:
+  NumberFinder(std::string_view text, FindMode mode, const ReadOptions& options = {})
+      : text_(text), mode_(mode), options_(options) {}
+
+  // The next number; false when there is none.
+  bool Next(FoundNumber& found);
+
+ private:
+  bool NextCandidate(std::size_t& begin, std::size_t& end);
+  bool StandsApart(std::size_t begin, std::size_t end) const;
+
+  std::string_view text_;
+  FindMode mode_;
+  ReadOptions options_;
+  std::size_t at_ = 0;
+  bool foundAny_ = false;
+  bool done_ = false;
+};
+
+}  // namespace renumbering
