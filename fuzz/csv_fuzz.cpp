@@ -99,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Require(whole.Result.Counts.Lines == pieces.Result.Counts.Lines);
   if (whole.Refused) return 0;
   if (!options.KeepOriginal.empty()) return 0;  // the kept cells may hold newlines of their own
-  if (whole.Result.Counts[renumbering::Outcome::Converted] == 0) {
+  // With --e164 the new and mobile numbers are written in E.164 too.
+  if (whole.Result.Counts[renumbering::Outcome::Converted] == 0 &&
+      options.Format == batch::Format::National) {
     fuzzing::Require(whole.Out == input.File);
   }
   if (encoding.Utf16) return 0;  // a line end is two bytes there, a byte 0A may be half a unit

@@ -1,5 +1,6 @@
 // Any bytes through the vCard rewriter: the same output whatever the size of
-// the reads, and byte for byte the input when nothing converted.
+// the reads, and byte for byte the input when nothing converted (and the
+// national form was asked for).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A fold may be dropped where a value got shorter; no line is ever added.
   fuzzing::Require(std::count(out.begin(), out.end(), '\n') <=
                    std::count(input.File.begin(), input.File.end(), '\n'));
-  if (whole.Counts[renumbering::Outcome::Converted] == 0) fuzzing::Require(out == input.File);
+  // With --e164 the new and mobile numbers are written in E.164 too.
+  if (whole.Counts[renumbering::Outcome::Converted] == 0 &&
+      options.Format == batch::Format::National) {
+    fuzzing::Require(out == input.File);
+  }
   return 0;
 }
