@@ -708,7 +708,7 @@ class CsvFormat : public ChunkFormat {
     if (!parallel_) return;
     ByteBufferSink out(chunk.Output);
     CsvMachine piece = machine_.ForPiece(firstLine_ + chunk.FirstLine, out, chunk.Diagnostics);
-    piece.Feed(chunk.Input.View());
+    piece.Feed(chunk.Bytes);
     if (chunk.Last) piece.Finish();
     chunk.Counts = piece.Result().Counts;
     chunk.Proven = chunk.Last || piece.BetweenRecords();
@@ -717,7 +717,7 @@ class CsvFormat : public ChunkFormat {
   void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override {
     // A record a failed read cut short is left out.
     if (chunk.Part == Chunk::Kind::CutShort) return;
-    if (!parallel_) return machine_.Feed(chunk.Input.View());
+    if (!parallel_) return machine_.Feed(chunk.Bytes);
     if (!inOrder_ && chunk.Part == Chunk::Kind::Records && chunk.Proven) {
       sink.Write(chunk.Output.View());
       chunk.Diagnostics.ReplayTo(reporter);
@@ -726,7 +726,7 @@ class CsvFormat : public ChunkFormat {
     }
     if (!inOrder_)
       inOrder_.emplace(machine_.ForPiece(firstLine_ + chunk.FirstLine, sink, reporter));
-    inOrder_->Feed(chunk.Input.View());
+    inOrder_->Feed(chunk.Bytes);
   }
 
   void Finish(Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {

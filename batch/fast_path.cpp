@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "renumbering/todays_plan.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace batch {
 
@@ -39,6 +44,17 @@ struct PrefixEntry {
   // The LocalNumberRules of this prefix, in the table's order.
   std::array<const renumbering::LocalNumberRule*, kMaxRulesPerPrefix> Rules{};
   std::size_t RuleCount = 0;
+  // The same bands for the line path, tested all without a branch: unused
+  // ones hold no value; lead digits padded for one block copy.
+  struct LineBand {
+    std::uint64_t Above = UINT64_MAX;
+    std::uint64_t Below = 0;
+    std::uint32_t Lead = 0;  // its bytes in memory order
+    std::uint32_t LeadLength = 0;
+  };
+  std::array<LineBand, kMaxRulesPerPrefix> Bands{};
+  // The line path declines the prefix: lead digits longer than a block.
+  bool LinesDecline = false;
 };
 
 std::size_t DigitsValue(std::string_view digits) {
@@ -82,7 +98,19 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
     std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.E164.begin() + country.size());
     entry.E164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
     for (const renumbering::LocalNumberRule& rule : renumbering::LocalNumberRules) {
-      if (rule.OldPrefix == prefix) entry.Rules[entry.RuleCount++] = &rule;
+      if (rule.OldPrefix != prefix) continue;
+      PrefixEntry::LineBand& band = entry.Bands[entry.RuleCount];
+      entry.Rules[entry.RuleCount++] = &rule;
+      band.Above = rule.Above;
+      band.Below = rule.Below;
+      if (rule.LeadDigits.size() > sizeof band.Lead) {
+        entry.LinesDecline = true;
+        continue;
+      }
+      std::array<char, 4> lead{};
+      std::copy(rule.LeadDigits.begin(), rule.LeadDigits.end(), lead.begin());
+      std::memcpy(&band.Lead, lead.data(), lead.size());
+      band.LeadLength = static_cast<std::uint32_t>(rule.LeadDigits.size());
     }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
@@ -236,46 +264,198 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
           .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
 }
 
+namespace {
+
+// Bits 0..15: which of the 16 bytes at p are ASCII digits.
+inline unsigned DigitMask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i value = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  // value <= 9, unsigned: the minimum with 9 leaves it as it is.
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(9)), value);
+  return static_cast<unsigned>(_mm_movemask_epi8(digit));
+#else
+  unsigned mask = 0;
+  for (unsigned i = 0; i < 16; ++i) mask |= (IsDigit(p[i]) ? 1u : 0u) << i;
+  return mask;
+#endif
+}
+
+inline unsigned LowestBit(unsigned mask) {
+  return static_cast<unsigned>(__builtin_ctz(mask));
+}
+
+// The value of count (1 to 8) digits at p: eight at a time, the missing ones
+// leading zeros.
+inline std::uint64_t EightDigitsValue(const char* p, unsigned count) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  word ^= 0x3030303030303030ull;  // digits to 0..9, the first in the lowest byte
+  word <<= 8 * (8 - count);
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+}
+
+// One line of the form, read from its first 16 bytes (the line is shorter).
+struct DecodedLine {
+  const PrefixEntry* Entry = nullptr;  // null: not a line of the form
+  unsigned Blank = 0;                  // where the prefix ends
+  unsigned End = 0;                    // where the local number ends
+  unsigned Consumed = 0;               // the line with its ending
+  int Rule = -1;                       // the band the local number is in
+  std::array<char, 4> Lead{};          // its lead digits, padded
+  unsigned LeadLength = 0;
+  // The full reader's answer for the prefix and the local number's length.
+  renumbering::Outcome Verdict = renumbering::Outcome::Unknown;
+};
+
+// available: bytes of the input from p (at least 1); 16 are readable. Few
+// branches, none on what varies from line to line (the prefix's length, a
+// band or none): a mispredicted one costs as much as the rest of the line.
+inline DecodedLine DecodeLine(const char* p, std::size_t available) {
+  DecodedLine line;
+  const unsigned valid = available >= 16 ? 0xFFFFu : (1u << available) - 1;
+  const unsigned digits = DigitMask(p) & valid;
+  // "0" and a digit other than "0" ("00" starts an international form).
+  if ((digits & 3u) != 3u || p[0] != '0' || p[1] == '0') return line;
+  const unsigned nonDigits = ~digits | 0x10000u;
+  const unsigned blank = LowestBit(nonDigits);
+  if (blank > kMaxPrefix || blank >= available || p[blank] != ' ') return line;
+  const unsigned end = LowestBit(nonDigits & ~((2u << blank) - 1));
+  // One digit past the longest form tells a longer number apart.
+  if (end == blank + 1 || end > kMaxFastLine || p[blank + 1] == '0') return line;
+  // The ending: "\n" or "\r\n"; where the bytes end, which is the end of
+  // input, none or a lone "\r".
+  unsigned consumed = end;
+  if (end < available) {
+    if (p[end] == '\r') ++consumed;
+    if (consumed < available) {
+      if (p[consumed] != '\n') return line;
+      ++consumed;
+    }
+  }
+  // The prefix's index, kOffset[length] + value.
+  const unsigned a = static_cast<unsigned>(p[1] - '0');
+  const unsigned b = static_cast<unsigned>(p[2] - '0');
+  const unsigned c = static_cast<unsigned>(p[3] - '0');
+  const std::array<unsigned, 3> index = {a, 10 + a * 10 + b, 110 + a * 100 + b * 10 + c};
+  const PrefixEntry& entry = kEntriesTable[index[blank - 2]];
+  // The local number's value (at most 8 digits after a prefix of 2), tested
+  // against every band; the first that holds it wins.
+  static_assert(kMaxFastLine - kMinPrefix - 1 <= 8);
+  const std::uint64_t value = EightDigitsValue(p + blank + 1, end - blank - 1);
+  std::uint32_t lead = 0;
+  std::uint32_t leadLength = 0;
+  std::uint32_t rule = ~0u;
+  for (std::size_t i = kMaxRulesPerPrefix; i-- > 0;) {
+    const PrefixEntry::LineBand& band = entry.Bands[i];
+    // All ones where the value is in the band: a select, not a branch.
+    const std::uint32_t in =
+        0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
+    lead = (lead & ~in) | (band.Lead & in);
+    leadLength = (leadLength & ~in) | (band.LeadLength & in);
+    rule = (rule & ~in) | (static_cast<std::uint32_t>(i) & in);
+  }
+  std::memcpy(line.Lead.data(), &lead, 4);
+  line.LeadLength = leadLength;
+  line.Rule = static_cast<int>(rule);
+  line.Entry = &entry;
+  line.Blank = blank;
+  line.End = end;
+  line.Consumed = consumed;
+  line.Verdict = entry.ByLength[end - blank - 1];
+  return line;
+}
+
+// Writes a decoded line of a known prefix: its new number and its ending, in
+// blocks; returns the bytes that count. Up to 16 bytes past the line's end are
+// read, up to kFastLineSlack past what counts are written.
+template <bool kE164>
+inline unsigned WriteLine(const DecodedLine& line, const char* p, char* out) {
+  const PrefixEntry& entry = *line.Entry;
+  char* end = out;
+  std::memcpy(end, kE164 ? entry.E164.data() : entry.National.data(), 8);
+  end += kE164 ? entry.E164Length : entry.NationalLength;
+  std::memcpy(end, line.Lead.data(), 4);
+  end += line.LeadLength;
+  // The local number and the ending: at most 9 + 2 bytes.
+  std::memcpy(end, p + line.Blank + 1, kFastLineSlack);
+  end += line.Consumed - line.Blank - 1;
+  return static_cast<unsigned>(end - out);
+}
+
+FastForm FormOf(const DecodedLine& line, const char* p) {
+  FastForm form;
+  form.Used = line.End;
+  form.Entry = line.Entry;
+  form.Prefix = {p, line.Blank};
+  form.Local = {p + line.Blank + 1, line.End - line.Blank - 1};
+  if (line.Rule >= 0) form.LeadDigits = line.Entry->Rules[line.Rule]->LeadDigits;
+  return form;
+}
+
+template <bool kE164>
+FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* unknown,
+            std::size_t unknownRoom) {
+  FastRun run;
+  const char* const begin = bytes.data();
+  const char* p = begin;
+  const char* const end = p + bytes.size();
+  char* written = out;
+  // Room for one more line's blocks.
+  char* const last = room < kFastLineRoom ? out : out + (room - kFastLineRoom);
+  std::uint32_t lines = 0;
+  std::size_t unknowns = 0;
+  while (p < end && written < last) {
+    const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
+    if (line.Entry == nullptr || line.Entry->LinesDecline) break;
+    // Ambiguous and unreadable lines are the full reader's to report.
+    if (line.Verdict != Outcome::Unknown && !Writes(line.Verdict)) break;
+    if (line.Verdict == Outcome::Unknown) {
+      if (unknowns == unknownRoom) break;
+      unknown[unknowns++] = {
+          .Line = lines, .Offset = static_cast<std::uint32_t>(p - begin), .Length = line.End};
+      // Unchanged, in one block: the line is shorter.
+      std::memcpy(written, p, kFastLineSlack);
+      written += line.Consumed;
+    } else {
+      written += WriteLine<kE164>(line, p, written);
+    }
+    ++run.ByOutcome[static_cast<std::size_t>(line.Verdict)];
+    ++lines;
+    p += line.Consumed;
+  }
+  run.Consumed = static_cast<std::size_t>(p - begin);
+  run.Written = static_cast<std::size_t>(written - out);
+  run.Lines = lines;
+  return run;
+}
+
+}  // namespace
+
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
                      renumbering::WholeConversion* unknown) {
-  const FastForm form = ReadFastForm(bytes);
-  if (form.Used == 0) return {};
-  // The line's ending: "\n" or "\r\n"; at the end of bytes, which is the end
-  // of input, none or a lone "\r".
-  std::size_t ending = form.Used;
-  if (ending < bytes.size() && bytes[ending] == '\r') ++ending;
-  if (ending < bytes.size()) {
-    if (bytes[ending] != '\n') return {};
-    ++ending;
+  if (bytes.empty()) return {};
+  const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
+  if (line.Entry == nullptr || line.Entry->LinesDecline) return {};
+  if (line.Verdict != Outcome::Unknown && !Writes(line.Verdict)) return {};
+  if (line.Verdict == Outcome::Unknown) {
+    if (unknown == nullptr) return {};
+    *unknown = ConversionOf(FormOf(line, bytes.data()));
+    return {.Consumed = line.Consumed, .Written = 0, .Outcome = Outcome::Unknown};
   }
-  const PrefixEntry& entry = *form.Entry;
-  const Outcome outcome = form.Verdict;
-  if (!Writes(outcome)) {
-    // Ambiguous and unreadable lines are the full reader's to report.
-    if (outcome != Outcome::Unknown || unknown == nullptr) return {};
-    *unknown = ConversionOf(form);
-    return {.Consumed = ending, .Written = 0, .Outcome = Outcome::Unknown};
-  }
-  const std::size_t lineEnd = bytes[ending - 1] == '\n' ? ending : 0;
-  char* end = out;
-  if (lineEnd == 0) {
-    // The last line of input: no room promised past its end.
-    end = WriteNumber(form, e164, end);
-    end = Copy(end, bytes.substr(form.Used, ending - form.Used));
-    return {.Consumed = ending,
-            .Written = static_cast<std::size_t>(end - out),
-            .Outcome = outcome};
-  }
-  // Blocks of fixed size, each cut short by where the next begins: one move
-  // each instead of a call to memcpy.
-  std::memcpy(end, e164 ? entry.E164.data() : entry.National.data(), 8);
-  end += e164 ? entry.E164Length : entry.NationalLength;
-  for (const char digit : form.LeadDigits) *end++ = digit;
-  // The local number and the ending: at most 9 + 2 bytes, within the slack.
-  std::memcpy(end, form.Local.data(), kFastLineSlack);
-  end += ending - form.Prefix.size() - 1;
-  return {
-      .Consumed = ending, .Written = static_cast<std::size_t>(end - out), .Outcome = outcome};
+  return {.Consumed = line.Consumed,
+          .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
+                          : WriteLine<false>(line, bytes.data(), out),
+          .Outcome = line.Verdict};
+}
+
+FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,
+                     FastUnknown* unknown, std::size_t unknownRoom) {
+  return e164 ? Run<true>(bytes, out, room, unknown, unknownRoom)
+              : Run<false>(bytes, out, room, unknown, unknownRoom);
 }
 
 }  // namespace batch

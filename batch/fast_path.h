@@ -2,7 +2,9 @@
 // decided without the full reader: a table of every prefix by its digits.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "renumbering/whole_number.h"
@@ -41,6 +43,9 @@ struct FastLine {
 // after the end of bytes must be readable, and after its output writable.
 inline constexpr std::size_t kFastLineSlack = 16;
 
+// The output room of one line: its answer, its ending and the slack.
+inline constexpr std::size_t kFastLineRoom = kMaxFastOutput + 2 + kFastLineSlack;
+
 // A whole line at the start of bytes, ending in "\n" or "\r\n" (or, where
 // bytes end, the last line of input, with no ending or a lone "\r"), that
 // TryFastRewrite writes a number for: writes its answer and the line's
@@ -50,5 +55,32 @@ inline constexpr std::size_t kFastLineSlack = 16;
 // conversion in *unknown.
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
                      renumbering::WholeConversion* unknown = nullptr);
+
+// A line of the form with an unknown prefix that TryFastLines passed on
+// unchanged: where it is in the run's bytes.
+struct FastUnknown {
+  std::uint32_t Line = 0;    // lines of the run before it
+  std::uint32_t Offset = 0;  // of its first byte
+  std::uint32_t Length = 0;  // its text, its ending left out
+};
+
+struct FastRun {
+  std::size_t Consumed = 0;  // bytes of the lines done, endings included
+  std::size_t Written = 0;
+  std::uint64_t Lines = 0;
+  // Lines by outcome: Converted, AlreadyNew, Mobile, Unknown.
+  std::array<std::uint64_t, 4> ByOutcome{};
+};
+
+// TryFastLine on the lines at the start of bytes, one after the other: a line
+// it converts written as it writes it; with unknown given, a line it decides
+// unknown written unchanged (the line does not convert) and listed in
+// unknown (room for unknownRoom of them). Stops at the first line it does not
+// decide, at the end of bytes, when room bytes at out are used up to the room
+// of a line (kFastLineRoom, kept free) or unknown is full. Lines are at most
+// 4 GiB into bytes. The same answers in one call: the stream's loop over a
+// chunk.
+FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,
+                     FastUnknown* unknown = nullptr, std::size_t unknownRoom = 0);
 
 }  // namespace batch

@@ -1,6 +1,7 @@
 #include "batch/line_rewriter.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -156,6 +157,8 @@ class LineFormat : public ChunkFormat {
   }
   bool Parallel() const override { return true; }
   void Convert(Chunk& chunk) const override;
+  bool CountsLines() const override { return true; }
+  void Numbered(Chunk& chunk) const override { chunk.Diagnostics.Number(chunk.FirstLine); }
   void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override;
 
  private:
@@ -170,7 +173,7 @@ class LineFormat : public ChunkFormat {
 };
 
 void LineFormat::Convert(Chunk& chunk) const {
-  const std::string_view input = chunk.Input.View();
+  const std::string_view input = chunk.Bytes;
   ByteBuffer& output = chunk.Output;
   // Converted lines grow by at most the lead digits and "+421": twice the
   // input is room for every line of five bytes or more; Append grows it for
@@ -179,27 +182,50 @@ void LineFormat::Convert(Chunk& chunk) const {
   const bool fast = format_ != Format::Json && !text_ && maxLineBytes_ >= kMaxFastLine;
   const bool e164 = format_ == Format::E164;
   std::string slow;
+  std::array<FastUnknown, 256> unknown;
   LineCounts& counts = chunk.Counts;
   std::size_t start = 0;
   std::uint64_t line = chunk.FirstLine;
   while (start < input.size()) {
+    if (fast) {
+      // The common form first, a run of lines at a time.
+      output.EnsureRoom(2 * kFastLineRoom);
+      const std::string_view bytes = input.substr(start);
+      const FastRun run =
+          TryFastLines(bytes, e164, output.Data() + output.Size(),
+                       output.Capacity() - output.Size(), unknown.data(), unknown.size());
+      output.Resize(output.Size() + run.Written);
+      for (std::size_t i = 0; i < run.ByOutcome.size(); ++i) {
+        counts[static_cast<Outcome>(i)] += run.ByOutcome[i];
+      }
+      // The lines of unknown prefix it passed on, in order.
+      for (std::size_t i = 0; i < run.ByOutcome[static_cast<std::size_t>(Outcome::Unknown)]; ++i) {
+        const FastUnknown& at = unknown[i];
+        chunk.Diagnostics.Diagnose(
+            QuotingDiagnostic(line + at.Line + 1, Outcome::Unknown,
+                              renumbering::ReasonOf(Outcome::Unknown, ReadFailure::None),
+                              bytes.substr(at.Offset, at.Length)));
+      }
+      counts.Lines += run.Lines;
+      line += run.Lines;
+      start += run.Consumed;
+      if (run.Lines != 0) counts.EndsWithoutNewline = input[start - 1] != '\n';
+      if (start == input.size()) break;
+      // Stopped for room, or at a line it does not decide.
+      if (output.Capacity() - output.Size() < 2 * kFastLineRoom ||
+          run.ByOutcome[static_cast<std::size_t>(Outcome::Unknown)] == unknown.size()) {
+        continue;
+      }
+    }
     ++line;
     ++counts.Lines;
-    // The common form first, decided in one pass up to the line's end; an
-    // unknown prefix in it comes back read, for the writer below.
+    // A line the run stopped at: an unknown prefix in the form comes back
+    // read, for the writer below.
     std::optional<WholeConversion> read;
     if (fast) {
-      output.EnsureRoom(kMaxFastOutput + 2 + kFastLineSlack);
       WholeConversion unknown;
       const FastLine fastLine =
           TryFastLine(input.substr(start), e164, output.Data() + output.Size(), &unknown);
-      if (fastLine.Consumed != 0 && fastLine.Outcome != Outcome::Unknown) {
-        output.Resize(output.Size() + fastLine.Written);
-        ++counts[fastLine.Outcome];
-        start += fastLine.Consumed;
-        counts.EndsWithoutNewline = input[start - 1] != '\n';
-        continue;
-      }
       if (fastLine.Consumed != 0) read = unknown;
     }
     const std::size_t newline = input.find('\n', start);
@@ -216,14 +242,13 @@ void LineFormat::Convert(Chunk& chunk) const {
             QuotingDiagnostic(line, Outcome::Unreadable, kReasonLineTooLong, text));
         slow.append(text);
       } else {
-        WriteTextLine(text, format_, read_, slow, counts,
-                      [&](const renumbering::FoundNumber& found) {
-                        const WholeConversion& conversion = found.Conversion;
-                        chunk.Diagnostics.Diagnose(QuotingDiagnostic(
-                            line, conversion.Outcome,
-                            ReasonOf(conversion.Outcome, conversion.Failure),
-                            text.substr(found.Begin, found.End - found.Begin)));
-                      });
+        WriteTextLine(
+            text, format_, read_, slow, counts, [&](const renumbering::FoundNumber& found) {
+              const WholeConversion& conversion = found.Conversion;
+              chunk.Diagnostics.Diagnose(QuotingDiagnostic(
+                  line, conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure),
+                  text.substr(found.Begin, found.End - found.Begin)));
+            });
       }
       slow.append(ending);
       output.Append(slow);
@@ -246,7 +271,7 @@ void LineFormat::Convert(Chunk& chunk) const {
 }
 
 void LineFormat::Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) {
-  const std::string_view input = chunk.Input.View();
+  const std::string_view input = chunk.Bytes;
   switch (chunk.Part) {
     case Chunk::Kind::Records:
       sink.Write(chunk.Output.View());

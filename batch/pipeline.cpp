@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <string.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -69,12 +70,14 @@ class HoldingSource : public Source {
 // writing them in order.
 class Engine {
  public:
-  Engine(ChunkFormat& format, Sink& sink, Reporter& reporter, const PipelineOptions& options,
-         LineCounts start)
+  Engine(ChunkFormat& format, Source& source, Sink& sink, Reporter& reporter,
+         const PipelineOptions& options, LineCounts start)
       : format_(format),
+        source_(source),
         sink_(sink),
         reporter_(reporter),
         formatter_(options.Formatter),
+        numberAfterConvert_(options.CountLines && format.CountsLines()),
         totals_(start) {
     const unsigned workers = format.Parallel() ? options.Threads : 1;
     if (workers <= 1) return;
@@ -89,8 +92,10 @@ class Engine {
   ~Engine() { Stop(); }
 
   void Submit(std::unique_ptr<Chunk> chunk) {
+    chunk->Sequence = submitted_++;
     if (workers_.empty()) {
       if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
+      if (numberAfterConvert_) NumberInOrder(*chunk);
       Write(*chunk);
       Recycle(std::move(chunk));
       return;
@@ -100,7 +105,8 @@ class Engine {
     RethrowFailure();
     Chunk* raw = chunk.get();
     inFlight_.push_back(std::move(chunk));
-    if (raw->Part == Chunk::Kind::Records) {
+    // A chunk the format counts the lines of is numbered on a worker too.
+    if (raw->Part == Chunk::Kind::Records || numberAfterConvert_) {
       todo_.push_back(raw);
       workReady_.notify_one();
     } else {
@@ -123,9 +129,11 @@ class Engine {
     if (!chunk) chunk = std::make_unique<Chunk>();
     chunk->Part = kind;
     chunk->Last = false;
+    chunk->Bytes = {};
     chunk->Input.Clear();
     chunk->Output.Clear();
-    chunk->Diagnostics.Reset(formatter_);
+    chunk->InPlaceEnd = 0;
+    chunk->Diagnostics.Reset(formatter_, numberAfterConvert_);
     chunk->FirstLine = 0;
     chunk->Counts = {};
     chunk->Proven = true;
@@ -146,11 +154,49 @@ class Engine {
 
   LineCounts& Totals() { return totals_; }
 
+  // Input read in place changed under it: what came before is written, the
+  // rest is not.
+  bool InputFailed() const { return inputFailed_.load(std::memory_order_relaxed); }
+  [[noreturn]] void RethrowInputFailure() const {
+    try {
+      std::rethrow_exception(inputFailure_);
+    } catch (const std::system_error& error) {
+      throw batch::InputFailed(error, totals_);
+    }
+  }
+
  private:
   void Write(Chunk& chunk) {
+    if (InputFailed()) return;
+    if (chunk.InPlaceEnd != 0) {
+      try {
+        source_.CheckInPlace(chunk.InPlaceEnd);
+      } catch (const std::system_error&) {
+        inputFailure_ = std::current_exception();
+        inputFailed_.store(true, std::memory_order_relaxed);
+        return;
+      }
+    }
     format_.Write(chunk, sink_, reporter_, totals_);
-    totals_.Bytes += chunk.Input.Size();
+    totals_.Bytes += chunk.Bytes.size();
+    if (chunk.InPlaceEnd != 0) source_.Release(chunk.InPlaceEnd);
     reporter_.Progress(totals_.Bytes, totals_.Lines);
+  }
+
+  // Sets FirstLine from the chunks before, once they are numbered: the
+  // lines a chunk holds are known only once it is converted.
+  void NumberInOrder(Chunk& chunk) {
+    {
+      std::unique_lock lock(numberMutex_);
+      numbered_.wait(lock, [&] { return numberedCount_ == chunk.Sequence || aborted_; });
+      if (aborted_) return;
+      chunk.FirstLine = linesNumbered_;
+      if (chunk.Part == Chunk::Kind::Records) linesNumbered_ += chunk.Counts.Lines;
+      if (chunk.Part == Chunk::Kind::LongEnd) ++linesNumbered_;
+      ++numberedCount_;
+    }
+    if (!workers_.empty()) numbered_.notify_all();
+    format_.Numbered(chunk);
   }
 
   void Recycle(std::unique_ptr<Chunk> chunk) {
@@ -170,7 +216,8 @@ class Engine {
       }
       std::exception_ptr failure;
       try {
-        format_.Convert(*chunk);
+        if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
+        if (numberAfterConvert_) NumberInOrder(*chunk);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -190,6 +237,11 @@ class Engine {
     roomFree_.notify_all();
     workReady_.notify_all();
     frontDone_.notify_all();
+    {
+      std::lock_guard lock(numberMutex_);
+      aborted_ = true;
+    }
+    numbered_.notify_all();
   }
 
   void WriteInOrder() {
@@ -237,10 +289,21 @@ class Engine {
   }
 
   ChunkFormat& format_;
+  Source& source_;
   Sink& sink_;
   Reporter& reporter_;
   const Reporter* formatter_;
+  const bool numberAfterConvert_;
   LineCounts totals_;
+  std::uint64_t submitted_ = 0;  // the reader's
+  std::exception_ptr inputFailure_;
+  std::atomic<bool> inputFailed_ = false;
+  // Chunks numbered, in input order, and the line ends in them.
+  std::mutex numberMutex_;
+  std::condition_variable numbered_;
+  std::uint64_t numberedCount_ = 0;
+  std::uint64_t linesNumbered_ = 0;
+  bool aborted_ = false;
   std::vector<std::thread> workers_;
   std::thread writer_;
   std::size_t maxInFlight_ = 0;
@@ -263,6 +326,56 @@ class ChunkReader {
   ChunkReader(HoldingSource& input, Engine& engine, const ChunkFormat& format,
               const PipelineOptions& options)
       : input_(input), engine_(engine), format_(format), options_(options) {}
+
+  // Input in memory, from pos on: the chunks the reads would give, none of
+  // its bytes copied.
+  void RunInPlace(std::string_view all, std::size_t pos) {
+    using Kind = Chunk::Kind;
+    const std::size_t size = all.size();
+    // Where no cut comes within a chunk: as far as a record may reach.
+    const std::size_t reach = std::max(options_.ChunkBytes, options_.MaxRecordBytes + 1);
+    while (pos < size && !engine_.InputFailed()) {
+      std::size_t end = std::min(size, pos + options_.ChunkBytes);
+      std::optional<std::uint64_t> newlines;
+      std::size_t cut = format_.LastCut(all.substr(pos, end - pos), 0, newlines);
+      if (cut == 0 && end < size) {
+        end = std::min(size, pos + reach);
+        newlines.reset();
+        cut = format_.LastCut(all.substr(pos, end - pos), 0, newlines);
+      }
+      if (cut != 0) {
+        SubmitInPlace(all, Kind::Records, pos, pos + cut, newlines);
+        pos += cut;
+        continue;
+      }
+      if (end == size) {
+        SubmitInPlace(all, Kind::Records, pos, size, std::nullopt, true);
+        return;
+      }
+      if (!options_.RecordsInPieces) {
+        // The rest in order, as it comes.
+        SubmitInPlace(all, Kind::InOrder, pos, end, std::nullopt);
+        for (pos = end; pos < size && !engine_.InputFailed(); pos = end) {
+          end = std::min(size, pos + options_.ChunkBytes);
+          SubmitInPlace(all, Kind::InOrder, pos, end, std::nullopt);
+        }
+        return;
+      }
+      // A record too long, passed on in pieces up to its end, the first line end.
+      SubmitInPlace(all, Kind::LongStart, pos, end, std::nullopt);
+      for (pos = end; pos < size; pos = end) {
+        end = std::min(size, pos + options_.ChunkBytes);
+        const void* found = std::memchr(all.data() + pos, '\n', end - pos);
+        if (found != nullptr) {
+          end = static_cast<std::size_t>(static_cast<const char*>(found) - all.data()) + 1;
+        }
+        SubmitInPlace(all, found != nullptr || end == size ? Kind::LongEnd : Kind::LongPiece, pos,
+                      end, std::nullopt);
+        if (found != nullptr) break;
+      }
+      pos = end;
+    }
+  }
 
   void Run(std::string_view pending) {
     // Begins with the start of a record, never longer than ChunkBytes +
@@ -376,16 +489,35 @@ class ChunkReader {
     }
   }
 
-  // Chunks get the number of line ends before them.
+  // Chunks get the number of line ends before them, unless the format
+  // counts them.
   void Submit(std::unique_ptr<Chunk> chunk, std::optional<std::uint64_t> newlines) {
-    if (options_.CountLines) {
+    if (chunk->InPlaceEnd == 0) chunk->Bytes = chunk->Input.View();
+    if (options_.CountLines && !format_.CountsLines()) {
       chunk->FirstLine = lines_;
       if (chunk->Part == Chunk::Kind::Records) {
-        lines_ += newlines ? *newlines : CountNewlines(chunk->Input.View());
+        lines_ += newlines ? *newlines : CountNewlines(chunk->Bytes);
       }
       if (chunk->Part == Chunk::Kind::LongEnd) ++lines_;
     }
     engine_.Submit(std::move(chunk));
+  }
+
+  // A chunk of the bytes [from, to) of all, read in place; copied where
+  // fewer than kFastLineSlack bytes follow it in memory.
+  void SubmitInPlace(std::string_view all, Chunk::Kind kind, std::size_t from, std::size_t to,
+                     std::optional<std::uint64_t> newlines, bool last = false) {
+    std::unique_ptr<Chunk> chunk = engine_.NewChunk(kind);
+    chunk->Last = last;
+    const std::string_view bytes = all.substr(from, to - from);
+    if (all.size() - to < kFastLineSlack) {
+      chunk->Input.Append(bytes);
+      chunk->Bytes = chunk->Input.View();
+    } else {
+      chunk->Bytes = bytes;
+    }
+    chunk->InPlaceEnd = to;
+    Submit(std::move(chunk), newlines);
   }
 
   HoldingSource& input_;
@@ -406,21 +538,34 @@ void ByteBuffer::Reserve(std::size_t capacity) {
 }
 
 void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
-  if (formatter_ != nullptr) {
+  if (formatter_ != nullptr && !unnumbered_) {
     formatter_->Format(diagnostic, text_);
-  } else {
-    held_.push_back({diagnostic, std::string(diagnostic.Text), std::string(diagnostic.Where)});
+    return;
   }
+  Held held{diagnostic, bytes_.size(), bytes_.size() + diagnostic.Text.size()};
+  bytes_.append(diagnostic.Text).append(diagnostic.Where);
+  held_.push_back(held);
+}
+
+Diagnostic HeldDiagnostics::Restored(const Held& held) const {
+  Diagnostic copy = held.Copy;
+  copy.Text = std::string_view(bytes_).substr(held.TextAt, copy.Text.size());
+  copy.Where = std::string_view(bytes_).substr(held.WhereAt, copy.Where.size());
+  return copy;
+}
+
+void HeldDiagnostics::Number(std::uint64_t linesBefore) {
+  unnumbered_ = false;
+  for (Held& held : held_) held.Copy.Line += linesBefore;
+  if (formatter_ == nullptr) return;
+  for (const Held& held : held_) formatter_->Format(Restored(held), text_);
+  held_.clear();
+  bytes_.clear();
 }
 
 void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
   if (!text_.empty()) reporter.WriteFormatted(text_);
-  for (const Held& held : held_) {
-    Diagnostic copy = held.Copy;
-    copy.Text = held.Text;
-    copy.Where = held.Where;
-    reporter.Diagnose(copy);
-  }
+  for (const Held& held : held_) reporter.Diagnose(Restored(held));
 }
 
 unsigned ThreadsFor(unsigned requested) {
@@ -462,12 +607,23 @@ std::uint64_t CountNewlines(std::string_view bytes) {
 LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,
                        ChunkFormat& format, const PipelineOptions& options, LineCounts start) {
   HoldingSource input(source);
+  // In place where input lies in memory and what was read of it ends with
+  // pending.
+  const std::string_view all = source.InPlace();
+  const std::size_t read = source.ReadSoFar();
+  const bool inPlace = !all.empty() && pending.size() <= read && read <= all.size() &&
+                       all.substr(read - pending.size(), pending.size()) == pending;
   LineCounts totals;
   {
-    Engine engine(format, sink, reporter, options, start);
+    Engine engine(format, source, sink, reporter, options, start);
     ChunkReader reader(input, engine, format, options);
-    reader.Run(pending);
+    if (inPlace) {
+      reader.RunInPlace(all, read - pending.size());
+    } else {
+      reader.Run(pending);
+    }
     engine.Finish();
+    if (engine.InputFailed()) engine.RethrowInputFailure();
     if (!input.Failed()) format.Finish(sink, reporter, engine.Totals());
     totals = engine.Totals();
   }

@@ -62,25 +62,36 @@ class ByteBufferSink : public Sink {
 };
 
 // Diagnostics of a chunk, held until the chunks before it are written: as
-// text where the reporter formats on the workers, else as copies.
+// text where the reporter formats on the workers, else as copies. Where the
+// lines before the chunk are not known yet (unnumbered), they are held as
+// copies, numbered from the chunk's start, until Number.
 class HeldDiagnostics : public Reporter {
  public:
-  void Reset(const Reporter* formatter) {
+  void Reset(const Reporter* formatter, bool unnumbered = false) {
     formatter_ = formatter;
+    unnumbered_ = unnumbered;
     text_.clear();
+    bytes_.clear();
     held_.clear();
   }
   void Diagnose(const Diagnostic& diagnostic) override;
+  // The lines before the chunk: added to the held lines, which are formatted
+  // now where the reporter formats them.
+  void Number(std::uint64_t linesBefore);
   void ReplayTo(Reporter& reporter) const;
 
  private:
+  // A copy, its texts in bytes_: no allocation of its own.
   struct Held {
     Diagnostic Copy;
-    std::string Text;
-    std::string Where;
+    std::size_t TextAt = 0;
+    std::size_t WhereAt = 0;
   };
+  Diagnostic Restored(const Held& held) const;
   const Reporter* formatter_ = nullptr;
+  bool unnumbered_ = false;
   std::string text_;
+  std::string bytes_;
   std::vector<Held> held_;
 };
 
@@ -96,10 +107,17 @@ struct Chunk {
   };
   Kind Part = Kind::Records;
   bool Last = false;  // the last chunk of input, which ended
+  // Its bytes: in Input, or where they lie in memory (a file mapped), with
+  // kFastLineSlack readable bytes after them either way.
+  std::string_view Bytes;
   ByteBuffer Input;
   ByteBuffer Output;
-  // Line ends in the chunks before it, where the options count them.
+  // Where read in place: the end of its bytes in the source's InPlace view.
+  std::size_t InPlaceEnd = 0;
+  // Line ends in the chunks before it, where the options count them (where
+  // the format counts them itself, only after Convert, for Numbered).
   std::uint64_t FirstLine = 0;
+  std::uint64_t Sequence = 0;  // chunks before it
   HeldDiagnostics Diagnostics;
   LineCounts Counts;
   // The format's own verdict on its rewrite (CSV: the chunk ended between
@@ -124,6 +142,12 @@ class ChunkFormat {
   // Converts a Records chunk into its Output, Counts and Diagnostics; any
   // thread, several chunks at once.
   virtual void Convert(Chunk& chunk) const = 0;
+  // Where true, Convert counts a Records chunk's lines in Counts.Lines and
+  // numbers its diagnostics from the chunk's start, so that the reader need
+  // not count them: the engine sets FirstLine after Convert, in input order,
+  // and calls Numbered (any thread, several chunks at once).
+  virtual bool CountsLines() const { return false; }
+  virtual void Numbered(Chunk& /*chunk*/) const {}
   // Writes a chunk, in input order, on one thread at a time; adds its counts
   // to totals (the engine counts its bytes).
   virtual void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) = 0;

@@ -11,4 +11,11 @@ std::size_t StringSource::Read(char* buffer, std::size_t size) {
   return count;
 }
 
+std::size_t InPlaceSource::Read(char* buffer, std::size_t size) {
+  const std::size_t count = std::min(size, bytes_.size() - read_);
+  std::copy_n(bytes_.data() + read_, count, buffer);
+  read_ += count;
+  return count;
+}
+
 }  // namespace batch

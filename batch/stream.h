@@ -16,6 +16,19 @@ class Source {
  public:
   virtual ~Source() = default;
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+
+  // Where all of input lies in memory already (a file mapped into memory),
+  // read in place instead of copied: all of it from its start, of which Read
+  // has given the first ReadSoFar bytes; empty where there is no such view.
+  // The bytes stay readable as long as the source.
+  virtual std::string_view InPlace() { return {}; }
+  virtual std::size_t ReadSoFar() const { return 0; }
+  // The bytes of the view before end are done with: memory may let go of
+  // them.
+  virtual void Release(std::size_t /*end*/) {}
+  // Throws where the bytes of the view before end are no longer those of
+  // input (a file cut shorter under the view): input failed there.
+  virtual void CheckInPlace(std::size_t /*end*/) {}
 };
 
 // Where bytes go. Write takes all of them or throws.
@@ -35,6 +48,10 @@ class FailingAgain : public Source {
     if (failure_) std::rethrow_exception(failure_);
     return source_.Read(buffer, size);
   }
+  std::string_view InPlace() override { return failure_ ? std::string_view{} : source_.InPlace(); }
+  std::size_t ReadSoFar() const override { return source_.ReadSoFar(); }
+  void Release(std::size_t end) override { source_.Release(end); }
+  void CheckInPlace(std::size_t end) override { source_.CheckInPlace(end); }
 
  private:
   std::exception_ptr failure_;
@@ -52,6 +69,19 @@ class StringSource : public Source {
  private:
   std::string_view bytes_;
   std::size_t pieceSize_;
+};
+
+// A source over bytes in memory, read in place (as a mapped file is).
+class InPlaceSource : public Source {
+ public:
+  explicit InPlaceSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override;
+  std::string_view InPlace() override { return bytes_; }
+  std::size_t ReadSoFar() const override { return read_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t read_ = 0;
 };
 
 class StringSink : public Sink {

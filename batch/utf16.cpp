@@ -69,6 +69,13 @@ std::size_t PrefixedSource::Read(char* buffer, std::size_t size) {
   return rest_.Read(buffer, size);
 }
 
+std::string_view PrefixedSource::InPlace() {
+  const std::string_view all = rest_.InPlace();
+  // The prefix must be the view's start, read from it.
+  if (all.empty() || rest_.ReadSoFar() < prefix_.size() || !all.starts_with(prefix_)) return {};
+  return all;
+}
+
 Utf16Source::Utf16Source(Source& inner, ByteOrder order, std::string_view first)
     : inner_(inner), order_(order), chunk_(kReadBytes), in_(first) {}
 

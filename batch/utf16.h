@@ -22,12 +22,17 @@ enum class ByteOrder : std::uint8_t { LittleEndian, BigEndian };
 // The byte order of a UTF-16 byte-order mark at the start of bytes, if any.
 std::optional<ByteOrder> Utf16ByteOrderMark(std::string_view bytes);
 
-// A source whose bytes go out in front of another's: what was read of it
-// already to look at.
+// A source whose first bytes were read from it already to look at: they go
+// out first again. Read in place where rest is (the prefix is the start of
+// its view).
 class PrefixedSource : public Source {
  public:
   PrefixedSource(std::string prefix, Source& rest) : prefix_(std::move(prefix)), rest_(rest) {}
   std::size_t Read(char* buffer, std::size_t size) override;
+  std::string_view InPlace() override;
+  std::size_t ReadSoFar() const override { return rest_.ReadSoFar() - (prefix_.size() - at_); }
+  void Release(std::size_t end) override { rest_.Release(end); }
+  void CheckInPlace(std::size_t end) override { rest_.CheckInPlace(end); }
 
  private:
   std::string prefix_;

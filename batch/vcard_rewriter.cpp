@@ -420,7 +420,7 @@ class VcardFormat : public ChunkFormat {
   void Convert(Chunk& /*chunk*/) const override {}
 
   void Write(Chunk& chunk, Sink& /*sink*/, Reporter& /*reporter*/, LineCounts& totals) override {
-    std::string_view data = chunk.Input.View();
+    std::string_view data = chunk.Bytes;
     const bool lineEnds = data.ends_with('\n');
     switch (chunk.Part) {
       case Chunk::Kind::Records:

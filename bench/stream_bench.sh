@@ -8,15 +8,16 @@
 # memory for the file and for ten times it through a pipe. In the same rounds,
 # prevod --csv on a CSV of about 1 GB made from the same numbers (a quoted
 # name, the number, an address; CRLF), with its MB/s beside the stream's and
-# its peak memory. With --peer PATH, another prevod (a build before a change)
-# runs in the same rounds too, stream and CSV, and the two are compared.
+# its peak memory. Then the stream on 1, 2, 4, 8 and all cores (taskset),
+# beside cat on as many, and beside another prevod (--compare, an older build)
+# in the same rounds; the CSV beside that prevod's too.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
-#                         [--csv-mb N] [--peer PATH]
+#                         [--csv-mb N] [--compare PATH]
 #
 # Defaults: 10000000 lines, 5 rounds, build/default/cli/prevod, a directory
-# under /tmp, a CSV of 1000 MB (0: none). Public tools only: bash, awk,
-# /usr/bin/time, cmp.
+# under /tmp, a CSV of 1000 MB (0: none), nothing to compare. Public tools
+# only: bash, awk, /usr/bin/time, cmp, taskset.
 set -euo pipefail
 
 lines=10000000
@@ -25,7 +26,7 @@ csv_mb=1000
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 prevod="$here/../build/default/cli/prevod"
 dir=""
-peer=""
+compare=""
 while [[ $# -gt 0 ]]; do
   case $1 in
     --lines) lines=$2; shift 2 ;;
@@ -33,12 +34,12 @@ while [[ $# -gt 0 ]]; do
     --prevod) prevod=$2; shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --csv-mb) csv_mb=$2; shift 2 ;;
-    --peer) peer=$2; shift 2 ;;
-    -h | --help) sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --compare) compare=$2; shift 2 ;;
+    -h | --help) sed -n '2,20p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "stream_bench: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-for tool in mawk gawk /usr/bin/time cmp; do
+for tool in mawk gawk /usr/bin/time cmp taskset; do
   command -v "$tool" >/dev/null || { echo "stream_bench: needs $tool (scripts/install-deps.sh bench)" >&2; exit 2; }
 done
 [[ -x $prevod ]] || { echo "stream_bench: no prevod at $prevod (build it first)" >&2; exit 2; }
@@ -177,10 +178,7 @@ for ((round = 1; round <= rounds; round++)); do
   run gawk gawk "$convert"
   run prevod "$prevod"
   [[ -z $csv ]] || run csv "$prevod" --csv "$csv" --column Telefón
-  if [[ -n $peer ]]; then
-    run peer "$peer"
-    [[ -z $csv ]] || run peercsv "$peer" --csv "$csv" --column Telefón
-  fi
+  [[ -z $csv || -z $compare ]] || run comparecsv "$compare" --csv "$csv" --column Telefón
   echo "   round $round: cat ${best[cat]}s mawk ${best[mawk]}s gawk ${best[gawk]}s prevod ${best[prevod]}s${csv:+ csv ${best[csv]}s} (best so far)"
 done
 
@@ -207,16 +205,49 @@ if [[ -n $csv ]]; then
   }'
 fi
 
-if [[ -n $peer ]]; then
-  echo
-  echo "== against the peer $peer, best of $rounds rounds (seconds; above 1.00x: this prevod is slower)"
-  awk -v a="${best[prevod]}" -v b="${best[peer]}" 'BEGIN {
-    printf "   stream: %.3f s against %.3f s: %.3fx\n", a, b, a / b }'
-  if [[ -n $csv ]]; then
-    awk -v a="${best[csv]}" -v b="${best[peercsv]}" 'BEGIN {
-      printf "   csv:    %.3f s against %.3f s: %.3fx\n", a, b, a / b }'
-  fi
+if [[ -n $csv && -n $compare ]]; then
+  awk -v a="${best[csv]}" -v b="${best[comparecsv]}" 'BEGIN {
+    printf "   beside --compare in the same rounds: %.3f s against %.3f s: %.3fx its time\n", a, b, a / b }'
 fi
+
+# The stream by cores: the first 1, 2, 4, 8 and all usable ones.
+cpus=$(taskset -pc $$ | sed 's/.*: //')
+first_cpus() {  # the first N cpus of the usable list, as a list for taskset
+  local n=$1 list=() part a b
+  IFS=, read -ra parts <<<"$cpus"
+  for part in "${parts[@]}"; do
+    a=${part%-*}; b=${part#*-}
+    for ((c = a; c <= b && ${#list[@]} < n; c++)); do list+=("$c"); done
+  done
+  (IFS=,; echo "${list[*]}")
+}
+all=$(nproc)
+counts=()
+for n in 1 2 4 8; do [[ $n -lt $all ]] && counts+=("$n"); done
+counts+=("$all")
+per_core_tools=(cat prevod)
+[[ -n $compare ]] && per_core_tools+=(compare)
+echo
+echo "== by cores, best of $rounds rounds, interleaved"
+for ((round = 1; round <= rounds; round++)); do
+  for n in "${counts[@]}"; do
+    set=$(first_cpus "$n")
+    run "cat@$n" taskset -c "$set" cat
+    run "prevod@$n" taskset -c "$set" "$prevod"
+    [[ -z $compare ]] || run "compare@$n" taskset -c "$set" "$compare"
+  done
+done
+printf '%-6s %10s %10s %10s %10s' cores "cat s" "prevod s" "MB/s" "vs cat"
+[[ -z $compare ]] || printf ' %12s %10s %12s' "compare s" "vs cat" "prevod gain"
+echo
+for n in "${counts[@]}"; do
+  awk -v n="$n" -v c="${best[cat@$n]}" -v p="${best[prevod@$n]}" -v o="${best[compare@$n]:-0}" \
+      -v bytes="$bytes" -v cmp="${compare:+1}" 'BEGIN {
+    printf "%-6d %10.3f %10.3f %10.0f %9.3fx", n, c, p, bytes / p / 1e6, c / p
+    if (cmp) printf " %12.3f %9.3fx %11.2fx", o, c / o, o / p
+    printf "\n"
+  }'
+done
 
 echo
 echo "== prevod's peak memory"

@@ -39,14 +39,38 @@ auto RetryOnInterrupt(Call call) {
   }
 }
 
+// Reads a file descriptor. A regular file may be mapped into memory
+// (MapRegularFile), so that the rewriters read it in place; a file cut
+// shorter while mapped is then an input failure, not a crash.
 class FdSource : public batch::Source {
  public:
   FdSource(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+  ~FdSource() override { Unmap(); }
   std::size_t Read(char* buffer, std::size_t size) override;
+
+  // Maps the rest of the file from the descriptor's offset where it is a
+  // regular file that is not empty and can be mapped; else reads stay plain.
+  void MapRegularFile();
+  // Unmaps, the descriptor's offset after what was read.
+  void Unmap();
+
+  std::string_view InPlace() override { return {map_, mapSize_}; }
+  std::size_t ReadSoFar() const override { return position_; }
+  void Release(std::size_t end) override;
+  void CheckInPlace(std::size_t end) override;
 
  private:
   int fd_;
   std::string name_;
+  const char* map_ = nullptr;
+  std::size_t mapSize_ = 0;
+  void* mapping_ = nullptr;  // page-aligned, from the start of the page of offset_
+  std::size_t mappingSize_ = 0;
+  std::uint64_t offset_ = 0;  // of the view in the file
+  std::size_t position_ = 0;  // of the view, given by Read or released
+  std::size_t released_ = 0;  // of the view, let go of by memory
 };
 
 // Writes all of the bytes, again after a short write.

@@ -8,6 +8,8 @@
 
 int main(int argc, char** argv) {
   prevod::FdSource in(STDIN_FILENO, std::string(prevod::messages::kStandardInput));
+  // Standard input that is a file is read in place, as a named file is.
+  in.MapRegularFile();
   prevod::FdSink out(STDOUT_FILENO, std::string(prevod::messages::kStandardOutput));
   return prevod::Run(
       argc, argv,

@@ -109,6 +109,7 @@ inline constexpr std::string_view kNewLocalNumberLabel = "Nové číslo: ";
 
 inline constexpr std::string_view kStandardInput = "(standard input)";
 inline constexpr std::string_view kStandardOutput = "standard output";
+inline constexpr std::string_view kFileShrank = "the file was cut shorter while it was read";
 inline constexpr std::string_view kTooManyOperands = "too many operands";
 inline constexpr std::string_view kE164AndJson = "--e164 and --json exclude each other";
 inline constexpr std::string_view kInputWithOperand = "--input takes no operand besides it";

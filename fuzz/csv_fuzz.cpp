@@ -25,9 +25,16 @@ struct Encoding {
   batch::ByteOrder Order = batch::ByteOrder::LittleEndian;
 };
 
+// In pieces of piece bytes, or (0) read in place, as a mapped file is, after
+// a look at its first two bytes as the CLI takes one.
 Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t piece,
             Encoding encoding) {
-  batch::StringSource bytes(file, piece);
+  batch::StringSource pieces(file, piece);
+  batch::InPlaceSource mapped(file);
+  char first[2];
+  const std::size_t looked = piece == 0 ? mapped.Read(first, sizeof first) : 0;
+  batch::PrefixedSource whole(std::string(first, looked), mapped);
+  batch::Source& bytes = piece == 0 ? static_cast<batch::Source&>(whole) : pieces;
   batch::StringSink sink;
   batch::Utf16Source decoded(bytes, encoding.Order);
   batch::Utf16Sink encoded(sink, encoding.Order);
@@ -87,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (encoding.Utf16) RequireLosslessTranscoding(input.File, readSize, encoding.Order);
 
   // One machine on whole reads, against worker threads on pieces of a few
-  // bytes read in short reads.
+  // bytes read in short reads, and on the same pieces read in place.
   options.Threads = 1;
   const Run whole = Rewrite(input.File, options, std::string_view::npos, encoding);
   options.Threads = 3;
@@ -97,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Require(whole.Out == pieces.Out);
   fuzzing::Require(whole.Result.Counts.ByOutcome == pieces.Result.Counts.ByOutcome);
   fuzzing::Require(whole.Result.Counts.Lines == pieces.Result.Counts.Lines);
+  const Run inPlace = Rewrite(input.File, options, 0, encoding);
+  fuzzing::Require(inPlace.Refused == whole.Refused && inPlace.Out == whole.Out);
+  fuzzing::Require(inPlace.Result.Counts.ByOutcome == whole.Result.Counts.ByOutcome);
+  fuzzing::Require(inPlace.Result.Counts.Lines == whole.Result.Counts.Lines);
   if (whole.Refused) return 0;
   if (!options.KeepOriginal.empty()) return 0;  // the kept cells may hold newlines of their own
   // With --e164 the new and mobile numbers are written in E.164 too.

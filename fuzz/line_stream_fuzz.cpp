@@ -1,7 +1,7 @@
 // Any bytes at all through the line stream: no crash, no undefined
 // behaviour, one line out for each line in, unconverted lines byte for byte,
 // the same whichever way the input arrives. The first byte chooses the format,
-// the threads and the size of the reads, the second the longest line and the
+// the threads, reads in place or the size of the reads, the second the longest line and the
 // chunk size (small, so that short inputs reach the paths of long lines); the
 // rest is the stream.
 #include <cstddef>
@@ -67,7 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t maxLineBytes = sizes == 0 ? batch::kMaxLineBytes : 1 + sizes % 32;
   const std::size_t chunkBytes = sizes == 0 ? 0 : 1 + sizes / 32 * 8;
 
-  batch::StringSource source(input, pieceSize);
+  // Read in place (as a mapped file is) or in pieces.
+  const bool inPlace = (control / 3) % 4 >= 2;
+  batch::StringSource pieces(input, pieceSize);
+  batch::InPlaceSource whole(input);
+  batch::Source& source = inPlace ? static_cast<batch::Source&>(whole) : pieces;
   batch::StringSink sink;
   CheckingReporter reporter;
   const batch::LineCounts counts = batch::RewriteLines(source, sink,

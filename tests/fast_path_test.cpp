@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +128,70 @@ TEST(FastPathTest, RandomTexts) {
     decided += Agrees(text) ? 1 : 0;
   }
   EXPECT_GT(decided, 500000u);
+}
+
+// A run of lines gives, line by line, what TryFastLine gives each: the same
+// bytes, outcomes and unknown lines, stopping where it stops; and at the end
+// of the bytes, the last line with no ending or a lone "\r".
+TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
+  std::mt19937_64 random(3);
+  const std::vector<std::string> texts = {
+      "0814 20001",      "0814 39998", "0814 39999",  "0814 400001",
+      "087 30001",       "087 499998", "07 1234567",  "02 1234567",
+      "0905 123456",     "0999 12345", "037 6320001", "0814 0925",
+      "0814  20001",     "00 1",       "x",           "",
+      "0814 12345678901"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    const int lines = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < lines; ++i) {
+      input += texts[random() % texts.size()];
+      const int ending = static_cast<int>(random() % 8);
+      if (i + 1 < lines || ending < 6)
+        input += ending % 2 == 0 ? "\n" : "\r\n";
+      else if (ending == 6)
+        input += "\r";
+    }
+    const std::size_t size = input.size();
+    input += std::string(kFastLineSlack, '7');  // slack that must not count
+    const std::string_view bytes(input.data(), size);
+    for (const bool e164 : {false, true}) {
+      std::array<FastUnknown, 3> unknown;
+      std::vector<char> out(2 * size + kFastLineRoom + kFastLineSlack);
+      const FastRun run =
+          TryFastLines(bytes, e164, out.data(), out.size(), unknown.data(), unknown.size());
+      // The same, one line at a time.
+      std::string expected;
+      std::size_t at = 0;
+      std::uint64_t count = 0;
+      std::size_t unknowns = 0;
+      while (at < size) {
+        char line[kFastLineRoom];
+        renumbering::WholeConversion conversion;
+        const FastLine one = TryFastLine(bytes.substr(at), e164, line, &conversion);
+        if (one.Consumed == 0) break;
+        if (one.Outcome == renumbering::Outcome::Unknown) {
+          if (unknowns == unknown.size()) break;
+          ASSERT_LT(unknowns, run.ByOutcome[3]) << input;
+          EXPECT_EQ(unknown[unknowns].Line, count);
+          EXPECT_EQ(unknown[unknowns].Offset, at);
+          // Its text, its ending left out.
+          const std::size_t textEnd = std::min(bytes.find_first_of("\r\n", at), size);
+          EXPECT_EQ(unknown[unknowns].Length, textEnd - at);
+          ++unknowns;
+          expected += bytes.substr(at, one.Consumed);
+        } else {
+          expected.append(line, one.Written);
+        }
+        at += one.Consumed;
+        ++count;
+      }
+      EXPECT_EQ(run.Consumed, at) << input;
+      EXPECT_EQ(run.Lines, count) << input;
+      EXPECT_EQ(run.ByOutcome[3], unknowns) << input;
+      EXPECT_EQ(std::string_view(out.data(), run.Written), expected) << input;
+    }
+  }
 }
 
 }  // namespace

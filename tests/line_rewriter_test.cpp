@@ -55,6 +55,18 @@ RunResult Rewrite(std::string_view input, LineOptions options = {},
   return result;
 }
 
+// The same over bytes read in place, as a mapped file is.
+RunResult RewriteInPlace(std::string_view input, LineOptions options = {}) {
+  InPlaceSource source(input);
+  StringSink sink;
+  RecordingReporter reporter;
+  RunResult result;
+  result.Counts = RewriteLines(source, sink, options, reporter);
+  result.Output = sink.Bytes();
+  result.Reported = reporter.Reported;
+  return result;
+}
+
 // Every way of running the rewriter gives the same bytes and reports.
 std::vector<RunResult> RewriteEveryWay(std::string_view input, Format format) {
   std::vector<RunResult> runs;
@@ -62,6 +74,7 @@ std::vector<RunResult> RewriteEveryWay(std::string_view input, Format format) {
     for (const std::size_t piece : {std::string_view::npos, std::size_t{1}, std::size_t{7}}) {
       runs.push_back(Rewrite(input, {.Format = format, .Threads = threads}, piece));
     }
+    runs.push_back(RewriteInPlace(input, {.Format = format, .Threads = threads}));
   }
   return runs;
 }
@@ -352,6 +365,58 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
     EXPECT_EQ(threaded.Output, expected);
     EXPECT_EQ(threaded.Reported, sequential.Reported);
     EXPECT_EQ(threaded.Counts.ByOutcome, sequential.Counts.ByOutcome);
+    for (const unsigned threads : {1u, 8u}) {
+      LineOptions inPlaceOptions = options;
+      inPlaceOptions.Threads = threads;
+      const RunResult inPlace = RewriteInPlace(input, inPlaceOptions);
+      EXPECT_EQ(inPlace.Output, expected);
+      EXPECT_EQ(inPlace.Reported, sequential.Reported);
+      EXPECT_EQ(inPlace.Counts.ByOutcome, sequential.Counts.ByOutcome);
+      EXPECT_EQ(inPlace.Counts.Lines, sequential.Counts.Lines);
+      EXPECT_EQ(inPlace.Counts.Bytes, input.size());
+    }
+  }
+}
+
+// Bytes read in place that are no longer input (a mapped file cut shorter):
+// the chunks before them come out whole, in order, counted, and then the
+// failure; nothing read from the lost bytes is written.
+class ShrunkSource : public InPlaceSource {
+ public:
+  ShrunkSource(std::string_view bytes, std::size_t size) : InPlaceSource(bytes), size_(size) {}
+  void CheckInPlace(std::size_t end) override {
+    if (end > size_) throw std::system_error(EIO, std::generic_category());
+  }
+
+ private:
+  std::size_t size_;
+};
+
+TEST(LineRewriterTest, InputCutShorterUnderItsViewKeepsTheChunksBefore) {
+  std::string input;
+  for (int i = 0; i < 3000; ++i) input += i % 3 == 0 ? "0999 12345\r\n" : "0814 20001\n";
+  for (const unsigned threads : {1u, 8u}) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{700}, input.size() / 2}) {
+      SCOPED_TRACE(testing::Message() << "threads " << threads << ", cut to " << size);
+      const LineOptions options{.Threads = threads, .ChunkBytes = 256};
+      ShrunkSource source(input, size);
+      StringSink sink;
+      RecordingReporter reporter;
+      try {
+        RewriteLines(source, sink, options, reporter);
+        ADD_FAILURE() << "the failure was not thrown";
+      } catch (const InputFailed& failure) {
+        EXPECT_EQ(failure.code(), std::errc::io_error);
+        const std::uint64_t bytes = failure.Written().Bytes;
+        EXPECT_LE(bytes, size);
+        EXPECT_TRUE(bytes == 0 || input[bytes - 1] == '\n');
+        // Exactly what the bytes before give.
+        const RunResult before = Rewrite(std::string_view(input).substr(0, bytes), options);
+        EXPECT_EQ(sink.Bytes(), before.Output);
+        EXPECT_EQ(reporter.Reported, before.Reported);
+        EXPECT_EQ(failure.Written().Lines, before.Counts.Lines);
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/prevod.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -157,6 +158,32 @@ TEST(PrintableTextTest, ReplacesControlsAndBrokenUtf8) {
   // The text layout never passes a terminal escape through.
   const Outcome outcome = RunWith({"--", "0814", "\x1b]0;x\x07"});
   EXPECT_EQ(outcome.Out.find('\x1b'), std::string::npos);
+}
+
+// A file mapped to be read in place and cut shorter under it: reading its
+// lost pages gives zeros, not a crash, and CheckInPlace fails the input; what
+// is still there checks out.
+TEST(FdSourceTest, AMappedFileCutShorterFailsTheInputInsteadOfCrashing) {
+  char path[] = "/tmp/prevod-mapped-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::string bytes(3 * page, '7');
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  {
+    FdSource source(fd, path);
+    source.MapRegularFile();
+    const std::string_view view = source.InPlace();
+    ASSERT_EQ(view.size(), bytes.size());
+    EXPECT_EQ(view[2 * page], '7');
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(page)), 0);
+    EXPECT_EQ(view[2 * page + 1], '\0');  // the page is gone: zeros
+    EXPECT_NO_THROW(source.CheckInPlace(page));
+    EXPECT_THROW(source.CheckInPlace(page + 1), FileError);
+  }
+  close(fd);
+  unlink(path);
 }
 
 }  // namespace
