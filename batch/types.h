@@ -38,11 +38,11 @@ struct Diagnostic {
   // exactly as read: not made printable.
   std::string_view Text;
   bool Truncated = false;  // text is only the start of the line
+  // How the file writes Text (Where is UTF-8).
+  TextEncoding Encoding = TextEncoding::Utf8;
   // Where in the record the value was (a CSV column, a vCard property);
   // empty for a line of the line stream.
   std::string_view Where;
-  // How the file writes Text (Where is UTF-8).
-  TextEncoding Encoding = TextEncoding::Utf8;
 };
 
 // A diagnostic quoting text: its first kMaxQuotedBytes, truncated where there

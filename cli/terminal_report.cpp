@@ -76,11 +76,13 @@ void AppendDiagnostic(std::string& out, std::string_view name,
   out += diagnostic.Reason;
   out += ": \"";
   // A Windows-1250 file's text shown in UTF-8, as the terminal reads it.
+  std::string decoded;
+  std::string_view text = diagnostic.Text;
   if (diagnostic.Encoding == batch::TextEncoding::Windows1250) {
-    AppendPrintableText(out, batch::Windows1250ToUtf8(diagnostic.Text));
-  } else {
-    AppendPrintableText(out, diagnostic.Text);
+    decoded = batch::Windows1250ToUtf8(text);
+    text = decoded;
   }
+  AppendPrintableText(out, text);
   if (diagnostic.Truncated) out += messages::kTruncated;
   out += "\"\n";
 }
