@@ -275,6 +275,7 @@ class CsvMachine {
         cellLine_(firstLine) {
     for (std::size_t slot = 0; slot < columns_.size(); ++slot) {
       slotOf_[columns_[slot].Index] = static_cast<std::uint32_t>(slot);
+      if (columns_[slot].Index < 64) firstTargets_ |= std::uint64_t{1} << columns_[slot].Index;
     }
   }
 
@@ -302,10 +303,13 @@ class CsvMachine {
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
   static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 
+  // Asked at every field's start: the first 64 fields from a mask.
   bool IsTarget(std::size_t field) const {
+    if (field < 64) return ((firstTargets_ >> field) & 1) != 0;
     return field <= lastTarget_ && slotOf_[field] != kNoSlot;
   }
-  const ColumnChoice& Column() const { return columns_[slotOf_[fieldIndex_]]; }
+  // The number column of the cell being read.
+  const ColumnChoice& Column() const { return columns_[slot_]; }
 
   void Pass(const char* from, const char* to) {
     if (to > from) sink_->Write({from, static_cast<std::size_t>(to - from)});
@@ -339,6 +343,8 @@ class CsvMachine {
   std::size_t lastTarget_;
   // The number columns' place in columns_, by field; kNoSlot for the others.
   std::vector<std::uint32_t> slotOf_;
+  std::uint64_t firstTargets_ = 0;  // the number columns among the first 64, a bit each
+  std::uint32_t slot_ = 0;            // in columns_, of the cell being read
   bool headerRecord_;
 
   State state_ = State::FieldStart;
@@ -441,6 +447,7 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
+  slot_ = slotOf_[fieldIndex_];
   cellStart_ = at;
   cellInChunk_ = true;
   inCell_ = true;
@@ -605,6 +612,7 @@ void CsvMachine::Finish() {
   replacement_.clear();
   if (state_ == State::FieldStart && IsTarget(fieldIndex_)) {
     // "a,b," at the very end: the number cell is there, empty.
+    slot_ = slotOf_[fieldIndex_];
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);
