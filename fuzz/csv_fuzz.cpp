@@ -64,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options.KeepOriginal) return 0;  // the kept cells may hold newlines of their own
   fuzzing::Require(std::count(whole.Out.begin(), whole.Out.end(), '\n') ==
                    std::count(input.File.begin(), input.File.end(), '\n'));
-  if (whole.Result.Counts[renumbering::Outcome::Converted] == 0) {
+  // Nothing converted (and, in E.164, nothing new or mobile rewritten in that
+  // form): the input, byte for byte.
+  const batch::LineCounts& counts = whole.Result.Counts;
+  const bool rewritesNew =
+      options.Format == batch::Format::E164 &&
+      counts[renumbering::Outcome::AlreadyNew] + counts[renumbering::Outcome::Mobile] != 0;
+  if (counts[renumbering::Outcome::Converted] == 0 && !rewritesNew) {
     fuzzing::Require(whole.Out == input.File);
   }
   return 0;
