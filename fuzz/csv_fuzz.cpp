@@ -110,9 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Require(inPlace.Result.Counts.Lines == whole.Result.Counts.Lines);
   if (whole.Refused) return 0;
   if (!options.KeepOriginal.empty()) return 0;  // the kept cells may hold newlines of their own
-  // With --e164 the new and mobile numbers are written in E.164 too.
-  if (whole.Result.Counts[renumbering::Outcome::Converted] == 0 &&
-      options.Format == batch::Format::National) {
+  // Nothing converted (and, in E.164, nothing new or mobile rewritten in that
+  // form): the input, byte for byte.
+  const batch::LineCounts& counts = whole.Result.Counts;
+  const bool rewritesNew =
+      options.Format == batch::Format::E164 &&
+      counts[renumbering::Outcome::AlreadyNew] + counts[renumbering::Outcome::Mobile] != 0;
+  if (counts[renumbering::Outcome::Converted] == 0 && !rewritesNew) {
     fuzzing::Require(whole.Out == input.File);
   }
   if (encoding.Utf16) return 0;  // a line end is two bytes there, a byte 0A may be half a unit

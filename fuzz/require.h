@@ -1,4 +1,4 @@
-// A broken promise is a finding: say which, and abort, so that libFuzzer
+// A broken promise is a finding: say where, then abort, so that libFuzzer
 // keeps the input.
 #pragma once
 
@@ -7,8 +7,8 @@
 
 namespace fuzzing {
 
-// The caller's place comes from the compiler (std::source_location is not
-// there for every compiler the fuzz preset may be).
+// The builtins give the caller's file and line (std::source_location is
+// not there in every compiler the fuzz build uses).
 inline void Require(bool condition, const char* file = __builtin_FILE(),
                     int line = __builtin_LINE()) {
   if (condition) return;

@@ -1,6 +1,5 @@
 // Any bytes through the vCard rewriter: the same output whatever the size of
-// the reads, and byte for byte the input when nothing converted (and the
-// national form was asked for).
+// the reads, and byte for byte the input when nothing converted.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A fold may be dropped where a value got shorter; no line is ever added.
   fuzzing::Require(std::count(out.begin(), out.end(), '\n') <=
                    std::count(input.File.begin(), input.File.end(), '\n'));
-  // With --e164 the new and mobile numbers are written in E.164 too.
-  if (whole.Counts[renumbering::Outcome::Converted] == 0 &&
-      options.Format == batch::Format::National) {
+  // Nothing converted (and, in E.164, nothing new or mobile rewritten in that
+  // form): the input, byte for byte.
+  const bool rewritesNew =
+      options.Format == batch::Format::E164 &&
+      whole.Counts[renumbering::Outcome::AlreadyNew] + whole.Counts[renumbering::Outcome::Mobile] !=
+          0;
+  if (whole.Counts[renumbering::Outcome::Converted] == 0 && !rewritesNew) {
     fuzzing::Require(out == input.File);
   }
   return 0;
