@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -131,37 +132,44 @@ FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
   return record;
 }
 
-// Where the number column is, and its name as reports give it.
+// Where a number column is, its name as reports give it and the name of the
+// column of its original cells, written as the file writes text.
 struct ColumnChoice {
   std::size_t Index = 0;
   std::string Label;
-  bool Windows1250 = false;  // the header is not UTF-8 and matched in Windows-1250
+  std::optional<std::string> KeptName;
 };
 
-ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
-                          std::string_view firstBytes) {
-  ColumnChoice choice;
-  const bool headerIsUtf8 = IsValidUtf8(firstBytes);
-  if (IsAllDigits(options.Column)) {
-    const std::size_t number =
-        options.Column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(options.Column));
-    if (number == 0) throw CsvSetupError("column " + options.Column + ": columns count from 1");
+std::string CountOf(std::size_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+// "its columns: "Meno", "Telefón"", the first of them where there are many.
+std::string ColumnList(const std::vector<std::string>& names) {
+  constexpr std::size_t kMaxListed = 20;
+  std::string list = "its columns: ";
+  for (std::size_t i = 0; i < names.size() && i < kMaxListed; ++i) {
+    if (i > 0) list += ", ";
+    list += "\"" + names[i] + "\"";
+  }
+  if (names.size() > kMaxListed) list += ", ... (" + CountOf(names.size(), "column") + ")";
+  return list;
+}
+
+std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
+                         const FirstRecord& first, const std::vector<std::string>& names) {
+  if (IsAllDigits(column)) {
+    const std::size_t number = column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(column));
+    if (number == 0) throw CsvSetupError("column " + column + ": columns count from 1");
     if (options.Header && number > first.Fields.size()) {
-      throw CsvSetupError("column " + options.Column + ": the header has only " +
-                          std::to_string(first.Fields.size()) + " columns");
+      throw CsvSetupError("column " + column + ": the header has only " +
+                          CountOf(first.Fields.size(), "column"));
     }
-    choice.Index = number - 1;
-    choice.Label = "column " + options.Column;
-    choice.Windows1250 = !headerIsUtf8;
-    return choice;
+    return number - 1;
   }
   if (!options.Header) {
-    throw CsvSetupError("--column " + options.Column +
+    throw CsvSetupError("--column " + column +
                         ": a column is named only with a header; give its number");
-  }
-  std::vector<std::string> names;
-  for (const std::string& field : first.Fields) {
-    names.push_back(headerIsUtf8 ? field : Windows1250ToUtf8(field));
   }
   const auto matching = [&](auto&& same) {
     std::vector<std::size_t> found;
@@ -170,21 +178,59 @@ ColumnChoice ChooseColumn(const CsvOptions& options, const FirstRecord& first,
     }
     return found;
   };
+  // The same name; else the same but for blanks around it; else the same
+  // key, where only one column has it.
   std::vector<std::size_t> found =
-      matching([&](const std::string& name) { return name == options.Column; });
+      matching([&](const std::string& name) { return name == column; });
   if (found.empty()) {
+    found =
+        matching([&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(column); });
+  }
+  if (found.empty() && options.FoldName) {
+    const std::string key = options.FoldName(TrimBlanks(column));
     found = matching(
-        [&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(options.Column); });
+        [&](const std::string& name) { return options.FoldName(TrimBlanks(name)) == key; });
   }
-  if (found.empty())
-    throw CsvSetupError("no column named \"" + options.Column + "\" in the header");
+  if (found.empty()) {
+    throw CsvSetupError("no column named \"" + column + "\" in the header", ColumnList(names));
+  }
   if (found.size() > 1) {
-    throw CsvSetupError("more than one column named \"" + options.Column + "\"; give its number");
+    throw CsvSetupError("more than one column named \"" + column + "\"; give its number");
   }
-  choice.Index = found.front();
-  choice.Label = options.Column;
-  choice.Windows1250 = !headerIsUtf8;
-  return choice;
+  return found.front();
+}
+
+// The number columns in the order of the file.
+std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRecord& first,
+                                        TextEncoding encoding, CsvResult& result) {
+  if (options.Columns.empty()) throw CsvSetupError("no number column given");
+  if (!options.KeepOriginal.empty() && options.KeepOriginal.size() != options.Columns.size()) {
+    throw CsvSetupError("--keep-original goes once with each --column");
+  }
+  std::vector<std::string> names;
+  for (const std::string& field : first.Fields) names.push_back(ToUtf8(field, encoding));
+  std::vector<ColumnChoice> choices;
+  for (std::size_t i = 0; i < options.Columns.size(); ++i) {
+    const std::string& column = options.Columns[i];
+    ColumnChoice choice;
+    choice.Index = ChooseColumn(options, column, first, names);
+    choice.Label =
+        IsAllDigits(column) ? "column " + column : std::string(TrimBlanks(names[choice.Index]));
+    for (const ColumnChoice& other : choices) {
+      if (other.Index == choice.Index) {
+        throw CsvSetupError("column " + std::to_string(choice.Index + 1) + " is given twice");
+      }
+    }
+    if (!options.KeepOriginal.empty()) {
+      bool lossy = false;
+      choice.KeptName = FromUtf8(options.KeepOriginal[i], encoding, lossy);
+      if (lossy) result.LossyKeptNames.push_back(options.KeepOriginal[i]);
+    }
+    choices.push_back(std::move(choice));
+  }
+  std::sort(choices.begin(), choices.end(),
+            [](const ColumnChoice& a, const ColumnChoice& b) { return a.Index < b.Index; });
+  return choices;
 }
 
 // The number cell split into the bytes kept around the number.
@@ -215,18 +261,21 @@ CellParts SplitCell(std::string_view raw) {
 class CsvMachine {
  public:
   CsvMachine(Sink& sink, Reporter& reports, const CsvOptions& options, char delimiter,
-             ColumnChoice column)
+             TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
         values_{.Format = options.Format, .Read = options.Read, .Mobile = false},
         delimiter_(delimiter),
-        target_(column.Index),
-        label_(std::move(column.Label)),
-        headerRecord_(options.Header) {
-    if (options.KeepOriginal) {
-      keepOriginal_ = true;
-      keptName_ =
-          column.Windows1250 ? Utf8ToWindows1250(*options.KeepOriginal) : *options.KeepOriginal;
+        encoding_(encoding),
+        columns_(std::move(columns)),
+        lastTarget_(columns_.back().Index),
+        slotOf_(lastTarget_ + 1, kNoSlot),
+        headerRecord_(options.Header),
+        line_(firstLine),
+        cellLine_(firstLine) {
+    for (std::size_t slot = 0; slot < columns_.size(); ++slot) {
+      slotOf_[columns_[slot].Index] = static_cast<std::uint32_t>(slot);
+      if (columns_[slot].Index < 64) firstTargets_ |= std::uint64_t{1} << columns_[slot].Index;
     }
   }
 
@@ -234,7 +283,6 @@ class CsvMachine {
   void Finish();
   const CsvResult& Result() const { return result_; }
   std::uint64_t Line() const { return line_; }
-  const std::string& Label() const { return label_; }
 
   // Between two records: where a piece of the file may be handed to a copy.
   bool BetweenRecords() const { return state_ == State::FieldStart && fieldIndex_ == 0; }
@@ -253,6 +301,15 @@ class CsvMachine {
 
  private:
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+
+  // Asked at every field's start: the first 64 fields from a mask.
+  bool IsTarget(std::size_t field) const {
+    if (field < 64) return ((firstTargets_ >> field) & 1) != 0;
+    return field <= lastTarget_ && slotOf_[field] != kNoSlot;
+  }
+  // The number column of the cell being read.
+  const ColumnChoice& Column() const { return columns_[slot_]; }
 
   void Pass(const char* from, const char* to) {
     if (to > from) sink_->Write({from, static_cast<std::size_t>(to - from)});
@@ -281,16 +338,19 @@ class CsvMachine {
   ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
   char delimiter_;
-  std::size_t target_;
-  std::string label_;
+  TextEncoding encoding_;
+  std::vector<ColumnChoice> columns_;  // in the order of the file
+  std::size_t lastTarget_;
+  // The number columns' place in columns_, by field; kNoSlot for the others.
+  std::vector<std::uint32_t> slotOf_;
+  std::uint64_t firstTargets_ = 0;  // the number columns among the first 64, a bit each
+  std::uint32_t slot_ = 0;            // in columns_, of the cell being read
   bool headerRecord_;
-  bool keepOriginal_ = false;
-  std::string keptName_;
 
   State state_ = State::FieldStart;
   std::size_t fieldIndex_ = 0;
-  std::uint64_t line_ = 1;
-  std::uint64_t cellLine_ = 1;
+  std::uint64_t line_;
+  std::uint64_t cellLine_;
   char lastByte_ = '\n';
   // Bytes from here on are passed through as they are, unless a cell that
   // changes comes first.
@@ -313,7 +373,7 @@ void CsvMachine::Feed(std::string_view data) {
   while (p < end) {
     switch (state_) {
       case State::FieldStart:
-        if (fieldIndex_ == target_) StartCell(p);
+        if (IsTarget(fieldIndex_)) StartCell(p);
         if (*p == '"') {
           state_ = State::Quoted;
           ++p;
@@ -322,8 +382,8 @@ void CsvMachine::Feed(std::string_view data) {
         }
         break;
       case State::Unquoted:
-        if (fieldIndex_ > target_) {
-          // Past the number column only the record's end matters, and a quoted
+        if (fieldIndex_ > lastTarget_) {
+          // Past the last number column only the record's end matters, and a quoted
           // field that may hide one.
           for (;;) {
             p = FindEither(p, end, '\n', '"');
@@ -387,6 +447,7 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
+  slot_ = slotOf_[fieldIndex_];
   cellStart_ = at;
   cellInChunk_ = true;
   inCell_ = true;
@@ -402,7 +463,9 @@ void CsvMachine::TakeCellBytes(std::string_view bytes) {
   }
   if (!overflow_) {
     overflow_ = true;
+    // The cell's start, though this may be the first of its bytes.
     overflowHead_ = cell_.substr(0, kMaxQuotedBytes);
+    overflowHead_.append(bytes.substr(0, kMaxQuotedBytes - overflowHead_.size()));
   }
   // Too long for a number: written as it comes, all but a last CR that may
   // belong to the line's end.
@@ -453,7 +516,7 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
     } else {
       ++result_.Counts[Outcome::Unreadable];
       Report(Outcome::Unreadable, kCellTooLong, overflowHead_, true);
-      if (keepOriginal_) Emit(std::string_view(&delimiter_, 1));
+      if (Column().KeptName) Emit(std::string_view(&delimiter_, 1));
     }
   } else if (headerRecord_) {
     Emit(raw);
@@ -508,7 +571,7 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
       Emit(raw);
     }
   }
-  if (keepOriginal_) {
+  if (Column().KeptName) {
     Emit(std::string_view(&delimiter_, 1));
     Emit(raw);
   }
@@ -517,17 +580,18 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
 // The added column's name, quoted like the number column's name, or where
 // the name needs it.
 void CsvMachine::WriteKeptHeader(std::string_view raw) {
-  if (!keepOriginal_) return;
+  if (!Column().KeptName) return;
+  const std::string& keptName = *Column().KeptName;
   Emit(std::string_view(&delimiter_, 1));
   const bool quote =
       (!raw.empty() && raw.front() == '"') ||
-      keptName_.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) != std::string::npos;
+      keptName.find_first_of(std::string{delimiter_, '"', '\n', '\r'}) != std::string::npos;
   if (!quote) {
-    Emit(keptName_);
+    Emit(keptName);
     return;
   }
   std::string quoted = "\"";
-  for (const char c : keptName_) {
+  for (const char c : keptName) {
     quoted.push_back(c);
     if (c == '"') quoted.push_back('"');
   }
@@ -537,16 +601,18 @@ void CsvMachine::WriteKeptHeader(std::string_view raw) {
 
 void CsvMachine::Report(Outcome outcome, std::string_view reason, std::string_view text,
                         bool truncated) {
-  Diagnostic diagnostic = QuotingDiagnostic(cellLine_, outcome, reason, text, label_);
+  Diagnostic diagnostic = QuotingDiagnostic(cellLine_, outcome, reason, text, Column().Label);
   diagnostic.Truncated = diagnostic.Truncated || truncated;
+  diagnostic.Encoding = encoding_;
   reports_->Diagnose(diagnostic);
 }
 
 void CsvMachine::Finish() {
   if (state_ == State::FieldStart && fieldIndex_ == 0) return;  // ended with its line end
   replacement_.clear();
-  if (state_ == State::FieldStart && fieldIndex_ == target_) {
+  if (state_ == State::FieldStart && IsTarget(fieldIndex_)) {
     // "a,b," at the very end: the number cell is there, empty.
+    slot_ = slotOf_[fieldIndex_];
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);
@@ -687,6 +753,22 @@ class CsvFormat : public ChunkFormat {
 
 }  // namespace
 
+// The delimiter of a "sep=;" line as spreadsheets write it first, or none.
+std::optional<char> SepLineDelimiter(std::string_view line) {
+  line = line.substr(0, line.find('\n'));
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.size() != 5 || (line.substr(0, 4) != "sep=" && line.substr(0, 4) != "SEP=")) {
+    return std::nullopt;
+  }
+  const char delimiter = line[4];
+  if (delimiter == '"' || delimiter == '\r') return std::nullopt;
+  return delimiter;
+}
+
+bool IsBlankLine(std::string_view line) {
+  return line == "\n" || line == "\r\n";
+}
+
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
   std::string start;
@@ -698,59 +780,96 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
     if (got == 0) atEnd = true;
     start.append(chunk.data(), got);
   };
+  // The line at from, whole (or to the end of input, or as much as the
+  // header may hold).
+  const auto lineAt = [&](std::size_t from) {
+    while (start.find('\n', from) == std::string::npos && !atEnd &&
+           start.size() <= from + kMaxHeaderBytes) {
+      readMore();
+    }
+    const std::size_t newline = start.find('\n', from);
+    return std::string_view(start).substr(
+        from, newline == std::string::npos ? std::string::npos : newline + 1 - from);
+  };
 
-  // The first record, whole: the delimiter and the column are found in it.
-  FirstRecord first;
-  char delimiter = ',';
-  std::size_t bom = 0;
-  // The delimiter comes from the first line alone, so that it does not
-  // depend on how much a read brought.
-  while (start.find('\n') == std::string::npos && !atEnd && start.size() <= kMaxHeaderBytes) {
-    readMore();
+  // What comes before the header stays as it is: a byte-order mark, a
+  // "sep=" line, blank lines.
+  lineAt(0);
+  std::size_t preamble = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  std::uint64_t preambleLines = 0;
+  std::optional<char> sepDelimiter = SepLineDelimiter(lineAt(preamble));
+  if (sepDelimiter) {
+    preamble += lineAt(preamble).size();
+    ++preambleLines;
   }
-  bom = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  delimiter = options.Delimiter.value_or(DetectDelimiter(std::string_view(start).substr(bom)));
+  while (options.Header && preamble <= kMaxHeaderBytes && IsBlankLine(lineAt(preamble))) {
+    preamble += lineAt(preamble).size();
+    ++preambleLines;
+  }
+  // The delimiter comes from the header line alone, so that it does not
+  // depend on how much a read brought.
+  lineAt(preamble);
+  const char delimiter = options.Delimiter.value_or(
+      sepDelimiter.value_or(DetectDelimiter(std::string_view(start).substr(preamble))));
+  // The first record, whole: the columns are found in it.
+  FirstRecord first;
   for (;;) {
-    const std::string_view body = std::string_view(start).substr(bom);
-    first = ReadFirstRecord(body, delimiter, atEnd);
+    first = ReadFirstRecord(std::string_view(start).substr(preamble), delimiter, atEnd);
     if (first.Complete) break;
-    if (start.size() > kMaxHeaderBytes) {
+    if (start.size() > preamble + kMaxHeaderBytes) {
       throw CsvSetupError("the first line is longer than 1 MiB");
     }
     readMore();
   }
-  const std::string_view body = std::string_view(start).substr(bom);
-  if (body.empty()) {  // nothing but a byte-order mark, or nothing at all
+  CsvResult result;
+  result.Delimiter = delimiter;
+  if (start.size() == preamble) {  // nothing but what comes before a header, or nothing at all
     sink.Write(start);
-    CsvResult result;
-    result.Delimiter = delimiter;
     result.Counts.Bytes = start.size();
+    result.Counts.Lines = preambleLines;
     return result;
   }
-  const ColumnChoice column = ChooseColumn(options, first, body.substr(0, first.Bytes));
+  // The encoding is judged from the header and what follows it, a bounded
+  // sample.
+  std::exception_ptr failure;
+  if (!options.Encoding) {
+    try {
+      while (!atEnd && start.size() < preamble + first.Bytes + kEncodingSampleBytes) readMore();
+    } catch (...) {
+      failure = std::current_exception();  // thrown when the engine reads on
+    }
+  }
+  FailingAgain rest(failure, source);
+  // Exactly the sample, however much the reads brought.
+  const std::size_t sampleBytes = first.Bytes + kEncodingSampleBytes;
+  const std::string_view sample = std::string_view(start).substr(preamble, sampleBytes);
+  result.Encoding = options.Encoding.value_or(
+      JudgeEncoding(sample, atEnd && start.size() - preamble <= sampleBytes));
+  std::vector<ColumnChoice> columns = ChooseColumns(options, first, result.Encoding, result);
 
-  CsvMachine machine(sink, reporter, options, delimiter, column);
-  sink.Write(std::string_view(start).substr(0, bom));
+  CsvMachine machine(sink, reporter, options, delimiter, result.Encoding, std::move(columns),
+                     1 + preambleLines);
+  const std::string_view body = std::string_view(start).substr(preamble);
+  sink.Write(std::string_view(start).substr(0, preamble));
   PipelineOptions pipeline;
   pipeline.Threads = ThreadsFor(options.Threads);
   pipeline.ChunkBytes = std::max<std::size_t>(options.PieceBytes, 1);
   pipeline.MaxRecordBytes = kMaxPieceFactor * pipeline.ChunkBytes;
   pipeline.RecordsInPieces = false;
   pipeline.Formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
-  std::string_view rest = body;
+  std::string_view pending = body;
   bool parallel = false;
   if (pipeline.Threads > 1) {
     machine.Feed(body.substr(0, first.Bytes));
-    rest = body.substr(first.Bytes);
+    pending = body.substr(first.Bytes);
     parallel = machine.BetweenRecords();
   }
   pipeline.CountLines = parallel;
   CsvFormat format(machine, parallel);
   LineCounts counts = parallel ? machine.Result().Counts : LineCounts{};
-  counts.Bytes = bytesDone - rest.size();  // the pipeline counts the rest
-  CsvResult result;
-  result.Counts = RunPipeline(source, rest, sink, reporter, format, pipeline, counts);
-  result.Delimiter = delimiter;
+  counts.Lines += preambleLines;
+  counts.Bytes = bytesDone - pending.size();  // the pipeline counts the rest
+  result.Counts = RunPipeline(rest, pending, sink, reporter, format, pipeline, counts);
   return result;
 }
 

@@ -1,26 +1,38 @@
-// Rewrites the numbers of one column of a CSV file (RFC 4180) and keeps every
-// other byte: quoting, line endings, a byte-order mark, the encoding.
+// Rewrites the numbers of some columns of a CSV file (RFC 4180) and keeps
+// every other byte: quoting, line endings, a byte-order mark, a "sep=" line,
+// the encoding.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "batch/line_rewriter.h"
 #include "batch/stream.h"
+#include "batch/text_encoding.h"
 
 namespace batch {
 
 struct CsvOptions {
-  // A header name, or a 1-based column number when it is all digits.
-  std::string Column;
-  // Comma, semicolon or tab; unset: the one found most often in the first line.
+  // The number columns: each a header name, or a 1-based column number when
+  // it is all digits.
+  std::vector<std::string> Columns;
+  // Comma, semicolon or tab; unset: the one of a "sep=" first line, else the
+  // one found most often in the header line.
   std::optional<char> Delimiter;
   bool Header = true;
-  // Name of a column added right after the converted one, holding each cell
-  // as it was before.
-  std::optional<std::string> KeepOriginal;
+  // Names of columns added right after each number column, in the order of
+  // Columns, holding each cell as it was before: none, or one a column.
+  std::vector<std::string> KeepOriginal;
+  // How the file is written; unset: judged from its first bytes.
+  std::optional<TextEncoding> Encoding = std::nullopt;
+  // The key a header name (UTF-8) is compared by where no name is the same:
+  // case and normalization folded. Unset: only blanks around it are ignored.
+  std::function<std::string(std::string_view)> FoldName;
   batch::Format Format = batch::Format::National;  // National or E164
   renumbering::ReadOptions Read{};
   // Worker threads: 0 chooses from the machine, 1 reads on the calling
@@ -31,16 +43,19 @@ struct CsvOptions {
 };
 
 // The options do not fit the file (no such column, ...): nothing was written.
-class CsvSetupError : public std::runtime_error {
+class CsvSetupError : public SetupError {
  public:
-  using std::runtime_error::runtime_error;
+  using SetupError::SetupError;
 };
 
-// Counts of the number column's cells by outcome (lines: records, header
-// included; blank: empty cells and empty lines).
+// Counts of the number columns' cells by outcome (lines: records, header
+// included, and lines before it; blank: empty cells and empty lines).
 struct CsvResult {
   LineCounts Counts;
   char Delimiter = ',';
+  TextEncoding Encoding = TextEncoding::Utf8;
+  // KeepOriginal names with a character the file's encoding lacks.
+  std::vector<std::string> LossyKeptNames;
 };
 
 // Cells of the number column longer than this pass through unread.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,26 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual void Write(std::string_view bytes) = 0;
+};
+
+// A source whose first read failed already, while a rewriter looked ahead:
+// that failure again at the next read, so that what was read before it is
+// written first; without a failure, the source itself.
+class FailingAgain : public Source {
+ public:
+  FailingAgain(std::exception_ptr failure, Source& source) : failure_(failure), source_(source) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (failure_) std::rethrow_exception(failure_);
+    return source_.Read(buffer, size);
+  }
+  std::string_view InPlace() override { return failure_ ? std::string_view{} : source_.InPlace(); }
+  std::size_t ReadSoFar() const override { return source_.ReadSoFar(); }
+  void Release(std::size_t end) override { source_.Release(end); }
+  void CheckInPlace(std::size_t end) override { source_.CheckInPlace(end); }
+
+ private:
+  std::exception_ptr failure_;
+  Source& source_;
 };
 
 // A source over bytes in memory, handed out in pieces of at most pieceSize

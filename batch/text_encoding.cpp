@@ -118,4 +118,36 @@ std::string Utf8ToWindows1250(std::string_view text) {
   return out;
 }
 
+TextEncoding JudgeEncoding(std::string_view sample, bool whole) {
+  while (!sample.empty()) {
+    const std::size_t length = Utf8SequenceLength(sample);
+    if (length == 0) {
+      // A sequence cut short by the sample's end may go on past it.
+      const auto lead = static_cast<unsigned char>(sample[0]);
+      const std::size_t wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      const bool cutShort = !whole && lead >= 0xC2 && lead <= 0xF4 && sample.size() < wanted &&
+                            std::all_of(sample.begin() + 1, sample.end(), [](char c) {
+                              return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+                            });
+      return cutShort ? TextEncoding::Utf8 : TextEncoding::Windows1250;
+    }
+    sample.remove_prefix(length);
+  }
+  return TextEncoding::Utf8;
+}
+
+std::string ToUtf8(std::string_view text, TextEncoding encoding) {
+  return encoding == TextEncoding::Windows1250 ? Windows1250ToUtf8(text) : std::string(text);
+}
+
+std::string FromUtf8(std::string_view text, TextEncoding encoding, bool& lossy) {
+  if (encoding == TextEncoding::Utf8) {
+    lossy = !IsValidUtf8(text);
+    return std::string(text);
+  }
+  std::string written = Utf8ToWindows1250(text);
+  lossy = Windows1250ToUtf8(written) != text;
+  return written;
+}
+
 }  // namespace batch

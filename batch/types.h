@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
+#include "batch/text_encoding.h"
 #include "renumbering/whole_number.h"
 
 namespace batch {
@@ -35,6 +38,8 @@ struct Diagnostic {
   // exactly as read: not made printable.
   std::string_view Text;
   bool Truncated = false;  // text is only the start of the line
+  // How the file writes Text (Where is UTF-8).
+  TextEncoding Encoding = TextEncoding::Utf8;
   // Where in the record the value was (a CSV column, a vCard property);
   // empty for a line of the line stream.
   std::string_view Where;
@@ -103,6 +108,19 @@ struct LineCounts {
            (*this)[renumbering::Outcome::Ambiguous] == 0;
   }
   LineCounts& operator+=(const LineCounts& other);
+};
+
+// The options do not fit the file (no such column, not a vCard, ...):
+// nothing was written. Detail, where there is one, says more ("its columns:
+// ...").
+class SetupError : public std::runtime_error {
+ public:
+  explicit SetupError(const std::string& what, std::string detail = {})
+      : std::runtime_error(what), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 // Input failed part way. Everything read before the failure has been written

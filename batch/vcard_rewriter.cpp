@@ -1,6 +1,7 @@
 #include "batch/vcard_rewriter.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -169,8 +170,12 @@ TelUri SplitTelUri(std::string_view value) {
 
 class VcardMachine {
  public:
-  VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options)
-      : sink_(sink), reporter_(reporter), format_(options.Format), read_(options.Read) {}
+  VcardMachine(Sink& sink, Reporter& reporter, const VcardOptions& options, TextEncoding encoding)
+      : sink_(sink),
+        reporter_(reporter),
+        format_(options.Format),
+        read_(options.Read),
+        encoding_(encoding) {}
 
   // A whole physical line, its ending included (none for a last line).
   void Line(std::string_view line);
@@ -213,6 +218,7 @@ class VcardMachine {
   Reporter& reporter_;
   Format format_;
   renumbering::ReadOptions read_;
+  TextEncoding encoding_;
   std::uint64_t line_ = 0;
   bool holding_ = false;
   // The property is quoted-printable and its last line ended with "=": the
@@ -382,7 +388,9 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
 
 void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::string_view reason,
                           std::string_view text) {
-  reporter_.Diagnose(QuotingDiagnostic(property.Line, outcome, reason, text, property.Name));
+  Diagnostic diagnostic = QuotingDiagnostic(property.Line, outcome, reason, text, property.Name);
+  diagnostic.Encoding = encoding_;
+  reporter_.Diagnose(diagnostic);
 }
 
 }  // namespace
@@ -455,16 +463,59 @@ class VcardFormat : public ChunkFormat {
 
 }  // namespace
 
+// Whether a line of sample (a UTF-8 byte-order mark aside) is BEGIN:VCARD.
+bool HasBeginVcard(std::string_view sample) {
+  constexpr std::string_view kBegin = "BEGIN:VCARD";
+  if (sample.starts_with("\xEF\xBB\xBF")) sample.remove_prefix(3);
+  while (!sample.empty()) {
+    const std::size_t newline = sample.find('\n');
+    const std::string_view line = renumbering::TrimBlanks(WithoutLineEnd(
+        sample.substr(0, newline == std::string_view::npos ? sample.size() : newline + 1)));
+    if (EqualsIgnoringCase(line, kBegin)) return true;
+    if (newline == std::string_view::npos) break;
+    sample.remove_prefix(newline + 1);
+  }
+  return false;
+}
+
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          Reporter& reporter) {
-  VcardMachine machine(sink, reporter, options);
+  // The first bytes say whether this is a vCard file at all, and its encoding.
+  // A read that fails is thrown again when the engine reads on, so that what
+  // was read before it is written first.
+  std::string sample(kEncodingSampleBytes, '\0');
+  std::size_t sampled = 0;
+  bool whole = false;
+  std::exception_ptr failure;
+  while (sampled < sample.size()) {
+    std::size_t got = 0;
+    try {
+      got = source.Read(sample.data() + sampled, sample.size() - sampled);
+    } catch (...) {
+      failure = std::current_exception();
+      break;
+    }
+    if (got == 0) {
+      whole = true;
+      break;
+    }
+    sampled += got;
+  }
+  sample.resize(sampled);
+  FailingAgain failedSource(failure, source);
+  if (options.RequireCard && !failure && !HasBeginVcard(sample)) {
+    throw VcardSetupError(whole ? "no BEGIN:VCARD line: not a vCard file"
+                                : "no BEGIN:VCARD line in its first 64 KiB: not a vCard file");
+  }
+  VcardResult result;
+  result.Encoding = options.Encoding.value_or(JudgeEncoding(sample, whole));
+  VcardMachine machine(sink, reporter, options, result.Encoding);
   VcardFormat format(machine);
   PipelineOptions pipeline;
   pipeline.ChunkBytes = kChunkBytes;
   // A longer line is not held: it is a property too long, whatever it is.
   pipeline.MaxRecordBytes = kMaxPropertyBytes + 1;
-  VcardResult result;
-  result.Counts = RunPipeline(source, {}, sink, reporter, format, pipeline);
+  result.Counts = RunPipeline(failedSource, sample, sink, reporter, format, pipeline);
   return result;
 }
 

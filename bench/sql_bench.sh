@@ -62,8 +62,10 @@ psql -c "CREATE EXTENSION precislovanie" \
   -c "INSERT INTO bands VALUES $bands"
 psql <<'SQL'
 -- What prevod() does, written without it: the notations of the table's
--- values ("P L", "P/L", "P-L", "(P) L", "PL", "+421 P L", "00421 P/L"), the
--- longest old prefix where none is separated, the bands; the value as given
+-- values ("P L", "P/L", "P-L", "(P) L", "PL", "+421 P L", "00421 P/L"), words
+-- before the number ("Ján 0814 20001"), the longest old prefix where none is
+-- separated, the bands, the numbers that read as today's mobile ones too
+-- (left as given), the country code kept as written; the value as given
 -- where it is no old number. Reads tables, hence STABLE.
 CREATE FUNCTION prevod_plpgsql(v text) RETURNS text
 LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
@@ -76,7 +78,8 @@ DECLARE
   newp text;
   lead text;
 BEGIN
-  m := regexp_match(v, '^([ \t]*)(\+421 ?(?:\(0\) ?)?|00421 ?(?:\(0\) ?)?)?(.*?)([ \t]*)$');
+  m := regexp_match(v,
+    '^((?:.*[^0-9 \t()/+-][ \t]+)?[ \t]*)(\+421 ?(?:\(0\) ?)?|00421 ?(?:\(0\) ?)?)?(.*?)([ \t]*)$');
   intl := m[2] IS NOT NULL;
   s := regexp_match(m[3], '^(?:\(([0-9]+)\) ?|([0-9]+)[ /-])([1-9][0-9]*(?: [0-9]+)*)$');
   IF s IS NOT NULL THEN
@@ -92,14 +95,17 @@ BEGIN
     SELECT o.old_prefix, o.new_prefix INTO pre, newp FROM old_prefixes o
       WHERE loc LIKE o.old_prefix || '%' ORDER BY length(o.old_prefix) DESC LIMIT 1;
     loc := substr(loc, length(pre) + 1);
+    IF pre IN ('091', '095') AND length(loc) = 7 THEN RETURN v; END IF;
   ELSE
     RETURN v;
   END IF;
   IF newp IS NULL OR loc !~ '^[1-9]' OR length(pre) + length(loc) > 10 THEN RETURN v; END IF;
+  IF pre IN ('0941', '0942', '0943', '0944') AND length(loc) = 6 THEN RETURN v; END IF;
   SELECT b.lead_digits INTO lead FROM bands b
     WHERE b.old_prefix = pre AND loc::bigint > b.above AND loc::bigint < b.below;
   loc := coalesce(lead, '') || loc;
-  RETURN m[1] || CASE WHEN intl THEN '+421' || substr(newp, 2) || loc
+  RETURN m[1] || CASE WHEN m[2] LIKE '+%' THEN '+421 ' || substr(newp, 2) || ' ' || loc
+                      WHEN intl THEN '00421 ' || substr(newp, 2) || ' ' || loc
                       ELSE newp || ' ' || loc END || m[4];
 END
 $$;
@@ -161,15 +167,23 @@ INSERT INTO old_prefixes VALUES $(cat "$work/mapping.sql");
 CREATE TABLE bands(old_prefix TEXT, above INTEGER, below INTEGER, lead_digits TEXT);
 INSERT INTO bands VALUES $bands;
 SQL
-# The same in one expression over telefon: the country code taken off, the
-# prefix split at its separator or found as the longest old prefix, the band's
-# lead digits, the number written back; telefon itself where any step fails.
+# The same in one expression over telefon: a word before the number and the
+# country code taken off, the prefix split at its separator or found as the
+# longest old prefix, the band's lead digits, the numbers that read as
+# today's mobile ones too left alone, the number written back with the
+# country code as written; telefon itself where any step fails.
 read -r -d '' sqlite_expression <<'SQL' || true
 coalesce((
-  WITH a(intl, body) AS (
-    SELECT CASE WHEN telefon GLOB '+421 *' OR telefon GLOB '00421 *' THEN 1 ELSE 0 END,
-           CASE WHEN telefon GLOB '+421 *' THEN substr(telefon, 6)
-                WHEN telefon GLOB '00421 *' THEN substr(telefon, 7) ELSE telefon END),
+  WITH w(word, t) AS (
+    SELECT CASE WHEN telefon GLOB '[^0-9(+ ]* [0-9(+]*'
+                THEN substr(telefon, 1, instr(telefon, ' ')) ELSE '' END,
+           CASE WHEN telefon GLOB '[^0-9(+ ]* [0-9(+]*'
+                THEN substr(telefon, instr(telefon, ' ') + 1) ELSE telefon END),
+  a(word, cc, intl, body) AS (
+    SELECT word, CASE WHEN t GLOB '+421 *' THEN '+421' WHEN t GLOB '00421 *' THEN '00421' ELSE '' END,
+           CASE WHEN t GLOB '+421 *' OR t GLOB '00421 *' THEN 1 ELSE 0 END,
+           CASE WHEN t GLOB '+421 *' THEN substr(t, 6)
+                WHEN t GLOB '00421 *' THEN substr(t, 7) ELSE t END FROM w),
   b(intl, pre, loc) AS (
     SELECT intl,
       CASE WHEN body GLOB '(*) *' THEN substr(body, 2, instr(body, ')') - 2)
@@ -185,17 +199,20 @@ coalesce((
            WHEN instr(body, ' ') THEN substr(body, instr(body, ' ') + 1)
            ELSE NULL END
     FROM a),
-  c(intl, pre, loc) AS (
+  c(intl, pre, loc, separated) AS (
     SELECT b.intl, CASE WHEN b.intl THEN '0' || pre ELSE pre END,
-           coalesce(loc, substr(a.body, length(pre) + 1))
+           coalesce(loc, substr(a.body, length(pre) + 1)), loc IS NOT NULL
     FROM b, a
     WHERE pre <> '' AND pre NOT GLOB '*[^0-9]*' AND (NOT b.intl OR pre NOT GLOB '0*'))
-  SELECT CASE WHEN intl THEN '+421' || substr(o.new_prefix, 2) ELSE o.new_prefix || ' ' END ||
+  SELECT a.word || CASE WHEN c.intl THEN a.cc || ' ' || substr(o.new_prefix, 2) || ' '
+                       ELSE o.new_prefix || ' ' END ||
          coalesce((SELECT lead_digits FROM bands d WHERE d.old_prefix = c.pre
                    AND CAST(loc AS INTEGER) > d.above AND CAST(loc AS INTEGER) < d.below), '') ||
          loc
-  FROM c JOIN old_prefixes o ON o.old_prefix = c.pre
+  FROM c JOIN old_prefixes o ON o.old_prefix = c.pre, a
   WHERE loc GLOB '[1-9]*' AND loc NOT GLOB '*[^0-9]*' AND length(c.pre) + length(loc) <= 10
+    AND NOT (c.pre IN ('0941', '0942', '0943', '0944') AND length(loc) = 6)
+    AND NOT (NOT c.separated AND c.pre IN ('091', '095') AND length(loc) = 7)
 ), telefon)
 SQL
 sqlite() { sqlite3 -batch "$db" -cmd ".load $sqlite_module" "$@"; }

@@ -10,7 +10,7 @@
 # name, the number, an address; CRLF), with its MB/s beside the stream's and
 # its peak memory. Then the stream on 1, 2, 4, 8 and all cores (taskset),
 # beside cat on as many, and beside another prevod (--compare, an older build)
-# in the same rounds.
+# in the same rounds; the CSV beside that prevod's too.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
 #                         [--csv-mb N] [--compare PATH]
@@ -178,6 +178,7 @@ for ((round = 1; round <= rounds; round++)); do
   run gawk gawk "$convert"
   run prevod "$prevod"
   [[ -z $csv ]] || run csv "$prevod" --csv "$csv" --column Telefón
+  [[ -z $csv || -z $compare ]] || run comparecsv "$compare" --csv "$csv" --column Telefón
   echo "   round $round: cat ${best[cat]}s mawk ${best[mawk]}s gawk ${best[gawk]}s prevod ${best[prevod]}s${csv:+ csv ${best[csv]}s} (best so far)"
 done
 
@@ -202,6 +203,11 @@ if [[ -n $csv ]]; then
     printf "   %.3f s (worst %.3f s), %.0f MB/s; the stream %.0f MB/s: %.2fx of it; peak RSS %d KB\n",
       s, w, mbs, streamMbs, mbs / streamMbs, rss
   }'
+fi
+
+if [[ -n $csv && -n $compare ]]; then
+  awk -v a="${best[csv]}" -v b="${best[comparecsv]}" 'BEGIN {
+    printf "   beside --compare in the same rounds: %.3f s against %.3f s: %.3fx its time\n", a, b, a / b }'
 fi
 
 # The stream by cores: the first 1, 2, 4, 8 and all usable ones.

@@ -18,8 +18,11 @@ std::string FailureMessage(std::string_view input) {
     return name + ": " + failure.code().message();
   } catch (const FileError& error) {
     return PrintableText(error.what());
-  } catch (const batch::CsvSetupError& error) {
-    return name + ": " + error.what();
+  } catch (const batch::SetupError& error) {
+    // Names from the file, made printable.
+    std::string message = name + ": " + PrintableText(error.what());
+    if (!error.Detail().empty()) message += "; " + PrintableText(error.Detail());
+    return message;
   } catch (const std::system_error& error) {
     return name + ": " + error.code().message();
   } catch (const std::exception& error) {

@@ -1,8 +1,9 @@
-// prevod --csv FILE and prevod --vcard FILE: their options. The mode itself
-// (TakesFiles, FilesUsageError, RunFiles) is a row of modes.h.
+// prevod --csv FILE... and prevod --vcard FILE...: their options. The mode
+// itself (TakesFiles, FilesUsageError, RunFiles) is a row of modes.h.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -11,14 +12,15 @@ class App;
 namespace prevod {
 
 struct FileModeArguments {
-  std::string CsvFile;
-  std::string VcardFile;
-  std::string Column;
+  std::vector<std::string> CsvFiles;
+  std::vector<std::string> VcardFiles;
+  std::vector<std::string> Columns;  // each --column, in order
   std::string Delimiter;
   bool NoHeader = false;
-  std::string KeepOriginal;
-  bool KeepOriginalGiven = false;
+  std::vector<std::string> KeepOriginal;  // each --keep-original, in order
+  std::string Encoding;
   std::string OutputFile;
+  bool OutputGiven = false;  // -o, even with an empty name
   bool Force = false;
   bool InPlace = false;
   bool NoBackup = false;

@@ -11,8 +11,8 @@ inline constexpr std::string_view kUsage =
     "       prevod [--json] [--] PREFIX LOCAL\n"
     "       prevod --table [--json]\n"
     "       prevod --text [--e164] [FILE]... [-]\n"
-    "       prevod --csv FILE --column NAME|NUMBER [OPTION]... [-o OUT | --in-place]\n"
-    "       prevod --vcard FILE [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--csv FILE)... (--column NAME|NUMBER)... [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n"
     "Run 'prevod --help' for more information.\n";
 
 inline constexpr std::string_view kDescription =

@@ -145,6 +145,10 @@ std::unique_ptr<OutputFile> OutputFile::InPlace(const std::string& path,
   file->original_ = original;
   if (backup) {
     file->backup_ = file->target_ + std::string(kBackupSuffix);
+    // Beside the file a symbolic link names, which the user may not know.
+    struct stat link {};
+    const bool isLink = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    file->shownBackup_ = isLink ? file->backup_ : path + std::string(kBackupSuffix);
     file->replaceBackup_ = replaceBackup;
     struct stat existing {};
     if (!replaceBackup && lstat(file->backup_.c_str(), &existing) == 0) {
@@ -216,6 +220,32 @@ void OutputFile::MakeBackup() {
     unlink(staged.c_str());
     throw FileError(backup_, error);
   }
+}
+
+bool OutputFile::SameAsOriginal() {
+  sink_->Flush();
+  struct stat written {};
+  if (fstat(fd_, &written) != 0) throw FileError(shownName_, errno);
+  if (written.st_size != original_.st_size) return false;
+  const int originalFd = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (originalFd < 0) throw FileError(shownName_, errno);
+  std::vector<char> ours(1 << 16);
+  std::vector<char> theirs(ours.size());
+  bool same = true;
+  for (off_t at = 0; same && at < written.st_size;) {
+    const ssize_t got = RetryOnInterrupt([&] { return pread(fd_, ours.data(), ours.size(), at); });
+    const ssize_t gotOriginal = got <= 0 ? got : RetryOnInterrupt([&] {
+      return pread(originalFd, theirs.data(), static_cast<std::size_t>(got), at);
+    });
+    if (got <= 0 || gotOriginal != got) {
+      same = false;  // a read error or a file that changed meanwhile: rewrite it
+      break;
+    }
+    same = std::memcmp(ours.data(), theirs.data(), static_cast<std::size_t>(got)) == 0;
+    at += got;
+  }
+  close(originalFd);
+  return same;
 }
 
 void OutputFile::Commit() {

@@ -45,8 +45,13 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   batch::Sink& Sink() { return *sink_; }
+  // In place: whether what was written is byte for byte the file as it is
+  // (flushes first). Throws FileError.
+  bool SameAsOriginal();
   // Flushes, syncs and puts the file in place. Throws FileError.
   void Commit();
+  // Where the original was kept, as the user named it; empty if nowhere.
+  const std::string& ShownBackup() const { return shownBackup_; }
 
  private:
   enum class Kind { New, Replace, Direct, InPlace };
@@ -59,6 +64,7 @@ class OutputFile {
   std::string shownName_;
   std::string temporary_;
   std::string backup_;
+  std::string shownBackup_;
   bool replaceBackup_ = false;
   struct stat original_ {};
   int fd_ = -1;

@@ -154,8 +154,8 @@ bool TakesText(const Options& options) {
 
 std::string TextUsageError(const Options& options) {
   if (options.Json) return std::string(messages::kTextAndJson);
-  if (!options.Inputs.empty() || options.Table || !options.Files.CsvFile.empty() ||
-      !options.Files.VcardFile.empty()) {
+  if (!options.Inputs.empty() || options.Table || !options.Files.CsvFiles.empty() ||
+      !options.Files.VcardFiles.empty()) {
     return std::string(messages::kTextAlone);
   }
   return {};

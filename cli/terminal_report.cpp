@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "batch/text_encoding.h"
 #include "cli/messages.h"
 
 namespace prevod {
@@ -75,7 +76,14 @@ void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic)
   }
   out += diagnostic.Reason;
   out += ": \"";
-  AppendPrintableText(out, diagnostic.Text);
+  // A Windows-1250 file's text shown in UTF-8, as the terminal reads it.
+  std::string decoded;
+  std::string_view text = diagnostic.Text;
+  if (diagnostic.Encoding == batch::TextEncoding::Windows1250) {
+    decoded = batch::Windows1250ToUtf8(text);
+    text = decoded;
+  }
+  AppendPrintableText(out, text);
   if (diagnostic.Truncated) out += messages::kTruncated;
   out += "\"\n";
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "batch/line_rewriter.h"
+#include "batch/value_conversion.h"
 #include "fuzz/require.h"
 
 namespace {
@@ -22,7 +23,7 @@ class CheckingReporter : public batch::Reporter {
  public:
   void Diagnose(const batch::Diagnostic& d) override {
     Require(d.Line > lastLine_);
-    Require(d.Outcome == Outcome::Unknown || d.Outcome == Outcome::Unreadable);
+    Require(batch::IsReported(d.Outcome));
     Require(!d.Reason.empty() && d.Text.size() <= batch::kMaxQuotedBytes);
     lastLine_ = d.Line;
     ++count_;
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t byOutcome = counts.Blank;
   for (const std::uint64_t count : counts.ByOutcome) byOutcome += count;
   Require(byOutcome == counts.Lines);
-  Require(reporter.count_ == counts[Outcome::Unknown] + counts[Outcome::Unreadable]);
+  Require(reporter.count_ ==
+          counts[Outcome::Unknown] + counts[Outcome::Unreadable] + counts[Outcome::Ambiguous]);
   Require(reporter.lastLine_ <= counts.Lines);
   Require(counts.EndsWithoutNewline == (!input.empty() && !input.ends_with('\n')));
   return 0;

@@ -25,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A fold may be dropped where a value got shorter; no line is ever added.
   fuzzing::Require(std::count(out.begin(), out.end(), '\n') <=
                    std::count(input.File.begin(), input.File.end(), '\n'));
-  if (whole.Counts[renumbering::Outcome::Converted] == 0) fuzzing::Require(out == input.File);
+  // Nothing converted (and, in E.164, nothing new or mobile rewritten in that
+  // form): the input, byte for byte.
+  const bool rewritesNew =
+      options.Format == batch::Format::E164 &&
+      whole.Counts[renumbering::Outcome::AlreadyNew] + whole.Counts[renumbering::Outcome::Mobile] !=
+          0;
+  if (whole.Counts[renumbering::Outcome::Converted] == 0 && !rewritesNew) {
+    fuzzing::Require(out == input.File);
+  }
   return 0;
 }

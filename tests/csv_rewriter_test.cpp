@@ -43,7 +43,7 @@ Rewritten Rewrite(std::string_view in, CsvOptions options, std::size_t piece) {
 
 CsvOptions Column(std::string column) {
   CsvOptions options;
-  options.Column = std::move(column);
+  options.Columns = {std::move(column)};
   return options;
 }
 
@@ -88,9 +88,9 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
   CsvOptions noHeader = Column("1");
   noHeader.Header = false;
   CsvOptions keep = Column("Phone");
-  keep.KeepOriginal = "Old phone";
+  keep.KeepOriginal = {"Old phone"};
   CsvOptions keepLast = Column("Phone");
-  keepLast.KeepOriginal = "Old, phone";
+  keepLast.KeepOriginal = {"Old, phone"};
   CsvOptions tabGiven = Column("P");
   tabGiven.Delimiter = '\t';
   const Case cases[] = {
@@ -138,14 +138,14 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
 
 TEST(CsvRewriterTest, KeptColumnNameIsWrittenInTheFilesEncoding) {
   CsvOptions options = Column("Telefón");
-  options.KeepOriginal = "Pôvodné";
+  options.KeepOriginal = {"Pôvodné"};
   const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
   EXPECT_EQ(run.Out, "Telef\xF3n,P\xF4vodn\xE9\r\n037 6320001,0814 20001\r\n");
 }
 
 TEST(CsvRewriterTest, KeptColumnNameCharactersWindows1250LacksBecomeQuestionMarks) {
   CsvOptions options = Column("Telefón");
-  options.KeepOriginal = "Pôvodné \xEF\xBF\xBD\xE2\x98\x8E";
+  options.KeepOriginal = {"Pôvodné \xEF\xBF\xBD\xE2\x98\x8E"};
   const Rewritten run = Rewrite("Telef\xF3n\r\n0814 20001\r\n", options, std::string_view::npos);
   EXPECT_EQ(run.Out, "Telef\xF3n,P\xF4vodn\xE9 ??\r\n037 6320001,0814 20001\r\n");
 }
@@ -177,7 +177,7 @@ TEST(CsvRewriterTest, CountsByOutcomeAndReportsWhatDidNotConvert) {
 TEST(CsvRewriterTest, GiantCellsPassThroughAndAreReported) {
   const std::string giant(3 * kMaxNumberCellBytes, '7');
   CsvOptions options = Column("Phone");
-  options.KeepOriginal = "Old";
+  options.KeepOriginal = {"Old"};
   const std::string in = "Phone,N\r\n\"" + giant + "\",a\r\n" + giant + "\r\n";
   const Rewritten run = Rewrite(in, options, 1000);
   EXPECT_EQ(run.Out, "Phone,Old,N\r\n\"" + giant + "\",,a\r\n" + giant + ",\r\n");
@@ -210,6 +210,152 @@ TEST(CsvRewriterTest, OptionsThatDoNotFitTheFileAreRefusedBeforeAnyOutput) {
       ADD_FAILURE() << "accepted: " << c.Message;
     } catch (const CsvSetupError& error) {
       EXPECT_EQ(error.what(), c.Message);
+    }
+    EXPECT_EQ(sink.Bytes(), "");
+  }
+}
+
+CsvOptions Columns(std::vector<std::string> columns) {
+  CsvOptions options;
+  options.Columns = std::move(columns);
+  return options;
+}
+
+// A folding of ASCII case alone, as cli/ gives a real one.
+std::string AsciiLower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+TEST(CsvRewriterTest, SeveralColumnsEachWithTheirOwnKeptColumnAndName) {
+  CsvOptions keepBoth = Columns({"Fax", "Phone"});
+  keepBoth.KeepOriginal = {"Old fax", "Old phone"};
+  CsvOptions folded = Columns({"PHONE", "3"});
+  folded.FoldName = AsciiLower;
+  const Case cases[] = {
+      {"by name and by number, in any order", "Phone;N;Fax\r\n0814 20001;x;0814 20002\r\n",
+       Columns({"3", "Phone"}), "Phone;N;Fax\r\n037 6320001;x;037 6320002\r\n"},
+      {"a record too short for the second column", "P,Q,R\n0814 20001\n0814 20001,a,0999 1\n",
+       Columns({"P", "R"}), "P,Q,R\n037 6320001\n037 6320001,a,0999 1\n"},
+      {"the kept columns follow their own, named in the order of the options",
+       "Phone,Fax\n0814 20001,0814 20002\n", keepBoth,
+       "Phone,Old phone,Fax,Old fax\n037 6320001,0814 20001,037 6320002,0814 20002\n"},
+      {"a name matched by its folded key", "Name,phone,x\nA,0814 20001,0814 20002\n", folded,
+       "Name,phone,x\nA,037 6320001,037 6320002\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : kPieceSizes) {
+      const Rewritten run = Rewrite(c.In, c.Options, piece);
+      EXPECT_EQ(run.Out, c.Out) << c.What << ", pieces of " << piece;
+    }
+  }
+  const Rewritten run =
+      Rewrite("Phone,Fax\n0999 1,n/a\n", Columns({"Fax", "Phone"}), std::string_view::npos);
+  EXPECT_EQ(run.Diagnostics,
+            (std::vector<std::string>{"2 Phone: unknown prefix: 0999 1", "2 Fax: letters: n/a"}));
+  EXPECT_EQ(run.Result.Counts[Outcome::Unknown] + run.Result.Counts[Outcome::Unreadable], 2u);
+}
+
+TEST(CsvRewriterTest, ASepLineAndBlankLinesBeforeTheHeaderAreKept) {
+  CsvOptions noHeader = Column("1");
+  noHeader.Header = false;
+  CsvOptions commaGiven = Column("Tel");
+  commaGiven.Delimiter = ',';
+  const Case cases[] = {
+      {"sep= as spreadsheets write it", "sep=;\r\nMeno;Tel\r\nA,B;0814 20001\r\n", Column("Tel"),
+       "sep=;\r\nMeno;Tel\r\nA,B;037 6320001\r\n"},
+      {"sep= after a byte-order mark, then blank lines",
+       "\xEF\xBB\xBFsep=,\n\n\r\nTel;x,y\n0814 20001,a;b\n", Column("Tel;x"),
+       "\xEF\xBB\xBFsep=,\n\n\r\nTel;x,y\n037 6320001,a;b\n"},
+      {"blank lines before the header", "\n\nN,Tel\n\nA,0814 20001\n", Column("Tel"),
+       "\n\nN,Tel\n\nA,037 6320001\n"},
+      {"no header: sep= is kept, the first record converts", "sep=;\n0814 20001;x\n", noHeader,
+       "sep=;\n037 6320001;x\n"},
+      {"--delimiter over sep=", "sep=;\nN,Tel\nA,0814 20001\n", commaGiven,
+       "sep=;\nN,Tel\nA,037 6320001\n"},
+      {"nothing but blank lines", "\n\r\n\n", Column("Tel"), "\n\r\n\n"},
+      {"sep= alone", "sep=;", Column("Tel"), "sep=;"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : kPieceSizes) {
+      const Rewritten run = Rewrite(c.In, c.Options, piece);
+      EXPECT_EQ(run.Out, c.Out) << c.What << ", pieces of " << piece;
+    }
+  }
+  // Line numbers count the lines before the header.
+  const Rewritten run = Rewrite("sep=;\n\nN;Tel\nA;0999 1\n", Column("Tel"), 1);
+  EXPECT_EQ(run.Diagnostics, std::vector<std::string>{"4 Tel: unknown prefix: 0999 1"});
+}
+
+// English programs write an ASCII header over Slovak names in Windows-1250.
+TEST(CsvRewriterTest, TheEncodingIsJudgedPastAnAsciiHeader) {
+  const std::string in = "Name,Phone,Note\r\nJ\xE1n,0814 20001,\r\n\x8Akoda,0999 1,\xE8\r\n";
+  CsvOptions options = Column("Phone");
+  options.KeepOriginal = {"Pôvodné"};
+  const Rewritten run = Rewrite(in, options, 3);
+  EXPECT_EQ(run.Result.Encoding, TextEncoding::Windows1250);
+  EXPECT_EQ(run.Out.substr(0, 25), "Name,Phone,P\xF4vodn\xE9,Note\r\n");
+  EXPECT_TRUE(run.Result.LossyKeptNames.empty());
+  // Past the sample the file is not read ahead: a late byte of Windows-1250
+  // leaves it UTF-8, and --encoding says better.
+  const std::string late = "Phone\n" + std::string(kEncodingSampleBytes, 'x') + "\n\xE8\n";
+  options.KeepOriginal = {"Pôvodné ☎"};
+  for (const std::size_t piece : kPieceSizes) {
+    EXPECT_EQ(Rewrite(late, options, piece).Result.Encoding, TextEncoding::Utf8) << piece;
+  }
+  options.Encoding = TextEncoding::Windows1250;
+  const Rewritten told = Rewrite(late, options, std::string_view::npos);
+  EXPECT_EQ(told.Out.substr(0, 16), "Phone,P\xF4vodn\xE9 ?\n");
+  EXPECT_EQ(told.Result.LossyKeptNames, std::vector<std::string>{"Pôvodné ☎"});
+}
+
+TEST(CsvRewriterTest, DiagnosticsSayTheFilesEncoding) {
+  struct Encoded : Reporter {
+    std::vector<TextEncoding> Encodings;
+    void Diagnose(const Diagnostic& d) override { Encodings.push_back(d.Encoding); }
+  };
+  for (const auto& [in, encoding] :
+       {std::pair{std::string("Tel\n\xE8\n"), TextEncoding::Windows1250},
+        std::pair{std::string("Tel\n\xC4\x8D\n"), TextEncoding::Utf8}}) {
+    StringSource source(in);
+    StringSink sink;
+    Encoded reporter;
+    RewriteCsv(source, sink, Column("Tel"), reporter);
+    EXPECT_EQ(reporter.Encodings, std::vector<TextEncoding>{encoding});
+  }
+}
+
+TEST(CsvRewriterTest, ColumnsThatDoNotFitAreRefusedWithWhatThereIs) {
+  CsvOptions folded = Column("TEL");
+  folded.FoldName = AsciiLower;
+  CsvOptions keepOne = Columns({"1", "2"});
+  keepOne.KeepOriginal = {"Old"};
+  const struct {
+    std::string In;
+    CsvOptions Options;
+    std::string Message;
+    std::string Detail;
+  } cases[] = {
+      {"Meno;Telef\xF3n\n", Column("Fax"), "no column named \"Fax\" in the header",
+       "its columns: \"Meno\", \"Telefón\""},
+      {"tel,Tel\n", folded, "more than one column named \"TEL\"; give its number", ""},
+      {"a,b\n", Columns({"b", "2"}), "column 2 is given twice", ""},
+      {"a\n", Column("2"), "column 2: the header has only 1 column", ""},
+      {"a,b\n", keepOne, "--keep-original goes once with each --column", ""},
+  };
+  for (const auto& c : cases) {
+    StringSource source(c.In);
+    StringSink sink;
+    Collected reporter;
+    try {
+      RewriteCsv(source, sink, c.Options, reporter);
+      ADD_FAILURE() << "accepted: " << c.Message;
+    } catch (const CsvSetupError& error) {
+      EXPECT_EQ(error.what(), c.Message);
+      EXPECT_EQ(error.Detail(), c.Detail);
     }
     EXPECT_EQ(sink.Bytes(), "");
   }

@@ -42,6 +42,54 @@ TEST(PrevodFileModesTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
   }
 }
 
+TEST(PrevodFileModesTest, SeveralFilesColumnsAndOutputsThatDoNotGoTogether) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"--csv", "a.csv", "--csv", "b.csv", "--column", "1"},
+       "several files go with --in-place (-o and standard output take one file)"},
+      {{"--vcard", "a.vcf", "--vcard", "b.vcf", "-o", "c.vcf"},
+       "several files go with --in-place (-o and standard output take one file)"},
+      {{"--vcard", "a.vcf", "--vcard", "-", "--in-place"},
+       "--in-place needs a file, not standard input"},
+      {{"--csv", "a.csv", "--column", "1", "--column", "2", "--keep-original", "Old"},
+       "--keep-original goes once with each --column, in the same order"},
+      {{"--csv", "a.csv", "--column", "1", "-o", ""},
+       "-o needs a file name (- is standard output)"},
+      {{"--csv", "a.csv", "--column", "1", "--encoding", "latin1"},
+       "--encoding: utf-8, windows-1250 or utf-16"},
+      {{"--encoding", "utf-8"}, "--encoding goes with --csv or --vcard"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.Args);
+    EXPECT_EQ(result.Status, kExitUsage) << c.Message;
+    EXPECT_EQ(result.Err.find("prevod: " + c.Message + "\n"), 0u) << result.Err;
+  }
+}
+
+TEST(PrevodFileModesTest, AFileThatIsNoVcardIsAnError) {
+  for (const std::string in : {"", "Meno;Telefon\n0814 20001\n", "TEL:0814 20001\n"}) {
+    const Result result = RunWith({"--vcard", "-"}, in);
+    EXPECT_EQ(result.Status, kExitFailure);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "prevod: (standard input): no BEGIN:VCARD line: not a vCard file\n");
+  }
+  const Result card = RunWith({"--vcard", "-", "-o", "-"},
+                              "\xEF\xBB\xBF\r\n begin:vcard \r\nTEL:0814 20001\r\nEND:VCARD\r\n");
+  EXPECT_EQ(card.Status, kExitAllConverted);
+  EXPECT_EQ(card.Out, "\xEF\xBB\xBF\r\n begin:vcard \r\nTEL:037 6320001\r\nEND:VCARD\r\n");
+}
+
+TEST(PrevodFileModesTest, OneOfEverythingIsSaidInTheSingular) {
+  const Result result = RunWith({"--csv", "-", "--column", "2"}, "a\n");
+  EXPECT_EQ(result.Err, "prevod: (standard input): column 2: the header has only 1 column\n");
+  const Result one = RunWith({"--csv", "-", "--column", "1"}, "Tel\n0814 20001\n");
+  EXPECT_EQ(one.Err,
+            "prevod: (standard input): 1 number: 1 converted, 0 already-new, 0 mobile, 0 unknown, "
+            "0 unreadable, 0 empty\n");
+}
+
 TEST(PrevodFileModesTest, CsvFromStandardInputReportsWithTheColumn) {
   const Result result = RunWith({"--csv", "-", "--column", "Tel", "--e164"},
                                 "Meno;Tel\r\nA;0814 20001\r\nB;0999 12345\r\nC;\r\n");
@@ -63,7 +111,9 @@ TEST(PrevodFileModesTest, ACsvThatDoesNotFitTheOptionsIsNamed) {
   const Result result = RunWith({"--csv", "-", "--column", "Phone"}, "Name,Tel\n");
   EXPECT_EQ(result.Status, kExitUsage);
   EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.Err, "prevod: (standard input): no column named \"Phone\" in the header\n");
+  EXPECT_EQ(result.Err,
+            "prevod: (standard input): no column named \"Phone\" in the header; its columns: "
+            "\"Name\", \"Tel\"\n");
 }
 
 TEST(PrevodFileModesTest, DiagnosticsOfALargeCsvComeInLineOrder) {

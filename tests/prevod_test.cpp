@@ -212,7 +212,9 @@ TEST(PrevodTest, AFailedOutputIsToldInEveryMode) {
   for (const std::vector<std::string>& command : commands) {
     std::vector<const char*> argv = {"prevod"};
     for (const std::string& arg : command) argv.push_back(arg.c_str());
-    batch::StringSource in("0814 20001\n");
+    // A vCard file needs a card.
+    batch::StringSource in(command.front() == "--vcard" ? "BEGIN:VCARD\nTEL:0814 20001\nEND:VCARD\n"
+                                                        : "0814 20001\n");
     FullSink out;
     std::ostringstream err;
     const int status = prevod::Run(static_cast<int>(argv.size()), argv.data(),

@@ -42,5 +42,33 @@ TEST(TextEncodingTest, WhatTheCodePageLacksBecomesAQuestionMark) {
   }
 }
 
+TEST(TextEncodingTest, AFileIsUtf8OnlyWhereItsSampleIsUtf8) {
+  struct Case {
+    const char* What;
+    std::string Sample;
+    bool Whole;
+    TextEncoding Judged;
+  };
+  const Case cases[] = {
+      {"ASCII", "Name,Phone\r\nA,0814 20001\r\n", true, TextEncoding::Utf8},
+      {"Slovak in UTF-8", "Meno\nJ\xC3\xA1n\n", true, TextEncoding::Utf8},
+      {"an ASCII header, Windows-1250 after it", "First Name\r\nJ\xE1n\r\n", true,
+       TextEncoding::Windows1250},
+      {"a sequence cut by the sample's end", "Meno\nJ\xC3", false, TextEncoding::Utf8},
+      {"... but not at the file's end", "Meno\nJ\xC3", true, TextEncoding::Windows1250},
+      {"a cut four-byte sequence", "x\xF0\x9F\x93", false, TextEncoding::Utf8},
+      {"a Windows-1250 byte at the sample's end is no start of a sequence", "x\x9A", false,
+       TextEncoding::Windows1250},
+      {"a lead byte and a byte that continues nothing",
+       "x\xC3"
+       "a",
+       false, TextEncoding::Windows1250},
+      {"empty", "", true, TextEncoding::Utf8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JudgeEncoding(c.Sample, c.Whole), c.Judged) << c.What;
+  }
+}
+
 }  // namespace
 }  // namespace batch

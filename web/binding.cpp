@@ -20,14 +20,15 @@
 #include <tuple>
 #include <vector>
 
-#include "ui/commands.h"
 #include "batch/csv_rewriter.h"
-#include "ui/form.h"
 #include "batch/line_rewriter.h"
-#include "renumbering/renumbering.h"
 #include "batch/stream.h"
+#include "batch/text_encoding.h"
 #include "batch/vcard_rewriter.h"
+#include "renumbering/renumbering.h"
 #include "renumbering/whole_number.h"
+#include "ui/commands.h"
+#include "ui/form.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ class KeptDiagnostics : public batch::Reporter {
                      {"where", std::string(diagnostic.Where)},
                      {"outcome", static_cast<int>(diagnostic.Outcome)},
                      {"reason", std::string(diagnostic.Reason)},
-                     {"text", std::string(diagnostic.Text)},
+                     {"text", batch::ToUtf8(diagnostic.Text, diagnostic.Encoding)},
                      {"truncated", diagnostic.Truncated}});
   }
   Json Take() {
@@ -339,12 +340,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(int vcard, const char* optionsJson) {
       counts = batch::RewriteVcard(source, sink, options, diagnostics).Counts;
     } else {
       batch::CsvOptions options;
-      options.Column = given.at("column").get<std::string>();
+      // One column, or a list of them.
+      const Json& column = given.at("column");
+      options.Columns = column.is_array() ? column.get<std::vector<std::string>>()
+                                          : std::vector<std::string>{column.get<std::string>()};
       const std::string delimiter = given.value("delimiter", "");
       if (!delimiter.empty()) options.Delimiter = delimiter == "tab" ? '\t' : delimiter.front();
       options.Header = given.value("header", true);
-      if (given.contains("keepOriginal"))
-        options.KeepOriginal = given.at("keepOriginal").get<std::string>();
+      if (given.contains("keepOriginal")) {
+        const Json& kept = given.at("keepOriginal");
+        options.KeepOriginal = kept.is_array() ? kept.get<std::vector<std::string>>()
+                                               : std::vector<std::string>{kept.get<std::string>()};
+      }
       options.Format = format;
       options.Threads = 1;
       const batch::CsvResult result = batch::RewriteCsv(source, sink, options, diagnostics);

@@ -154,6 +154,76 @@ wait "$pid" 2>/dev/null
 check "SIGTERM: original untouched, nothing left" test "$(ls -A "$dir")" = big.csv
 check "SIGTERM: same bytes" same "$dir/big.csv" "$work/big-original.csv"
 
+# Several files in place, each on its own; the summary says where the
+# original went. A file in which nothing changes is left as it was, with
+# no backup.
+dir=$work/several && mkdir "$dir"
+printf 'Meno;Telef\xc3\xb3n;Fax\r\nA;0814 20001;0814 20002\r\n' >"$dir/a.csv"
+printf 'Telef\xc3\xb3n\n037 6320001\n' >"$dir/same.csv"
+printf 'x,TELEFO\xcc\x81N\n1,0814 20001\n' >"$dir/b.csv"  # decomposed, upper case
+cp "$dir/same.csv" "$work/same-before.csv"
+touch -d 2001-06-30 "$dir/same.csv"
+"$prevod" --csv "$dir/a.csv" --csv "$dir/same.csv" --csv "$dir/b.csv" --column Telefón \
+  --in-place 2>"$work/err"
+check "several files: exit 0" test $? -eq 0
+check "several files: the first converted" \
+  test "$(cat "$dir/a.csv")" = "$(printf 'Meno;Telef\xc3\xb3n;Fax\r\nA;037 6320001;0814 20002\r')"
+check "several files: a name matched without case and normalization" \
+  test "$(tail -n 1 "$dir/b.csv")" = "1,037 6320001"
+check "several files: the summary names the backup" \
+  grep -q "a.csv: 1 number: 1 converted.*; the original is kept as $dir/a.csv.orig\$" "$work/err"
+check "nothing changed: said" \
+  grep -q "same.csv: 1 number: 0 converted.*: nothing changed: the file is left as it was, no backup made" "$work/err"
+check "nothing changed: no backup" test ! -e "$dir/same.csv.orig"
+check "nothing changed: the file not rewritten" test "$(stat -c %Y "$dir/same.csv")" = "$(date -d 2001-06-30 +%s)"
+check "nothing changed: no temporary file" no_temporary_files "$dir"
+"$prevod" --csv "$dir/a.csv.orig" --column Telefón --column 3 >"$work/out" 2>/dev/null
+check "two columns" test "$(tail -n 1 "$work/out")" = "$(printf 'A;037 6320001;037 6320002\r')"
+"$prevod" --csv "$dir/a.csv.orig" --column Fon 2>"$work/err"
+check "an unknown column: exit 2" test $? -eq 2
+check "an unknown column: the columns there are" \
+  grep -q "no column named \"Fon\" in the header; its columns: \"Meno\", \"Telefón\", \"Fax\"" "$work/err"
+
+# Excel's "Unicode text": tab-separated UTF-16LE with a byte-order mark,
+# rewritten in UTF-16; with nothing to convert, byte-identical. And BE.
+dir=$work/utf16 && mkdir "$dir"
+utf16le() { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; }
+printf 'Meno\tTelef\xc3\xb3n\r\nJ\xc3\xa1n\t0814 20001\r\nEva\t\xc4\x8d. 5\r\n' | utf16le >"$dir/u.txt"
+printf 'Meno\tTelef\xc3\xb3n\r\nJ\xc3\xa1n\t037 6320001\r\nEva\t\xc4\x8d. 5\r\n' | utf16le >"$work/u-new.txt"
+"$prevod" --csv "$dir/u.txt" --column Telefón --in-place 2>"$work/err"
+check "UTF-16: exit 1 for the unreadable cell" test $? -eq 1
+check "UTF-16: converted in UTF-16" same "$dir/u.txt" "$work/u-new.txt"
+check "UTF-16: the diagnostic in UTF-8" grep -q "u.txt:3: Telefón: .*\"č. 5\"" "$work/err"
+"$prevod" --csv "$dir/u.txt" --column 2 -o "$dir/again.txt" 2>/dev/null
+check "UTF-16: nothing to convert, byte-identical" same "$dir/again.txt" "$work/u-new.txt"
+{ printf '\xfe\xff'; printf 'Tel\n0814 20001\n' | iconv -f UTF-8 -t UTF-16BE; } >"$dir/be.txt"
+"$prevod" --csv "$dir/be.txt" --column Tel 2>/dev/null >"$work/out"
+check "UTF-16BE: written back in UTF-16BE" \
+  same "$work/out" <({ printf '\xfe\xff'; printf 'Tel\n037 6320001\n' | iconv -f UTF-8 -t UTF-16BE; })
+
+# English Outlook: an ASCII header over Windows-1250; --keep-original in
+# Windows-1250, diagnostics decoded; --encoding when the user knows better.
+printf 'First Name,Business Phone\r\n\x8akoda,0814 20001\r\nJ\xe1n,\xe8\xedslo\r\n' >"$work/outlook.csv"
+"$prevod" --csv "$work/outlook.csv" --column "business phone" --keep-original Pôvodné \
+  >"$work/out" 2>"$work/err"
+check "Windows-1250 past an ASCII header: the kept column's name" \
+  test "$(head -n 1 "$work/out")" = "$(printf 'First Name,Business Phone,P\xf4vodn\xe9\r')"
+check "Windows-1250: the diagnostic decoded" grep -q ':3: Business Phone: .*"číslo"' "$work/err"
+"$prevod" --csv "$work/outlook.csv" --column 2 --keep-original "Pôvodné ☎" >/dev/null 2>"$work/err"
+check "--keep-original: a character Windows-1250 lacks is warned of" \
+  grep -q "outlook.csv: --keep-original \"Pôvodné ☎\": characters Windows-1250 lacks are written as '?'" "$work/err"
+"$prevod" --csv "$work/outlook.csv" --column 2 --encoding utf-8 >/dev/null 2>"$work/err"
+check "--encoding utf-8: bytes that are not UTF-8 shown as U+FFFD" grep -q '"��slo"' "$work/err"
+
+# A file that holds no card is no vCard file; -o - is standard output.
+printf 'Meno;Telefon\n' >"$work/not.vcf"
+"$prevod" --vcard "$work/not.vcf" -o "$work/not-out.vcf" 2>"$work/err"
+check "no BEGIN:VCARD: exit 2" test $? -eq 2
+check "no BEGIN:VCARD: said" grep -q "not.vcf: no BEGIN:VCARD line: not a vCard file" "$work/err"
+check "no BEGIN:VCARD: no output file" test ! -e "$work/not-out.vcf"
+"$prevod" --vcard "$fixtures/addressbook_old.vcf" -o - >"$work/out" 2>/dev/null
+check "-o -: standard output" same "$work/out" "$fixtures/addressbook_new.vcf"
+
 # A progress line on a terminal for a run longer than a second (script(1)
 # gives prevod one), never in a pipe or a file.
 # A script file, not an exported function: script(1) runs its command with

@@ -45,7 +45,7 @@ std::vector<std::string> CsvCells(const std::vector<std::string>& values, batch:
     void Diagnose(const batch::Diagnostic&) override {}
   } quiet;
   batch::CsvOptions options;
-  options.Column = "1";
+  options.Columns = {"1"};
   options.Header = false;
   options.Delimiter = ';';
   options.Threads = 1;
