@@ -392,13 +392,15 @@ FastForm FormOf(const DecodedLine& line, const char* p) {
   form.Entry = line.Entry;
   form.Prefix = {p, line.Blank};
   form.Local = {p + line.Blank + 1, line.End - line.Blank - 1};
+  form.Verdict = line.Verdict;
+  form.Failure = line.Entry->FailureByLength[form.Local.size()];
   if (line.Rule >= 0) form.LeadDigits = line.Entry->Rules[line.Rule]->LeadDigits;
   return form;
 }
 
 template <bool kE164>
 FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* unknown,
-            std::size_t unknownRoom) {
+            std::size_t unknownRoom, bool ambiguousAsOld) {
   FastRun run;
   const char* const begin = bytes.data();
   const char* p = begin;
@@ -411,12 +413,16 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   while (p < end && written < last) {
     const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
     if (line.Entry == nullptr || line.Entry->LinesDecline) break;
-    // Ambiguous and unreadable lines are the full reader's to report.
-    if (line.Verdict != Outcome::Unknown && !Writes(line.Verdict)) break;
-    if (line.Verdict == Outcome::Unknown) {
-      if (unknowns == unknownRoom) break;
-      unknown[unknowns++] = {
-          .Line = lines, .Offset = static_cast<std::uint32_t>(p - begin), .Length = line.End};
+    if (!Writes(line.Verdict)) {
+      // Taken as old, an ambiguous number is the full reader's.
+      if (unknowns == unknownRoom || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) {
+        break;
+      }
+      unknown[unknowns++] = {.Line = lines,
+                             .Offset = static_cast<std::uint32_t>(p - begin),
+                             .Length = line.End,
+                             .Outcome = line.Verdict,
+                             .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1]};
       // Unchanged, in one block: the line is shorter.
       std::memcpy(written, p, kFastLineSlack);
       written += line.Consumed;
@@ -430,21 +436,21 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   run.Consumed = static_cast<std::size_t>(p - begin);
   run.Written = static_cast<std::size_t>(written - out);
   run.Lines = lines;
+  run.Listed = unknowns;
   return run;
 }
 
 }  // namespace
 
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
-                     renumbering::WholeConversion* unknown) {
+                     renumbering::WholeConversion* unknown, bool ambiguousAsOld) {
   if (bytes.empty()) return {};
   const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
   if (line.Entry == nullptr || line.Entry->LinesDecline) return {};
-  if (line.Verdict != Outcome::Unknown && !Writes(line.Verdict)) return {};
-  if (line.Verdict == Outcome::Unknown) {
-    if (unknown == nullptr) return {};
+  if (!Writes(line.Verdict)) {
+    if (unknown == nullptr || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) return {};
     *unknown = ConversionOf(FormOf(line, bytes.data()));
-    return {.Consumed = line.Consumed, .Written = 0, .Outcome = Outcome::Unknown};
+    return {.Consumed = line.Consumed, .Written = 0, .Outcome = line.Verdict};
   }
   return {.Consumed = line.Consumed,
           .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
@@ -453,9 +459,9 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
 }
 
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,
-                     FastUnknown* unknown, std::size_t unknownRoom) {
-  return e164 ? Run<true>(bytes, out, room, unknown, unknownRoom)
-              : Run<false>(bytes, out, room, unknown, unknownRoom);
+                     FastUnknown* unknown, std::size_t unknownRoom, bool ambiguousAsOld) {
+  return e164 ? Run<true>(bytes, out, room, unknown, unknownRoom, ambiguousAsOld)
+              : Run<false>(bytes, out, room, unknown, unknownRoom, ambiguousAsOld);
 }
 
 }  // namespace batch

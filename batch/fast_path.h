@@ -52,24 +52,29 @@ inline constexpr std::size_t kFastLineRoom = kMaxFastOutput + 2 + kFastLineSlack
 // ending to out (room for kMaxFastOutput + 2 + kFastLineSlack). Spares the
 // caller the search for the line's end. With unknown given, a line of the
 // form with an unknown prefix is decided too: nothing written, its
-// conversion in *unknown.
+// conversion in *unknown; so is one that is ambiguous or unreadable (a
+// local number too short, a wrong length), unless ambiguousAsOld leaves the
+// ambiguous ones to the full reader.
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
-                     renumbering::WholeConversion* unknown = nullptr);
+                     renumbering::WholeConversion* unknown = nullptr, bool ambiguousAsOld = false);
 
-// A line of the form with an unknown prefix that TryFastLines passed on
-// unchanged: where it is in the run's bytes.
+// A line of the form that does not convert (an unknown prefix, an ambiguous
+// or unreadable number), passed on unchanged by TryFastLines: where it is in
+// the run's bytes and why.
 struct FastUnknown {
   std::uint32_t Line = 0;    // lines of the run before it
   std::uint32_t Offset = 0;  // of its first byte
   std::uint32_t Length = 0;  // its text, its ending left out
+  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
 };
 
 struct FastRun {
   std::size_t Consumed = 0;  // bytes of the lines done, endings included
   std::size_t Written = 0;
   std::uint64_t Lines = 0;
-  // Lines by outcome: Converted, AlreadyNew, Mobile, Unknown.
-  std::array<std::uint64_t, 4> ByOutcome{};
+  std::size_t Listed = 0;  // lines passed on unchanged, in unknown
+  std::array<std::uint64_t, renumbering::kOutcomeCount> ByOutcome{};
 };
 
 // TryFastLine on the lines at the start of bytes, one after the other: a line
@@ -81,6 +86,7 @@ struct FastRun {
 // 4 GiB into bytes. The same answers in one call: the stream's loop over a
 // chunk.
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,
-                     FastUnknown* unknown = nullptr, std::size_t unknownRoom = 0);
+                     FastUnknown* unknown = nullptr, std::size_t unknownRoom = 0,
+                     bool ambiguousAsOld = false);
 
 }  // namespace batch

@@ -191,20 +191,19 @@ void LineFormat::Convert(Chunk& chunk) const {
       // The common form first, a run of lines at a time.
       output.EnsureRoom(2 * kFastLineRoom);
       const std::string_view bytes = input.substr(start);
-      const FastRun run =
-          TryFastLines(bytes, e164, output.Data() + output.Size(),
-                       output.Capacity() - output.Size(), unknown.data(), unknown.size());
+      const FastRun run = TryFastLines(bytes, e164, output.Data() + output.Size(),
+                                       output.Capacity() - output.Size(), unknown.data(),
+                                       unknown.size(), read_.AmbiguousAsOld);
       output.Resize(output.Size() + run.Written);
       for (std::size_t i = 0; i < run.ByOutcome.size(); ++i) {
         counts[static_cast<Outcome>(i)] += run.ByOutcome[i];
       }
-      // The lines of unknown prefix it passed on, in order.
-      for (std::size_t i = 0; i < run.ByOutcome[static_cast<std::size_t>(Outcome::Unknown)]; ++i) {
+      // The lines that do not convert it passed on, in order.
+      for (std::size_t i = 0; i < run.Listed; ++i) {
         const FastUnknown& at = unknown[i];
-        chunk.Diagnostics.Diagnose(
-            QuotingDiagnostic(line + at.Line + 1, Outcome::Unknown,
-                              renumbering::ReasonOf(Outcome::Unknown, ReadFailure::None),
-                              bytes.substr(at.Offset, at.Length)));
+        chunk.Diagnostics.Diagnose(QuotingDiagnostic(line + at.Line + 1, at.Outcome,
+                                                     renumbering::ReasonOf(at.Outcome, at.Failure),
+                                                     bytes.substr(at.Offset, at.Length)));
       }
       counts.Lines += run.Lines;
       line += run.Lines;
@@ -212,8 +211,7 @@ void LineFormat::Convert(Chunk& chunk) const {
       if (run.Lines != 0) counts.EndsWithoutNewline = input[start - 1] != '\n';
       if (start == input.size()) break;
       // Stopped for room, or at a line it does not decide.
-      if (output.Capacity() - output.Size() < 2 * kFastLineRoom ||
-          run.ByOutcome[static_cast<std::size_t>(Outcome::Unknown)] == unknown.size()) {
+      if (output.Capacity() - output.Size() < 2 * kFastLineRoom || run.Listed == unknown.size()) {
         continue;
       }
     }
@@ -224,8 +222,8 @@ void LineFormat::Convert(Chunk& chunk) const {
     std::optional<WholeConversion> read;
     if (fast) {
       WholeConversion unknown;
-      const FastLine fastLine =
-          TryFastLine(input.substr(start), e164, output.Data() + output.Size(), &unknown);
+      const FastLine fastLine = TryFastLine(
+          input.substr(start), e164, output.Data() + output.Size(), &unknown, read_.AmbiguousAsOld);
       if (fastLine.Consumed != 0) read = unknown;
     }
     const std::size_t newline = input.find('\n', start);

@@ -136,11 +136,11 @@ TEST(FastPathTest, RandomTexts) {
 TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
   std::mt19937_64 random(3);
   const std::vector<std::string> texts = {
-      "0814 20001",      "0814 39998", "0814 39999",  "0814 400001",
-      "087 30001",       "087 499998", "07 1234567",  "02 1234567",
-      "0905 123456",     "0999 12345", "037 6320001", "0814 0925",
-      "0814  20001",     "00 1",       "x",           "",
-      "0814 12345678901"};
+      "0814 20001",       "0814 39998",  "0814 39999",  "0814 400001",
+      "087 30001",        "087 499998",  "07 1234567",  "02 1234567",
+      "0905 123456",      "0999 12345",  "037 6320001", "0814 0925",
+      "0814  20001",      "00 1",        "x",           "",
+      "0814 12345678901", "0944 123456", "0814 1",      "0800 12345"};
   for (int round = 0; round < 20000; ++round) {
     std::string input;
     const int lines = 1 + static_cast<int>(random() % 12);
@@ -170,9 +170,14 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
         renumbering::WholeConversion conversion;
         const FastLine one = TryFastLine(bytes.substr(at), e164, line, &conversion);
         if (one.Consumed == 0) break;
-        if (one.Outcome == renumbering::Outcome::Unknown) {
+        const bool converts = one.Outcome == renumbering::Outcome::Converted ||
+                              one.Outcome == renumbering::Outcome::AlreadyNew ||
+                              one.Outcome == renumbering::Outcome::Mobile;
+        if (!converts) {
           if (unknowns == unknown.size()) break;
-          ASSERT_LT(unknowns, run.ByOutcome[3]) << input;
+          ASSERT_LT(unknowns, run.Listed) << input;
+          EXPECT_EQ(unknown[unknowns].Outcome, conversion.Outcome);
+          EXPECT_EQ(unknown[unknowns].Failure, conversion.Failure);
           EXPECT_EQ(unknown[unknowns].Line, count);
           EXPECT_EQ(unknown[unknowns].Offset, at);
           // Its text, its ending left out.
@@ -188,7 +193,7 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
       }
       EXPECT_EQ(run.Consumed, at) << input;
       EXPECT_EQ(run.Lines, count) << input;
-      EXPECT_EQ(run.ByOutcome[3], unknowns) << input;
+      EXPECT_EQ(run.Listed, unknowns) << input;
       EXPECT_EQ(std::string_view(out.data(), run.Written), expected) << input;
     }
   }
