@@ -67,12 +67,6 @@ std::size_t IndexOf(std::string_view prefix) {
   return kOffset[prefix.size()] + DigitsValue(prefix);
 }
 
-// Outcomes with a number to write.
-bool Writes(Outcome outcome) {
-  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
-         outcome == Outcome::Mobile;
-}
-
 std::array<PrefixEntry, kEntries> MakeEntries() {
   std::array<PrefixEntry, kEntries> table{};
   for (PrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
@@ -222,7 +216,7 @@ renumbering::WholeConversion ConversionOf(const FastForm& form) {
   Put(conversion.OldNumber, form.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
   Put(conversion.OldNumber, form.Local);
-  if (!Writes(conversion.Outcome)) return conversion;
+  if (!renumbering::HasNewNumber(conversion.Outcome)) return conversion;
   renumbering::NationalNumber& number = conversion.NewNumber;
   Put(number, form.Entry->NewPrefix);
   number.PrefixLength = number.Length;
@@ -258,7 +252,8 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return {};
   const Outcome outcome = form.Verdict;
-  if (!Writes(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  if (!renumbering::HasNewNumber(outcome))
+    return {.Decided = true, .Outcome = outcome, .Length = 0};
   return {.Decided = true,
           .Outcome = outcome,
           .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
@@ -413,7 +408,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   while (p < end && written < last) {
     const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
     if (line.Entry == nullptr || line.Entry->LinesDecline) break;
-    if (!Writes(line.Verdict)) {
+    if (!renumbering::HasNewNumber(line.Verdict)) {
       // Taken as old, an ambiguous number is the full reader's.
       if (unknowns == unknownRoom || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) {
         break;
@@ -447,7 +442,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   if (bytes.empty()) return {};
   const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
   if (line.Entry == nullptr || line.Entry->LinesDecline) return {};
-  if (!Writes(line.Verdict)) {
+  if (!renumbering::HasNewNumber(line.Verdict)) {
     if (unknown == nullptr || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) return {};
     *unknown = ConversionOf(FormOf(line, bytes.data()));
     return {.Consumed = line.Consumed, .Written = 0, .Outcome = line.Verdict};

@@ -40,9 +40,7 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
   if (truncated) object["truncated"] = true;
   object["outcome"] = std::string(renumbering::OutcomeName(conversion.Outcome));
   if (!reason.empty()) object["reason"] = std::string(reason);
-  const bool number = conversion.Outcome == Outcome::Converted ||
-                      conversion.Outcome == Outcome::AlreadyNew ||
-                      conversion.Outcome == Outcome::Mobile;
+  const bool number = renumbering::HasNewNumber(conversion.Outcome);
   if (number) {
     renumbering::NumberText buffer;
     object["national"] = std::string(renumbering::FormatNational(conversion.NewNumber, buffer));

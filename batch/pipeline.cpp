@@ -28,10 +28,13 @@ constexpr std::size_t kMaxBytesInFlight = 16 << 20;
 // The cores this process may run on (taskset, a container's CPU set), not
 // merely those of the machine; at least 1.
 unsigned UsableCores() {
+#if defined(__linux__)
+  // Elsewhere (WebAssembly) there is no affinity to ask.
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
   }
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -17,11 +17,6 @@ namespace {
 using fuzzing::Require;
 using renumbering::Outcome;
 
-bool IsNumberOfThePlan(Outcome outcome) {
-  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
-         outcome == Outcome::Mobile;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Require(!sql::OutcomeWord(answer).empty());
   Require(answer.Reason.empty() == !batch::IsReported(answer.Outcome));
-  if (!answer.E164.empty()) Require(IsNumberOfThePlan(answer.Outcome));
+  if (!answer.E164.empty()) Require(renumbering::HasNewNumber(answer.Outcome));
   // A value changes only where a number in it converted.
   if (answer.Changed) {
     Require(!answer.Rewritten.empty());

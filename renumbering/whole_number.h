@@ -135,6 +135,11 @@ WholeConversion ConvertWholeNumber(std::string_view text, const ReadOptions& opt
 // "converted", "already-new", "mobile", "unknown", "unreadable",
 // "ambiguous", "foreign".
 std::string_view OutcomeName(Outcome outcome);
+// Outcomes that have a number in the new plan to write.
+inline bool HasNewNumber(Outcome outcome) {
+  return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
+         outcome == Outcome::Mobile;
+}
 // Outcomes rare enough that a summary names them only where there are some.
 inline bool IsRareOutcome(Outcome outcome) {
   return outcome == Outcome::Ambiguous || outcome == Outcome::Foreign;

@@ -4,15 +4,6 @@
 
 namespace sql {
 
-namespace {
-
-bool HasNumber(renumbering::Outcome outcome) {
-  return outcome == renumbering::Outcome::Converted ||
-         outcome == renumbering::Outcome::AlreadyNew || outcome == renumbering::Outcome::Mobile;
-}
-
-}  // namespace
-
 ValueAnswer RewriteValue(std::string_view value) {
   ValueAnswer answer;
   // Read as a CSV cell is: every number in it, the bytes around them kept.
@@ -21,25 +12,22 @@ ValueAnswer RewriteValue(std::string_view value) {
   bool converted = false;
   renumbering::WholeConversion single;
   std::string rewritten;
-  answer.Changed =
-      batch::RewriteValueNumbers(value, batch::ValueOptions{}, rewritten,
-                                 [&](const renumbering::FoundNumber& found, std::string_view) {
-                                   const renumbering::WholeConversion& conversion =
-                                       found.Conversion;
-                                   if (++numbers == 1) single = conversion;
-                                   // The value's outcome: the first number that did not
-                                   // convert, else converted where one did, else the first's.
-                                   if (failed) return;
-                                   if (batch::IsReported(conversion.Outcome)) {
-                                     failed = true;
-                                     answer.Outcome = conversion.Outcome;
-                                     answer.Reason =
-                                         batch::ReasonOf(conversion.Outcome, conversion.Failure);
-                                   } else if (conversion.Outcome ==
-                                              renumbering::Outcome::Converted) {
-                                     converted = true;
-                                   }
-                                 });
+  answer.Changed = batch::RewriteValueNumbers(
+      value, batch::ValueOptions{}, rewritten,
+      [&](const renumbering::FoundNumber& found, std::string_view) {
+        const renumbering::WholeConversion& conversion = found.Conversion;
+        if (++numbers == 1) single = conversion;
+        // The value's outcome: the first number that did not
+        // convert, else converted where one did, else the first's.
+        if (failed) return;
+        if (batch::IsReported(conversion.Outcome)) {
+          failed = true;
+          answer.Outcome = conversion.Outcome;
+          answer.Reason = batch::ReasonOf(conversion.Outcome, conversion.Failure);
+        } else if (conversion.Outcome == renumbering::Outcome::Converted) {
+          converted = true;
+        }
+      });
   if (answer.Changed) answer.Rewritten = std::move(rewritten);
   if (failed) return answer;
   if (numbers == 0) {
@@ -49,7 +37,7 @@ ValueAnswer RewriteValue(std::string_view value) {
   }
   answer.Outcome = converted ? renumbering::Outcome::Converted : single.Outcome;
   // E.164 only where the value is one number of the plan.
-  if (numbers == 1 && HasNumber(single.Outcome)) {
+  if (numbers == 1 && renumbering::HasNewNumber(single.Outcome)) {
     renumbering::NumberText buffer;
     answer.E164 = renumbering::FormatE164(single.NewNumber, buffer);
   }

@@ -6,11 +6,9 @@
 // An answer stays valid until the next call of the same function.
 
 #include <emscripten.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -368,13 +366,3 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(int vcard, const char* optionsJson) {
 }
 
 }  // extern "C"
-
-// Emscripten's C library has no CPU affinity. The rewriters run on the
-// calling thread here; asked for the cores, they get the fallback answer.
-extern "C" int sched_getaffinity(pid_t, std::size_t, cpu_set_t*) {
-  errno = ENOSYS;
-  return -1;
-}
-extern "C" int __sched_cpucount(std::size_t, const cpu_set_t*) {
-  return 1;
-}
