@@ -13,7 +13,6 @@
 #include "batch/column_names.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
-#include "batch/value_conversion.h"
 
 namespace batch {
 
@@ -246,7 +245,7 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.Format = options.Format, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -317,7 +316,7 @@ class CsvMachine {
 
   Sink* sink_;
   Reporter* reports_;
-  ValueOptions values_;
+  renumbering::ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
   char delimiter_;
   TextEncoding encoding_;
@@ -528,7 +527,7 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     // (="0814 20001" quoted) among them: a number holds no quote.
     const std::string_view value = parts.Readable ? parts.Core : raw;
     rewritten_.clear();
-    const bool changed = RewriteValueNumbers(
+    const bool changed = renumbering::RewriteValueNumbers(
         value, values_, rewritten_,
         [&](const renumbering::FoundNumber& found, std::string_view text) {
           const renumbering::WholeConversion& conversion = found.Conversion;
@@ -541,8 +540,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             return;
           }
           ++result_.Counts[conversion.Outcome];
-          if (IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
+          if (renumbering::IsReported(conversion.Outcome)) {
+            Report(conversion.Outcome,
+                   renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
           }
         });
     if (changed) {
