@@ -108,7 +108,7 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
       batch::workbook::WorkbookOptions workbook;
       workbook.Columns = arguments.Columns;
       workbook.Sheets = arguments.Sheets;
-      workbook.Values.Format = options.Format();
+      workbook.Values.E164 = options.E164;
       workbook.Values.Read = options.Read();
       workbook.FoldName = FoldName;
       std::unique_ptr<OutputFile> output;

@@ -7,10 +7,11 @@ namespace batch::workbook {
 namespace {
 
 // Whether RewriteValueNumbers writes this number anew.
-bool Rewritten(const renumbering::WholeConversion& conversion, const ValueOptions& options) {
+bool Rewritten(const renumbering::WholeConversion& conversion,
+               const renumbering::ValueOptions& options) {
   using renumbering::Outcome;
   return conversion.Outcome == Outcome::Converted ||
-         (options.Format == Format::E164 &&
+         (options.E164 &&
           (conversion.Outcome == Outcome::AlreadyNew || conversion.Outcome == Outcome::Mobile));
 }
 
@@ -22,7 +23,11 @@ std::string JoinedText(const std::vector<CellSegment>& segments) {
   return value;
 }
 
-CellAnswer RewriteCellText(const std::vector<CellSegment>& segments, const ValueOptions& options) {
+CellAnswer RewriteCellText(const std::vector<CellSegment>& segments,
+                           const renumbering::ValueOptions& options) {
+  using renumbering::IsReported;
+  using renumbering::ReasonOf;
+  using renumbering::RewriteValueNumbers;
   CellAnswer answer;
   const std::string value = JoinedText(segments);
   if (renumbering::TrimBlanks(value).empty()) {

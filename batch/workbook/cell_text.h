@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/value_conversion.h"
+#include "renumbering/value_reader.h"
 
 namespace batch::workbook {
 
@@ -41,7 +41,8 @@ inline constexpr std::string_view kSplitAcrossRuns =
 
 // The numbers of the value the segments make, rewritten where each lies
 // within one editable segment; one that does not is reported, not guessed.
-CellAnswer RewriteCellText(const std::vector<CellSegment>& segments, const ValueOptions& options);
+CellAnswer RewriteCellText(const std::vector<CellSegment>& segments,
+                           const renumbering::ValueOptions& options);
 
 // The cell's bytes with each changed editable segment replaced by its new
 // text, escaped as XML needs.

@@ -197,8 +197,8 @@ CellAnswer OdsRewriter::NumberCell(std::string_view bytes, const Cell& cell,
     XmlAttribute stringValue;
     if (cell.HasStringValue && FindAttribute(edited, names_.Office + "string-value", stringValue)) {
       std::string value;
-      RewriteValueNumbers(Decoded(stringValue.RawValue), options_.Values, value,
-                          [](const renumbering::FoundNumber&, std::string_view) {});
+      renumbering::RewriteValueNumbers(Decoded(stringValue.RawValue), options_.Values, value,
+                                       [](const renumbering::FoundNumber&, std::string_view) {});
       std::string raw;
       AppendEscaped(value, raw, true);
       edited = WithAttribute(edited, stringValue, raw);

@@ -155,7 +155,7 @@ void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view ce
   }
   for (const CellFinding& finding : answer.Findings) {
     counts[finding.Outcome] += times;
-    if (IsReported(finding.Outcome)) {
+    if (renumbering::IsReported(finding.Outcome)) {
       reporter.Diagnose({.Sheet = sheet,
                          .Cell = cell,
                          .Outcome = finding.Outcome,

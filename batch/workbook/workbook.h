@@ -11,8 +11,8 @@
 
 #include "batch/stream.h"
 #include "batch/types.h"
-#include "batch/value_conversion.h"
 #include "batch/workbook/compression.h"
+#include "renumbering/value_reader.h"
 
 namespace batch::workbook {
 
@@ -25,7 +25,7 @@ struct WorkbookOptions {
   // The sheets, by name or number from 1; none: every sheet whose header row
   // (its first non-empty row) has the columns.
   std::vector<std::string> Sheets;
-  ValueOptions Values;
+  renumbering::ValueOptions Values;
   // The key a header name is compared by where no name is the same (case
   // and normalization folded); unset: only blanks around it are ignored.
   std::function<std::string(std::string_view)> FoldName;

@@ -361,12 +361,13 @@ CellAnswer XlsxRewriter::NumberCell(const SheetInfo& sheet, std::string_view byt
     return answer;
   }
   if (!cell.HasValue) {
-    answer.Blank = true;
+    answer.Blank = !cell.Formula;  // a formula never computed has no text
     return answer;
   }
   const std::vector<CellSegment> value{{.Editable = true, .Text = cell.Value}};
   answer = RewriteCellText(value, options_.Values);
   const bool number = cell.Type.empty() || cell.Type == "n";
+  if (cell.Formula && answer.Blank) return {};
   if (cell.Formula || cell.Type == "str") {
     for (CellFinding& finding : answer.Findings) {
       if (finding.Outcome == Outcome::Converted) {
@@ -415,7 +416,7 @@ void XlsxRewriter::Encode(std::uint32_t index, const CellAnswer& answer) {
   answers_ += static_cast<char>(count);
   for (std::size_t i = 0; i < count; ++i) {
     const CellFinding& finding = answer.Findings[i];
-    const bool reported = IsReported(finding.Outcome);
+    const bool reported = renumbering::IsReported(finding.Outcome);
     answers_ += static_cast<char>(static_cast<unsigned>(finding.Outcome) | (reported ? 0x80U : 0U));
     if (!reported) continue;
     auto reason = std::find(reasons_.begin(), reasons_.end(), finding.Reason);

@@ -170,6 +170,7 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
   const std::string_view view = inMemory_ ? whole_ : std::string_view(buffer_);
   const std::size_t p = static_cast<std::size_t>(pos_ - base_);
   const std::string_view rest = view.substr(p);
+  token.Name = {};
   const auto finish = [&](XmlKind kind, std::size_t length) {
     token.Kind = kind;
     token.Begin = pos_;
