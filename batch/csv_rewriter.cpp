@@ -344,7 +344,7 @@ class CsvMachine {
   // The number columns' place in columns_, by field; kNoSlot for the others.
   std::vector<std::uint32_t> slotOf_;
   std::uint64_t firstTargets_ = 0;  // the number columns among the first 64, a bit each
-  std::uint32_t slot_ = 0;            // in columns_, of the cell being read
+  std::uint32_t slot_ = 0;          // in columns_, of the cell being read
   bool headerRecord_;
 
   State state_ = State::FieldStart;
@@ -751,8 +751,6 @@ class CsvFormat : public ChunkFormat {
   std::optional<CsvMachine> inOrder_;
 };
 
-}  // namespace
-
 // The delimiter of a "sep=;" line as spreadsheets write it first, or none.
 std::optional<char> SepLineDelimiter(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -768,6 +766,8 @@ std::optional<char> SepLineDelimiter(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line == "\n" || line == "\r\n";
 }
+
+}  // namespace
 
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);

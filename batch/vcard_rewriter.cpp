@@ -461,8 +461,6 @@ class VcardFormat : public ChunkFormat {
   VcardMachine& machine_;
 };
 
-}  // namespace
-
 // Whether a line of sample (a UTF-8 byte-order mark aside) is BEGIN:VCARD.
 bool HasBeginVcard(std::string_view sample) {
   constexpr std::string_view kBegin = "BEGIN:VCARD";
@@ -477,6 +475,8 @@ bool HasBeginVcard(std::string_view sample) {
   }
   return false;
 }
+
+}  // namespace
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          Reporter& reporter) {

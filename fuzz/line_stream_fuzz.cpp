@@ -11,6 +11,7 @@
 
 #include "batch/line_rewriter.h"
 #include "batch/value_conversion.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 
 namespace {

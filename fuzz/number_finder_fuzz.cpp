@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "batch/fast_path.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/number_finder.h"
 

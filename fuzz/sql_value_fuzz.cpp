@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "batch/value_conversion.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/whole_number.h"
 #include "sql/value.h"
