@@ -767,8 +767,6 @@ class CsvFormat : public ChunkFormat {
   std::optional<CsvMachine> inOrder_;
 };
 
-}  // namespace
-
 // The delimiter of a "sep=;" line as spreadsheets write it first, or none.
 std::optional<char> SepLineDelimiter(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -784,6 +782,8 @@ std::optional<char> SepLineDelimiter(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line == "\n" || line == "\r\n";
 }
+
+}  // namespace
 
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
