@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "batch/column_names.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
 
@@ -113,26 +114,7 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
     throw CsvSetupError("--column " + column +
                         ": a column is named only with a header; give its number");
   }
-  const auto matching = [&](auto&& same) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (same(names[i])) found.push_back(i);
-    }
-    return found;
-  };
-  // The same name; else the same but for blanks around it; else the same
-  // key, where only one column has it.
-  std::vector<std::size_t> found =
-      matching([&](const std::string& name) { return name == column; });
-  if (found.empty()) {
-    found =
-        matching([&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(column); });
-  }
-  if (found.empty() && options.FoldName) {
-    const std::string key = options.FoldName(TrimBlanks(column));
-    found = matching(
-        [&](const std::string& name) { return options.FoldName(TrimBlanks(name)) == key; });
-  }
+  const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
   if (found.empty()) {
     throw CsvSetupError("no column named \"" + column + "\" in the header", ColumnList(names));
   }
