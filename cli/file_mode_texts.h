@@ -34,7 +34,8 @@ inline constexpr std::string_view kOutputEmpty = "-o needs a file name (- is sta
 inline constexpr std::string_view kKeepOriginalCount =
     "--keep-original goes once with each --column, in the same order";
 inline constexpr std::string_view kBadEncoding = "--encoding: utf-8, windows-1250 or utf-16";
-inline constexpr std::string_view kEncodingWithoutFile = "--encoding goes with --csv or --vcard";
+inline constexpr std::string_view kEncodingWithoutFile =
+    "--encoding goes with --csv, --vcard or --text";
 inline constexpr std::string_view kColumnNeeded = "--csv needs --column NAME or NUMBER";
 inline constexpr std::string_view kCsvOnly =
     "--column, --delimiter, --no-header and --keep-original go with --csv";

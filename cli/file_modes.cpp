@@ -66,19 +66,6 @@ class FileReporter : public NamedReporter {
   std::uint64_t size_;
 };
 
-// What --encoding says.
-enum class EncodingChoice : std::uint8_t { Judged, Utf8, Windows1250, Utf16 };
-
-std::optional<EncodingChoice> ReadEncoding(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.empty()) return EncodingChoice::Judged;
-  if (lower == "utf-8" || lower == "utf8") return EncodingChoice::Utf8;
-  if (lower == "windows-1250" || lower == "cp1250") return EncodingChoice::Windows1250;
-  if (lower == "utf-16" || lower == "utf16") return EncodingChoice::Utf16;
-  return std::nullopt;
-}
-
 bool AnyFileOption(const FileModeArguments& arguments) {
   return !arguments.CsvFiles.empty() || !arguments.VcardFiles.empty() ||
          !arguments.Columns.empty() || !arguments.Delimiter.empty() || arguments.NoHeader ||
@@ -210,6 +197,16 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
 }
 
 }  // namespace
+
+std::optional<EncodingChoice> ReadEncoding(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.empty()) return EncodingChoice::Judged;
+  if (lower == "utf-8" || lower == "utf8") return EncodingChoice::Utf8;
+  if (lower == "windows-1250" || lower == "cp1250") return EncodingChoice::Windows1250;
+  if (lower == "utf-16" || lower == "utf16") return EncodingChoice::Utf16;
+  return std::nullopt;
+}
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
   // One file a flag, as --input: an operand after a file is no file.

@@ -2,7 +2,10 @@
 // itself (TakesFiles, FilesUsageError, RunFiles) is a row of modes.h.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -28,6 +31,10 @@ struct FileModeArguments {
   bool InPlace = false;
   bool NoBackup = false;
 };
+
+// What --encoding says; none where it names no encoding prevod reads.
+enum class EncodingChoice : std::uint8_t { Judged, Utf8, Windows1250, Utf16 };
+std::optional<EncodingChoice> ReadEncoding(std::string_view text);
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);
 // --xlsx, --ods and --sheet (cli/workbook_mode.cpp).

@@ -63,6 +63,7 @@ inline constexpr std::string_view kPrefixLocalOptions = "PREFIX LOCAL takes no -
 inline constexpr std::string_view kTextAndJson = "--text and --json exclude each other";
 inline constexpr std::string_view kTextAlone =
     "--text takes files as operands, no --input, --table, --csv or --vcard";
+inline constexpr std::string_view kTextEncoding = "--encoding with --text: utf-8 or windows-1250";
 inline constexpr std::string_view kNumber = "number";
 inline constexpr std::string_view kNumbers = "numbers";
 inline constexpr std::string_view kLine = "line";

@@ -5,6 +5,7 @@
 
 #include "cli/failure.h"
 #include "cli/fd_stream.h"
+#include "cli/file_modes.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
 #include "cli/terminal_report.h"
@@ -159,8 +160,26 @@ std::string TextUsageError(const Options& options) {
       !options.Files.OdsFiles.empty()) {
     return std::string(messages::kTextAlone);
   }
+  const std::optional<EncodingChoice> encoding = ReadEncoding(options.Files.Encoding);
+  if (!encoding || *encoding == EncodingChoice::Utf16) return std::string(messages::kTextEncoding);
   return {};
 }
+
+namespace {
+
+// What --encoding says for running text; unset: judged from it.
+std::optional<batch::TextEncoding> TextEncodingOf(std::string_view argument) {
+  switch (ReadEncoding(argument).value_or(EncodingChoice::Judged)) {
+    case EncodingChoice::Utf8:
+      return batch::TextEncoding::Utf8;
+    case EncodingChoice::Windows1250:
+      return batch::TextEncoding::Windows1250;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
 
 // prevod --text FILE...: running text, a file after another, "-" or none
 // for standard input.
@@ -171,6 +190,7 @@ int RunText(const Options& options, const Streams& streams) {
                   {.Format = options.Format(),
                    .Read = options.Read(),
                    .Text = true,
+                   .Encoding = TextEncodingOf(options.Files.Encoding),
                    .MaxLineBytes = batch::kMaxTextLineBytes},
                   streams);
 }
