@@ -10,9 +10,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "batch/column_names.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
-#include "batch/value_conversion.h"
 
 namespace batch {
 
@@ -171,26 +171,7 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
     throw CsvSetupError("--column " + column +
                         ": a column is named only with a header; give its number");
   }
-  const auto matching = [&](auto&& same) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (same(names[i])) found.push_back(i);
-    }
-    return found;
-  };
-  // The same name; else the same but for blanks around it; else the same
-  // key, where only one column has it.
-  std::vector<std::size_t> found =
-      matching([&](const std::string& name) { return name == column; });
-  if (found.empty()) {
-    found =
-        matching([&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(column); });
-  }
-  if (found.empty() && options.FoldName) {
-    const std::string key = options.FoldName(TrimBlanks(column));
-    found = matching(
-        [&](const std::string& name) { return options.FoldName(TrimBlanks(name)) == key; });
-  }
+  const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
   if (found.empty()) {
     throw CsvSetupError("no column named \"" + column + "\" in the header", ColumnList(names));
   }
@@ -264,7 +245,7 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.Format = options.Format, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -335,7 +316,7 @@ class CsvMachine {
 
   Sink* sink_;
   Reporter* reports_;
-  ValueOptions values_;
+  renumbering::ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
   char delimiter_;
   TextEncoding encoding_;
@@ -344,7 +325,7 @@ class CsvMachine {
   // The number columns' place in columns_, by field; kNoSlot for the others.
   std::vector<std::uint32_t> slotOf_;
   std::uint64_t firstTargets_ = 0;  // the number columns among the first 64, a bit each
-  std::uint32_t slot_ = 0;            // in columns_, of the cell being read
+  std::uint32_t slot_ = 0;          // in columns_, of the cell being read
   bool headerRecord_;
 
   State state_ = State::FieldStart;
@@ -546,7 +527,7 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     // (="0814 20001" quoted) among them: a number holds no quote.
     const std::string_view value = parts.Readable ? parts.Core : raw;
     rewritten_.clear();
-    const bool changed = RewriteValueNumbers(
+    const bool changed = renumbering::RewriteValueNumbers(
         value, values_, rewritten_,
         [&](const renumbering::FoundNumber& found, std::string_view text) {
           const renumbering::WholeConversion& conversion = found.Conversion;
@@ -559,8 +540,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             return;
           }
           ++result_.Counts[conversion.Outcome];
-          if (IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
+          if (renumbering::IsReported(conversion.Outcome)) {
+            Report(conversion.Outcome,
+                   renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
           }
         });
     if (changed) {
@@ -751,8 +733,6 @@ class CsvFormat : public ChunkFormat {
   std::optional<CsvMachine> inOrder_;
 };
 
-}  // namespace
-
 // The delimiter of a "sep=;" line as spreadsheets write it first, or none.
 std::optional<char> SepLineDelimiter(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -768,6 +748,8 @@ std::optional<char> SepLineDelimiter(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line == "\n" || line == "\r\n";
 }
+
+}  // namespace
 
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
