@@ -7,12 +7,6 @@
 
 namespace batch::workbook {
 
-// Each format's rewriter (xlsx.cpp, ods.cpp).
-WorkbookResult RewriteXlsx(const ZipArchive& archive, const WorkbookOptions& options,
-                           Compression& compression, Sink& sink, CellReporter& reporter);
-WorkbookResult RewriteOds(const ZipArchive& archive, const WorkbookOptions& options,
-                          Compression& compression, Sink& sink, CellReporter& reporter);
-
 PartStream::PartStream(const ZipArchive& archive, const ZipEntry& entry, Compression& compression,
                        Sink* out)
     : reader_(archive, entry, compression),

@@ -70,6 +70,12 @@ std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
 void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
            std::uint64_t times, LineCounts& counts, CellReporter& reporter);
 
+// Each format's rewriter (xlsx.cpp, ods.cpp).
+WorkbookResult RewriteXlsx(const ZipArchive& archive, const WorkbookOptions& options,
+                           Compression& compression, Sink& sink, CellReporter& reporter);
+WorkbookResult RewriteOds(const ZipArchive& archive, const WorkbookOptions& options,
+                          Compression& compression, Sink& sink, CellReporter& reporter);
+
 // Attribute value (decoded) of the tag, or empty.
 std::string AttributeText(std::string_view tag, std::string_view name);
 // The tag with the value of an attribute replaced (the raw value given).
