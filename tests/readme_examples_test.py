@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""The README's shell examples give what the README shows.
+
+Runs every "$ COMMAND" line of the README's code blocks in one temporary
+folder, in order, with prevod first on PATH, and compares its standard output
+followed by its standard error with the lines shown under it. Blocks of other
+programs' prompts (sqlite>) are left out.
+
+Usage: readme_examples_test.py README PREVOD
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def examples(readme):
+    """(line number, command, expected lines) of each "$ " line."""
+    found = []
+    in_block = False
+    block = []
+    for number, line in enumerate(open(readme, encoding="utf-8"), 1):
+        line = line.rstrip("\n")
+        if line.startswith("```"):
+            if in_block and not any(l.startswith("sqlite>") for _, l in block):
+                current = None
+                for at, text in block:
+                    if text.startswith("$ "):
+                        current = (at, text[2:], [])
+                        found.append(current)
+                    elif current is not None:
+                        current[2].append(text)
+            in_block = not in_block
+            block = []
+        elif in_block:
+            block.append((number, line))
+    return found
+
+
+def main():
+    readme, prevod = sys.argv[1], os.path.abspath(sys.argv[2])
+    environment = dict(os.environ, PATH=os.path.dirname(prevod) + os.pathsep + os.environ["PATH"],
+                       LC_ALL="C.UTF-8")
+    failures = 0
+    cases = examples(readme)
+    with tempfile.TemporaryDirectory() as folder:
+        for number, command, expected in cases:
+            if not re.match(r"(prevod|printf|cat|grep) ", command):
+                continue
+            done = subprocess.run(["bash", "-c", command], cwd=folder, env=environment,
+                                  capture_output=True)
+            got = (done.stdout + done.stderr).decode("utf-8", "replace").splitlines()
+            if got != expected:
+                failures += 1
+                print(f"{readme}:{number}: $ {command}\n  shown: {expected}\n  gives: {got}")
+    print(f"{len(cases)} examples, {failures} that differ")
+    return 1 if failures or not cases else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
