@@ -19,7 +19,7 @@ namespace {
 
 using batch::workbook::WorkbookKind;
 
-void Put(std::string& out, std::uint32_t value, int width) {
+void Put(std::string& out, std::uint64_t value, int width) {
   for (int i = 0; i < width; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
