@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The README's shell examples give what the README shows.
 
-Runs every "$ COMMAND" line of the README's code blocks in one temporary
-folder, in order, with prevod first on PATH, and compares its standard output
-followed by its standard error with the lines shown under it. Blocks of other
-programs' prompts (sqlite>) are left out.
+Runs every "$ COMMAND" line of the README's code blocks, in order, in one
+temporary folder (where tests/ is the project's, for its fixtures), with
+prevod first on PATH, and compares the standard output followed by the
+standard error of each that shows what it prints with the lines shown under
+it. A command shown without output only illustrates a form or makes a file;
+blocks of other programs' prompts (sqlite>) are left out.
 
 Usage: readme_examples_test.py README PREVOD
 """
@@ -39,23 +41,28 @@ def examples(readme):
 
 
 def main():
-    readme, prevod = sys.argv[1], os.path.abspath(sys.argv[2])
+    readme, prevod = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     environment = dict(os.environ, PATH=os.path.dirname(prevod) + os.pathsep + os.environ["PATH"],
                        LC_ALL="C.UTF-8")
     failures = 0
     cases = examples(readme)
+    checked = 0
     with tempfile.TemporaryDirectory() as folder:
+        os.symlink(os.path.join(os.path.dirname(readme), "tests"), os.path.join(folder, "tests"))
         for number, command, expected in cases:
             if not re.match(r"(prevod|printf|cat|grep) ", command):
                 continue
             done = subprocess.run(["bash", "-c", command], cwd=folder, env=environment,
                                   capture_output=True)
+            if not expected:
+                continue
+            checked += 1
             got = (done.stdout + done.stderr).decode("utf-8", "replace").splitlines()
             if got != expected:
                 failures += 1
                 print(f"{readme}:{number}: $ {command}\n  shown: {expected}\n  gives: {got}")
-    print(f"{len(cases)} examples, {failures} that differ")
-    return 1 if failures or not cases else 0
+    print(f"{checked} examples checked, {failures} that differ")
+    return 1 if failures or not checked else 0
 
 
 if __name__ == "__main__":
