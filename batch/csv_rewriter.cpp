@@ -12,7 +12,6 @@
 
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
-#include "batch/value_conversion.h"
 
 namespace batch {
 
@@ -264,7 +263,7 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.Format = options.Format, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -335,7 +334,7 @@ class CsvMachine {
 
   Sink* sink_;
   Reporter* reports_;
-  ValueOptions values_;
+  renumbering::ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
   char delimiter_;
   TextEncoding encoding_;
@@ -344,7 +343,7 @@ class CsvMachine {
   // The number columns' place in columns_, by field; kNoSlot for the others.
   std::vector<std::uint32_t> slotOf_;
   std::uint64_t firstTargets_ = 0;  // the number columns among the first 64, a bit each
-  std::uint32_t slot_ = 0;            // in columns_, of the cell being read
+  std::uint32_t slot_ = 0;          // in columns_, of the cell being read
   bool headerRecord_;
 
   State state_ = State::FieldStart;
@@ -546,7 +545,7 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     // (="0814 20001" quoted) among them: a number holds no quote.
     const std::string_view value = parts.Readable ? parts.Core : raw;
     rewritten_.clear();
-    const bool changed = RewriteValueNumbers(
+    const bool changed = renumbering::RewriteValueNumbers(
         value, values_, rewritten_,
         [&](const renumbering::FoundNumber& found, std::string_view text) {
           const renumbering::WholeConversion& conversion = found.Conversion;
@@ -559,8 +558,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             return;
           }
           ++result_.Counts[conversion.Outcome];
-          if (IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
+          if (renumbering::IsReported(conversion.Outcome)) {
+            Report(conversion.Outcome,
+                   renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
           }
         });
     if (changed) {
@@ -751,8 +751,6 @@ class CsvFormat : public ChunkFormat {
   std::optional<CsvMachine> inOrder_;
 };
 
-}  // namespace
-
 // The delimiter of a "sep=;" line as spreadsheets write it first, or none.
 std::optional<char> SepLineDelimiter(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -768,6 +766,8 @@ std::optional<char> SepLineDelimiter(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line == "\n" || line == "\r\n";
 }
+
+}  // namespace
 
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);
