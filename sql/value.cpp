@@ -1,8 +1,8 @@
 #include "sql/value.h"
 
-#include "renumbering/value_reader.h"
-
 #include <functional>
+
+#include "renumbering/value_reader.h"
 
 namespace sql {
 
@@ -16,8 +16,9 @@ struct RunWriter {
 
   void append(std::string_view piece) {
     if (piece.empty()) return;
-    const bool ofValue = std::less_equal<>{}(Value.data(), piece.data()) &&
-                         std::less_equal<>{}(piece.data() + piece.size(), Value.data() + Value.size());
+    const bool ofValue =
+        std::less_equal<>{}(Value.data(), piece.data()) &&
+        std::less_equal<>{}(piece.data() + piece.size(), Value.data() + Value.size());
     const std::size_t begin =
         ofValue ? static_cast<std::size_t>(piece.data() - Value.data()) : Answer.Inserted.size();
     if (!ofValue) Answer.Inserted.append(piece);
@@ -39,7 +40,8 @@ std::string Rewritten(std::string_view value, const ValueAnswer& answer) {
   std::string out;
   out.reserve(answer.Size);
   for (const Run& run : answer.Runs) {
-    out.append((run.OfValue ? value : std::string_view(answer.Inserted)).substr(run.Begin, run.Size));
+    out.append(
+        (run.OfValue ? value : std::string_view(answer.Inserted)).substr(run.Begin, run.Size));
   }
   return out;
 }

@@ -59,7 +59,8 @@ namespace {
 
 // The server encodings that hold every text of prevod_texts and
 // prevod_table (tests/sql/postgresql_test.sh checks the list).
-constexpr const char* kEncodingsOfTheTexts = "UTF8, LATIN2, WIN1250, EUC_JP, EUC_JIS_2004, SQL_ASCII";
+constexpr const char* kEncodingsOfTheTexts =
+    "UTF8, LATIN2, WIN1250, EUC_JP, EUC_JIS_2004, SQL_ASCII";
 
 // How the database's text reaches the reader, set up once in a backend (its
 // database's encoding never changes).
@@ -282,10 +283,8 @@ Reply ValueReply(const sql::ValueAnswer& answer, std::string_view value, bool ma
   if (runs == nullptr || inserted == nullptr) return {.status = Status::NoMemory};
   std::memcpy(runs, answer.Runs.data(), sizeof(sql::Run) * answer.Runs.size());
   std::memcpy(inserted, answer.Inserted.data(), answer.Inserted.size());
-  return {.status = Status::Text,
-          .runs = runs,
-          .runCount = answer.Runs.size(),
-          .inserted = inserted};
+  return {
+      .status = Status::Text, .runs = runs, .runCount = answer.Runs.size(), .inserted = inserted};
 }
 
 Reply AnswerValue(Answer kind, ReaderText value) noexcept {
@@ -389,11 +388,11 @@ Datum ServerText(std::string_view utf8, const char* function, std::string_view a
     const int room = static_cast<int>(utf8.size()) * MAX_CONVERSION_GROWTH + 1;
     auto* target = static_cast<unsigned char*>(palloc(static_cast<std::size_t>(room)));
     auto* source = reinterpret_cast<unsigned char*>(const_cast<char*>(utf8.data()));
-    const int done = encoding.FromUtf8 == InvalidOid
-                         ? 0
-                         : pg_do_encoding_conversion_buf(encoding.FromUtf8, PG_UTF8, encoding.Id,
-                                                         source, static_cast<int>(utf8.size()),
-                                                         target, room, true);
+    const int done =
+        encoding.FromUtf8 == InvalidOid
+            ? 0
+            : pg_do_encoding_conversion_buf(encoding.FromUtf8, PG_UTF8, encoding.Id, source,
+                                            static_cast<int>(utf8.size()), target, room, true);
     if (done != static_cast<int>(utf8.size())) {
       ereport(ERROR,
               (errcode(ERRCODE_UNTRANSLATABLE_CHARACTER),
@@ -461,7 +460,8 @@ PGDLLEXPORT Datum prevod_texts(PG_FUNCTION_ARGS) {
   descriptor = BlessTupleDesc(descriptor);
   text* prefixArgument = PG_GETARG_TEXT_PP(0);
   text* localArgument = PG_GETARG_TEXT_PP(1);
-  const ReaderText prefix = ForReader(VARDATA_ANY(prefixArgument), VARSIZE_ANY_EXHDR(prefixArgument));
+  const ReaderText prefix =
+      ForReader(VARDATA_ANY(prefixArgument), VARSIZE_ANY_EXHDR(prefixArgument));
   const ReaderText local = ForReader(VARDATA_ANY(localArgument), VARSIZE_ANY_EXHDR(localArgument));
   const Texts texts = AnswerTexts({prefix.Data, prefix.Size}, {local.Data, local.Size});
   RaiseFor(texts.status);

@@ -9,9 +9,9 @@
 # the encoding holds them and the named error where it does not, and a
 # WIN1250 table with a generated column and an index taking a row of every
 # byte.
-# Usage: postgresql_encodings_test.sh PG_BINDIR MODULE CONTROL SQL_SCRIPT PREVOD CASES
+# Usage: postgresql_encodings_test.sh PG_BINDIR MODULE EXTENSION_DIR PREVOD CASES
 set -uo pipefail
-bindir=$1 module=$2 control=$3 script=$4 prevod=$5 cases=$6
+bindir=$1 module=$2 extension=$3 prevod=$4 cases=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 failures=0
@@ -22,7 +22,7 @@ expect() { # WHAT EXPECTED GOT
 
 # shellcheck source=postgresql_server.sh
 source "$here/postgresql_server.sh"
-pg_server_start "$bindir" "$module" "$control" "$script" ||
+pg_server_start "$bindir" "$module" "$extension" ||
   { echo "FAIL: the server did not start"; exit 1; }
 work=$pg_dir/work
 mkdir -p "$work" && chmod 755 "$work" || exit 1

@@ -4,9 +4,9 @@
 # values no number has, one UPDATE of a million-row table against prevod
 # --csv on the same values, and a parallel plan (every server encoding:
 # postgresql_encodings_test.sh).
-# Usage: postgresql_test.sh PG_BINDIR MODULE CONTROL SQL_SCRIPT PREVOD CASES
+# Usage: postgresql_test.sh PG_BINDIR MODULE EXTENSION_DIR PREVOD CASES
 set -uo pipefail
-bindir=$1 module=$2 control=$3 script=$4 prevod=$5 cases=$6
+bindir=$1 module=$2 extension=$3 prevod=$4 cases=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rows=${PRECISLOVANIE_SQL_ROWS:-1000000}
 
@@ -18,7 +18,7 @@ expect() { # WHAT EXPECTED GOT
 
 # shellcheck source=postgresql_server.sh
 source "$here/postgresql_server.sh"
-pg_server_start "$bindir" "$module" "$control" "$script" "max_worker_processes = 8" \
+pg_server_start "$bindir" "$module" "$extension" "max_worker_processes = 8" \
   "max_parallel_workers = 4" || { echo "FAIL: the server did not start"; exit 1; }
 work=$pg_dir/work
 mkdir -p "$work" || exit 1

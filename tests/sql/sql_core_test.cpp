@@ -83,7 +83,8 @@ TEST(SqlValue, AgreesWithTheCsvReaderOnEveryPrefixAndBandEdge) {
     ASSERT_EQ(cells.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       const sql::ValueAnswer answer = sql::RewriteValue(values[i]);
-      EXPECT_EQ(answer.Changed ? sql::Rewritten(values[i], answer) : values[i], cells[i]) << values[i];
+      EXPECT_EQ(answer.Changed ? sql::Rewritten(values[i], answer) : values[i], cells[i])
+          << values[i];
     }
   }
 }
