@@ -83,7 +83,7 @@ inline constexpr std::string_view kKeepOriginalCount =
     "--keep-original goes once with each --column, in the same order";
 inline constexpr std::string_view kBadEncoding = "--encoding: utf-8, windows-1250 or utf-16";
 inline constexpr std::string_view kEncodingWithoutFile = "--encoding goes with --csv or --vcard";
-inline constexpr std::string_view kColumnNeeded = "--csv needs --column NAME or NUMBER";
+inline constexpr std::string_view kColumnsFound = ": number columns found: ";
 inline constexpr std::string_view kCsvOnly =
     "--column, --delimiter, --no-header and --keep-original go with --csv";
 inline constexpr std::string_view kOutputAndInPlace = "-o and --in-place go one at a time";
