@@ -223,6 +223,7 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
                                         TextEncoding encoding, CsvResult& result) {
   std::vector<std::string> names;
   for (const std::string& field : first.Fields) names.push_back(ToUtf8(field, encoding));
+  if (options.Header) result.Names = names;
   std::vector<std::string> columns = options.Columns;
   if (columns.empty()) {
     std::vector<std::vector<std::string>> records =
@@ -265,7 +266,10 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
   }
   std::sort(choices.begin(), choices.end(),
             [](const ColumnChoice& a, const ColumnChoice& b) { return a.Index < b.Index; });
-  for (const ColumnChoice& choice : choices) result.Columns.push_back(choice.Label);
+  for (const ColumnChoice& choice : choices) {
+    result.Columns.push_back(choice.Label);
+    result.ColumnNumbers.push_back(choice.Index + 1);
+  }
   if (result.ColumnsFound && options.ColumnsFound) options.ColumnsFound(result.Columns);
   return choices;
 }

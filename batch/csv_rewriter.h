@@ -61,7 +61,10 @@ struct CsvResult {
   // The number columns' labels in the order of the file (the header's name,
   // or "column N"), and whether they were found rather than given.
   std::vector<std::string> Columns;
+  std::vector<std::size_t> ColumnNumbers;  // from 1
   bool ColumnsFound = false;
+  // The header's names in UTF-8 (none without a header).
+  std::vector<std::string> Names;
 };
 
 // Cells of the number column longer than this pass through unread.

@@ -217,7 +217,9 @@ FileAnswer OpenedFile::Rewrite(Sink& bytes, const RewriteSettings& settings, Rep
       answer.Encoding = result.Encoding;
       answer.Delimiter = result.Delimiter;
       answer.Columns = std::move(result.Columns);
+      answer.ColumnNumbers = std::move(result.ColumnNumbers);
       answer.ColumnsFound = result.ColumnsFound;
+      answer.Names = std::move(result.Names);
       answer.LossyKeptNames = std::move(result.LossyKeptNames);
     } else if (kind_ == FileKind::Vcard) {
       const VcardOptions options{.Format = settings.Format,

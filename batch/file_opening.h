@@ -99,7 +99,9 @@ struct FileAnswer {
   TextEncoding Encoding = TextEncoding::Utf8;  // of the text (UTF-16: as UTF-8)
   char Delimiter = ',';                        // CSV
   std::vector<std::string> Columns;            // CSV: the number columns' labels
+  std::vector<std::size_t> ColumnNumbers;      // CSV: theirs from 1
   bool ColumnsFound = false;                   // CSV: none given, these found
+  std::vector<std::string> Names;              // CSV: the header's, in UTF-8
   LineCounts Counts;
   std::vector<std::string> LossyKeptNames;  // CSV: KeepOriginal names written with '?'
 };
