@@ -13,7 +13,6 @@
 #include "batch/number_columns.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
-#include "batch/value_conversion.h"
 
 namespace batch {
 
@@ -305,7 +304,7 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.Format = options.Format, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -376,7 +375,7 @@ class CsvMachine {
 
   Sink* sink_;
   Reporter* reports_;
-  ValueOptions values_;
+  renumbering::ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
   char delimiter_;
   TextEncoding encoding_;
@@ -587,7 +586,7 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     // (="0814 20001" quoted) among them: a number holds no quote.
     const std::string_view value = parts.Readable ? parts.Core : raw;
     rewritten_.clear();
-    const bool changed = RewriteValueNumbers(
+    const bool changed = renumbering::RewriteValueNumbers(
         value, values_, rewritten_,
         [&](const renumbering::FoundNumber& found, std::string_view text) {
           const renumbering::WholeConversion& conversion = found.Conversion;
@@ -600,8 +599,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             return;
           }
           ++result_.Counts[conversion.Outcome];
-          if (IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
+          if (renumbering::IsReported(conversion.Outcome)) {
+            Report(conversion.Outcome,
+                   renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
           }
         });
     if (changed) {
@@ -792,8 +792,6 @@ class CsvFormat : public ChunkFormat {
   std::optional<CsvMachine> inOrder_;
 };
 
-}  // namespace
-
 // The delimiter of a "sep=;" line as spreadsheets write it first, or none.
 std::optional<char> SepLineDelimiter(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -809,6 +807,8 @@ std::optional<char> SepLineDelimiter(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line == "\n" || line == "\r\n";
 }
+
+}  // namespace
 
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);

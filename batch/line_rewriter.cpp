@@ -9,8 +9,7 @@
 #include "batch/fast_path.h"
 #include "batch/json_texts.h"
 #include "batch/pipeline.h"
-#include "batch/value_conversion.h"
-#include "renumbering/number_finder.h"
+#include "renumbering/value_reader.h"
 
 namespace batch {
 
@@ -69,7 +68,7 @@ class LineWriter {
                  std::string_view ending) {
     if (format_ == Format::Json) return Json(text, conversion, {}, ending);
     renumbering::NumberText buffer;
-    Append(FormatNumber(format_, conversion, buffer));
+    Append(renumbering::FormatNumber(conversion, format_ == Format::E164, buffer));
     Append(ending);
   }
   void Unchanged(std::string_view line) { Append(line); }
@@ -90,11 +89,12 @@ struct LineVerdict {
   WholeConversion Conversion;
   bool TooLong = false;
   bool Blank() const { return Conversion.Failure == ReadFailure::Empty; }
-  bool Failed() const { return !Blank() && IsReported(Conversion.Outcome); }
+  bool Failed() const { return !Blank() && renumbering::IsReported(Conversion.Outcome); }
   // Left as it is, but not reported: a number of another country.
   bool Kept() const { return Conversion.Outcome == Outcome::Foreign; }
   std::string_view Reason() const {
-    return TooLong ? kReasonLineTooLong : ReasonOf(Conversion.Outcome, Conversion.Failure);
+    return TooLong ? kReasonLineTooLong
+                   : renumbering::ReasonOf(Conversion.Outcome, Conversion.Failure);
   }
 };
 
@@ -105,7 +105,9 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
                       std::string& out, const std::optional<WholeConversion>& read) {
   LineVerdict verdict;
   verdict.TooLong = text.size() > maxLineBytes;
-  verdict.Conversion = verdict.TooLong ? TooLong() : read ? *read : ConvertValue(text, options);
+  verdict.Conversion = verdict.TooLong ? TooLong()
+                       : read          ? *read
+                                       : renumbering::ConvertValue(text, options);
   LineWriter writer(format, out);
   if (verdict.Blank() || ((verdict.Failed() || verdict.Kept()) && format != Format::Json)) {
     writer.Unchanged(text);
@@ -131,11 +133,11 @@ void WriteTextLine(std::string_view text, Format format, const renumbering::Read
   while (finder.Next(found)) {
     const WholeConversion& conversion = found.Conversion;
     ++counts[conversion.Outcome];
-    if (IsReported(conversion.Outcome)) report(found);
+    if (renumbering::IsReported(conversion.Outcome)) report(found);
     if (conversion.Outcome != Outcome::Converted) continue;
     renumbering::NumberText buffer;
     out.append(text.substr(copied, found.Begin - copied));
-    out.append(FormatNumber(format, conversion, buffer));
+    out.append(renumbering::FormatNumber(conversion, format == Format::E164, buffer));
     copied = found.End;
   }
   out.append(text.substr(copied));
@@ -241,9 +243,10 @@ void LineFormat::Convert(Chunk& chunk) const {
         WriteTextLine(
             text, format_, read_, slow, counts, [&](const renumbering::FoundNumber& found) {
               const WholeConversion& conversion = found.Conversion;
-              chunk.Diagnostics.Diagnose(QuotingDiagnostic(
-                  line, conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure),
-                  text.substr(found.Begin, found.End - found.Begin)));
+              chunk.Diagnostics.Diagnose(
+                  QuotingDiagnostic(line, conversion.Outcome,
+                                    renumbering::ReasonOf(conversion.Outcome, conversion.Failure),
+                                    text.substr(found.Begin, found.End - found.Begin)));
             });
       }
       slow.append(ending);

@@ -1,7 +1,7 @@
 // prevod NUMBER: one whole number, written as a line of a stream comes out.
-#include "batch/value_conversion.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
+#include "renumbering/value_reader.h"
 
 namespace prevod {
 
@@ -22,8 +22,8 @@ int RunNumber(const Options& options, const Streams& streams) {
   line += '\n';
   streams.Out.Write(line);
   if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
-  if (!batch::IsReported(conversion.Outcome)) return kExitAllConverted;
-  const std::string_view reason = batch::ReasonOf(conversion.Outcome, conversion.Failure);
+  if (!renumbering::IsReported(conversion.Outcome)) return kExitAllConverted;
+  const std::string_view reason = renumbering::ReasonOf(conversion.Outcome, conversion.Failure);
   Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
   return kExitSomeNotConverted;
 }

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "batch/line_rewriter.h"
-#include "batch/value_conversion.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
+#include "renumbering/value_reader.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class CheckingReporter : public batch::Reporter {
  public:
   void Diagnose(const batch::Diagnostic& d) override {
     Require(d.Line > lastLine_);
-    Require(batch::IsReported(d.Outcome));
+    Require(renumbering::IsReported(d.Outcome));
     Require(!d.Reason.empty() && d.Text.size() <= batch::kMaxQuotedBytes);
     lastLine_ = d.Line;
     ++count_;

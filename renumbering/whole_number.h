@@ -140,6 +140,12 @@ inline bool HasNewNumber(Outcome outcome) {
   return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
          outcome == Outcome::Mobile;
 }
+// Outcomes that are reported one by one and fail a run: an unknown
+// prefix, an unreadable or an ambiguous number.
+inline bool IsReported(Outcome outcome) {
+  return outcome == Outcome::Unknown || outcome == Outcome::Unreadable ||
+         outcome == Outcome::Ambiguous;
+}
 // Outcomes rare enough that a summary names them only where there are some.
 inline bool IsRareOutcome(Outcome outcome) {
   return outcome == Outcome::Ambiguous || outcome == Outcome::Foreign;
