@@ -4,7 +4,7 @@
 #include <array>
 
 #include "batch/name_fold.h"
-#include "batch/value_conversion.h"
+#include "renumbering/value_reader.h"
 
 namespace batch {
 
@@ -49,7 +49,7 @@ bool NamesTelephone(std::string_view name) {
 
 bool HoldsNumber(std::string_view cell) {
   using renumbering::Outcome;
-  const Outcome outcome = ConvertValue(renumbering::TrimBlanks(cell)).Outcome;
+  const Outcome outcome = renumbering::ConvertValue(renumbering::TrimBlanks(cell)).Outcome;
   return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
          outcome == Outcome::Mobile || outcome == Outcome::Ambiguous;
 }
