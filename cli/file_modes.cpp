@@ -156,24 +156,24 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
 
 }  // namespace
 
+CLI::Option* OnceForEach(CLI::Option* option) {
+  return option->expected(1)->allow_extra_args(false)->multi_option_policy(
+      CLI::MultiOptionPolicy::TakeAll);
+}
+
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
-  // One file a flag, as --input: an operand after a file is no file.
-  app.add_option("--csv", arguments.CsvFiles, std::string(file_texts::kCsvHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--vcard", arguments.VcardFiles, std::string(file_texts::kVcardHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--column", arguments.Columns, std::string(file_texts::kColumnHelp))
-      ->type_name("NAME|NUMBER")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--csv", arguments.CsvFiles, std::string(file_texts::kCsvHelp)))
+      ->type_name("FILE");
+  OnceForEach(app.add_option("--vcard", arguments.VcardFiles, std::string(file_texts::kVcardHelp)))
+      ->type_name("FILE");
+  OnceForEach(app.add_option("--column", arguments.Columns, std::string(file_texts::kColumnHelp)))
+      ->type_name("NAME|NUMBER");
   app.add_option("--delimiter", arguments.Delimiter, std::string(file_texts::kDelimiterHelp))
       ->type_name("D");
   app.add_flag("--no-header", arguments.NoHeader, std::string(file_texts::kNoHeaderHelp));
-  app.add_option("--keep-original", arguments.KeepOriginal,
-                 std::string(file_texts::kKeepOriginalHelp))
-      ->type_name("NAME")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--keep-original", arguments.KeepOriginal,
+                             std::string(file_texts::kKeepOriginalHelp)))
+      ->type_name("NAME");
   app.add_option("--encoding", arguments.Encoding, std::string(file_texts::kEncodingHelp))
       ->type_name("E");
   app.add_option("-o,--output", arguments.OutputFile, std::string(file_texts::kOutputHelp))

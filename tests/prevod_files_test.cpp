@@ -255,6 +255,18 @@ TEST(PrevodFileModesTest, AnInputFailingPartWayKeepsWhatWasConverted) {
   EXPECT_EQ(csvResult.Err, "prevod: (standard input): Input/output error\n");
 }
 
+TEST(PrevodFileModesTest, HelpShowsRepeatableOptionsAsGivenOnceForEachValue) {
+  const Result result = RunWith({"--help"});
+  for (const char* option : {"--input", "--csv", "--vcard", "--column", "--keep-original"}) {
+    const std::size_t at = result.Out.find(std::string("\n  ") + option + " ");
+    ASSERT_NE(at, std::string::npos) << option;
+    const std::string line = result.Out.substr(at + 1, result.Out.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.find(" ..."), std::string::npos) << line;
+    EXPECT_NE(line.find("once for each"), std::string::npos) << line;
+  }
+  EXPECT_NE(result.Out.find("written all\nthe same"), std::string::npos) << result.Out;
+}
+
 TEST(PrevodFileModesTest, HelpDescribesTheFileModes) {
   const Result result = RunWith({"--help"});
   for (const char* text : {"--csv", "--vcard", "--column", "--keep-original", "--in-place",
