@@ -12,14 +12,10 @@ inline constexpr std::string_view kSynopsis =
     "       prevod [--json] [--] PREFIX LOCAL\n"
     "       prevod --table [--json]\n"
     "       prevod --text [--e164] [FILE]... [-]\n"
-    "       prevod (--csv FILE)... [--column NAME|NUMBER]... [OPTION]... [-o OUT | --in-place]
-"
-    "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]
-"
-    "       prevod (--xlsx | --ods FILE)... (--column NAME|NUMBER|LETTER)... [OPTION]...
-"
-    "              (-o OUT | --in-place)
-";
+    "       prevod (--csv FILE)... [--column NAME|NUMBER]... [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--xlsx | --ods FILE)... (--column NAME|NUMBER|LETTER)... [OPTION]...\n"
+    "              (-o OUT | --in-place)\n";
 inline constexpr std::string_view kSeeHelp = "Run 'prevod --help' for more information.\n";
 
 inline constexpr std::string_view kDescription =
