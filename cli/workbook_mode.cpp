@@ -22,11 +22,11 @@ namespace {
 
 namespace texts {
 inline constexpr std::string_view kXlsxHelp =
-    "Convert the number cells of an Excel workbook (.xlsx, .xlsm) in place (once for each file)";
+    "Convert the number cells of an Excel workbook (.xlsx, .xlsm) in place; once for each file";
 inline constexpr std::string_view kOdsHelp =
-    "Convert the number cells of a Calc workbook (.ods) in place (once for each file)";
+    "Convert the number cells of a Calc workbook (.ods) in place; once for each file";
 inline constexpr std::string_view kSheetHelp =
-    "Workbooks: a sheet to read, by name or number from 1; once for each sheet (none: every "
+    "Workbooks: a sheet to read, by name or number from 1, once for each (none: every "
     "sheet whose header row has the columns)";
 inline constexpr std::string_view kBothKinds = "--xlsx and --ods go one at a time";
 inline constexpr std::string_view kNotWithCsv = "--xlsx and --ods do not go with --csv or --vcard";
@@ -149,15 +149,12 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
 }  // namespace
 
 void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments) {
-  app.add_option("--xlsx", arguments.XlsxFiles, std::string(texts::kXlsxHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--ods", arguments.OdsFiles, std::string(texts::kOdsHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--sheet", arguments.Sheets, std::string(texts::kSheetHelp))
-      ->type_name("NAME|N")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--xlsx", arguments.XlsxFiles, std::string(texts::kXlsxHelp)))
+      ->type_name("FILE");
+  OnceForEach(app.add_option("--ods", arguments.OdsFiles, std::string(texts::kOdsHelp)))
+      ->type_name("FILE");
+  OnceForEach(app.add_option("--sheet", arguments.Sheets, std::string(texts::kSheetHelp)))
+      ->type_name("NAME|N");
 }
 
 bool TakesWorkbooks(const Options& options) {

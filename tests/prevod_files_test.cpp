@@ -257,7 +257,8 @@ TEST(PrevodFileModesTest, AnInputFailingPartWayKeepsWhatWasConverted) {
 
 TEST(PrevodFileModesTest, HelpShowsRepeatableOptionsAsGivenOnceForEachValue) {
   const Result result = RunWith({"--help"});
-  for (const char* option : {"--input", "--csv", "--vcard", "--column", "--keep-original"}) {
+  for (const char* option : {"--input", "--csv", "--vcard", "--column", "--keep-original", "--xlsx",
+                             "--ods", "--sheet"}) {
     const std::size_t at = result.Out.find(std::string("\n  ") + option + " ");
     ASSERT_NE(at, std::string::npos) << option;
     const std::string line = result.Out.substr(at + 1, result.Out.find('\n', at + 1) - at - 1);
