@@ -344,7 +344,7 @@ class CsvMachine {
   // The number columns' place in columns_, by field; kNoSlot for the others.
   std::vector<std::uint32_t> slotOf_;
   std::uint64_t firstTargets_ = 0;  // the number columns among the first 64, a bit each
-  std::uint32_t slot_ = 0;            // in columns_, of the cell being read
+  std::uint32_t slot_ = 0;          // in columns_, of the cell being read
   bool headerRecord_;
 
   State state_ = State::FieldStart;
@@ -558,9 +558,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             Report(Outcome::Unreadable, kQuotesInCell, raw);
             return;
           }
-          ++result_.Counts[conversion.Outcome];
-          if (IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome, ReasonOf(conversion.Outcome, conversion.Failure), text);
+          result_.Counts.Add(conversion);
+          if (const std::string_view reason = ReportedReason(conversion); !reason.empty()) {
+            Report(conversion.Outcome, reason, text);
           }
         });
     if (changed) {

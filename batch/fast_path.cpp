@@ -55,7 +55,48 @@ struct PrefixEntry {
   std::array<LineBand, kMaxRulesPerPrefix> Bands{};
   // The line path declines the prefix: lead digits longer than a block.
   bool LinesDecline = false;
+  // By the local number's length and its band (0: none, 1 + i: Rules[i]),
+  // kDecline and kWarn.
+  std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kMaxLocal + 1> Flags{};
 };
+
+// The answer hangs on more than the prefix, the length and the band (a
+// range of today's plan fixes digits of the local number): the full
+// reader's.
+constexpr std::uint8_t kDecline = 1;
+// Converted to a number that is none of today's plan.
+constexpr std::uint8_t kWarn = 2;
+
+// kDecline where the full reader's answer for "PREFIX LOCAL" of length
+// digits in all hangs on the local number's digits, or splits the number at
+// another prefix: a range of today's plan that fixes digits past the prefix,
+// or whose prefix is of another length (unless the writer separated an old
+// prefix, which is then the old plan's alone).
+std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
+  const bool old = renumbering::FindRenumberingRow(prefix) != nullptr;
+  for (const renumbering::TodaysRange& range : renumbering::TodaysPlan) {
+    if (range.NationalLength != length || !renumbering::LeadAdmits(range.Lead, prefix)) continue;
+    if (range.PrefixLength != prefix.size()) {
+      if (old) continue;
+      return kDecline;
+    }
+    if (renumbering::LeadLength(range.Lead) > prefix.size()) return kDecline;
+  }
+  return 0;
+}
+
+// For a converted number of length digits that begins with fixed (the new
+// prefix and any lead digits): kWarn where it is in no range of today's
+// plan, kDecline where that hangs on the local number's digits, else 0.
+std::uint8_t ConvertedFlags(std::string_view fixed, std::size_t length) {
+  bool some = false;
+  for (const renumbering::TodaysRange& range : renumbering::TodaysPlan) {
+    if (range.NationalLength != length || !renumbering::LeadAdmits(range.Lead, fixed)) continue;
+    if (renumbering::LeadLength(range.Lead) > fixed.size()) return kDecline;
+    some = true;
+  }
+  return some ? 0 : kWarn;
+}
 
 std::size_t DigitsValue(std::string_view digits) {
   std::size_t value = 0;
@@ -106,23 +147,40 @@ std::array<PrefixEntry, kEntries> MakeEntries() {
       std::memcpy(&band.Lead, lead.data(), lead.size());
       band.LeadLength = static_cast<std::uint32_t>(rule.LeadDigits.size());
     }
+    // Converted numbers checked against today's plan, in each band and out.
+    for (std::size_t length = 1; length <= kMaxLocal; ++length) {
+      if (entry.ByLength[length] != Outcome::Converted) continue;
+      for (std::size_t band = 0; band <= entry.RuleCount; ++band) {
+        const std::string fixed = std::string(newPrefix) +
+                                  std::string(band == 0 ? "" : entry.Rules[band - 1]->LeadDigits);
+        entry.Flags[length][band] |= ConvertedFlags(fixed, fixed.size() + length);
+      }
+    }
   };
   for (const renumbering::RenumberingRow& row : renumbering::RenumberingTable) {
     put(row.OldPrefix, row.NewPrefix);
   }
   for (const std::string_view prefix : renumbering::NewPrefixes) put(prefix, prefix);
   for (const std::string_view prefix : renumbering::MobilePrefixes) put(prefix, prefix);
-  // Today's prefixes, a run ("091") standing for each of its ten.
-  for (const renumbering::TodaysPrefix& today : renumbering::TodaysPlan) {
-    if (today.Start.size() == today.PrefixLength) {
-      put(today.Start, today.Start);
-      continue;
-    }
-    for (char digit = '0'; digit <= '9'; ++digit) {
-      static std::array<std::string, kEntries> names;  // the prefixes the entries point at
-      std::string prefix = std::string(today.Start) + digit;
+  // Every prefix: where today's plan decides beyond it; and today's
+  // prefixes, every one of the digits some range's lead admits.
+  static std::array<std::string, kEntries> names;  // the prefixes the entries point at
+  std::size_t count = 1;                           // prefixes of the length
+  for (std::size_t length = kMinPrefix; length <= kMaxPrefix; ++length) {
+    count *= 10;
+    for (std::size_t value = 0; value < count; ++value) {
+      std::string prefix(length, '0');
+      for (std::size_t at = length, rest = value; rest != 0; rest /= 10) {
+        prefix[--at] = static_cast<char>('0' + rest % 10);
+      }
+      PrefixEntry& entry = table[IndexOf(prefix)];
+      for (std::size_t local = 1; local <= kMaxLocal; ++local) {
+        const std::uint8_t flags = ReadingFlags(prefix, length + local);
+        for (std::uint8_t& band : entry.Flags[local]) band |= flags;
+      }
+      if (renumbering::FindTodaysPrefix(prefix) == nullptr) continue;
       std::string& name = names[IndexOf(prefix)];
-      name = prefix;
+      name = std::move(prefix);
       put(name, name);
     }
   }
@@ -147,6 +205,7 @@ struct FastForm {
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
+  std::uint8_t Flags = 0;       // kDecline, kWarn
 };
 
 // The form at the start of bytes, up to the first byte after its digits.
@@ -180,12 +239,16 @@ inline FastForm ReadFastForm(std::string_view bytes) {
   form.Local = bytes.substr(blank + 1, end - blank - 1);
   form.Verdict = form.Entry->ByLength[form.Local.size()];
   form.Failure = form.Entry->FailureByLength[form.Local.size()];
+  std::size_t band = 0;
   for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
     if (renumbering::InBand(*form.Entry->Rules[i], local)) {
       form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
+      band = i + 1;
       break;
     }
   }
+  form.Flags = form.Entry->Flags[form.Local.size()][band];
+  if ((form.Flags & kDecline) != 0) form.Used = 0;
   return form;
 }
 
@@ -256,7 +319,8 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
     return {.Decided = true, .Outcome = outcome, .Length = 0};
   return {.Decided = true,
           .Outcome = outcome,
-          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
+          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out),
+          .NotValidToday = (form.Flags & kWarn) != 0};
 }
 
 namespace {
@@ -304,6 +368,7 @@ struct DecodedLine {
   unsigned LeadLength = 0;
   // The full reader's answer for the prefix and the local number's length.
   renumbering::Outcome Verdict = renumbering::Outcome::Unknown;
+  std::uint8_t Flags = 0;  // kDecline, kWarn
 };
 
 // available: bytes of the input from p (at least 1); 16 are readable. Few
@@ -361,6 +426,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   line.End = end;
   line.Consumed = consumed;
   line.Verdict = entry.ByLength[end - blank - 1];
+  line.Flags = entry.Flags[end - blank - 1][rule + 1];
   return line;
 }
 
@@ -407,7 +473,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   std::size_t unknowns = 0;
   while (p < end && written < last) {
     const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
-    if (line.Entry == nullptr || line.Entry->LinesDecline) break;
+    if (line.Entry == nullptr || line.Entry->LinesDecline || (line.Flags & kDecline) != 0) break;
     if (!renumbering::HasNewNumber(line.Verdict)) {
       // Taken as old, an ambiguous number is the full reader's.
       if (unknowns == unknownRoom || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) {
@@ -422,6 +488,14 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
       std::memcpy(written, p, kFastLineSlack);
       written += line.Consumed;
     } else {
+      if ((line.Flags & kWarn) != 0) {
+        if (unknowns == unknownRoom) break;
+        unknown[unknowns++] = {.Line = lines,
+                               .Offset = static_cast<std::uint32_t>(p - begin),
+                               .Length = line.End,
+                               .Outcome = line.Verdict,
+                               .Failure = renumbering::ReadFailure::None};
+      }
       written += WriteLine<kE164>(line, p, written);
     }
     ++run.ByOutcome[static_cast<std::size_t>(line.Verdict)];
@@ -441,7 +515,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
                      renumbering::WholeConversion* unknown, bool ambiguousAsOld) {
   if (bytes.empty()) return {};
   const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
-  if (line.Entry == nullptr || line.Entry->LinesDecline) return {};
+  if (line.Entry == nullptr || line.Entry->LinesDecline || (line.Flags & kDecline) != 0) return {};
   if (!renumbering::HasNewNumber(line.Verdict)) {
     if (unknown == nullptr || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) return {};
     *unknown = ConversionOf(FormOf(line, bytes.data()));
@@ -450,7 +524,8 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   return {.Consumed = line.Consumed,
           .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
                           : WriteLine<false>(line, bytes.data(), out),
-          .Outcome = line.Verdict};
+          .Outcome = line.Verdict,
+          .NotValidToday = (line.Flags & kWarn) != 0};
 }
 
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,

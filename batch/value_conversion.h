@@ -40,6 +40,15 @@ inline bool IsReported(renumbering::Outcome outcome) {
          outcome == renumbering::Outcome::Ambiguous;
 }
 
+// The reason a number is reported with, empty where it is not: why it did
+// not convert, or the warning of a converted number that is none of today's
+// plan (which does not fail the run).
+inline std::string_view ReportedReason(const renumbering::WholeConversion& conversion) {
+  if (renumbering::NotValidToday(conversion)) return renumbering::kReasonNotValidToday;
+  return IsReported(conversion.Outcome) ? ReasonOf(conversion.Outcome, conversion.Failure)
+                                        : std::string_view{};
+}
+
 // The new number written as the format asks: E.164, or else in the form the
 // writer chose (national, or international as "+421 37 6320001").
 inline std::string_view FormatNumber(Format format, const renumbering::WholeConversion& conversion,

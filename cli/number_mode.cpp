@@ -21,11 +21,11 @@ int RunNumber(const Options& options, const Streams& streams) {
       batch::RewriteLine(number, options.Format(), line, batch::kMaxLineBytes, options.Read());
   line += '\n';
   streams.Out.Write(line);
-  if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
-  if (!batch::IsReported(conversion.Outcome)) return kExitAllConverted;
-  const std::string_view reason = batch::ReasonOf(conversion.Outcome, conversion.Failure);
-  Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
-  return kExitSomeNotConverted;
+  const std::string_view reason = batch::ReportedReason(conversion);
+  if (!reason.empty())
+    Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
+  // A warning does not fail the run.
+  return batch::IsReported(conversion.Outcome) ? kExitSomeNotConverted : kExitAllConverted;
 }
 
 }  // namespace prevod
