@@ -465,8 +465,10 @@ ReadNumber ReadWholeNumber(std::string_view text) {
   if (national.SeparatedPrefixLength != 0) {
     // Nothing after the separated prefix: "(0814)".
     if (national.Length == national.SeparatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
-    // Local numbers never begin with 0.
-    if (digits[national.SeparatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
+    // Old local numbers never begin with 0; some of today's do ("031 0005032").
+    if (digits[national.SeparatedPrefixLength] == '0' && FindTodaysNumber(digits) == nullptr) {
+      return Fail(ReadFailure::Malformed);
+    }
     return Split(digits, national.SeparatedPrefixLength, national);
   }
   const std::size_t prefixLength = LongestKnownPrefix(digits);
