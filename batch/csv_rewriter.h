@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/line_rewriter.h"
 #include "batch/stream.h"
 #include "batch/text_encoding.h"
+#include "batch/types.h"
+#include "renumbering/value_reader.h"
 
 namespace batch {
 

@@ -9,8 +9,7 @@
 #include "batch/fast_path.h"
 #include "batch/json_texts.h"
 #include "batch/pipeline.h"
-#include "batch/value_conversion.h"
-#include "renumbering/number_finder.h"
+#include "renumbering/value_reader.h"
 
 namespace batch {
 
@@ -40,7 +39,7 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
   if (truncated) object["truncated"] = true;
   object["outcome"] = std::string(renumbering::OutcomeName(conversion.Outcome));
   // A converted number is warned of where it is none of today's plan.
-  if (reason.empty()) reason = ReportedReason(conversion);
+  if (reason.empty()) reason = renumbering::ReportedReason(conversion);
   if (!reason.empty()) object["reason"] = std::string(reason);
   const bool number = renumbering::HasNewNumber(conversion.Outcome);
   if (number) {
@@ -72,7 +71,7 @@ class LineWriter {
                  std::string_view ending) {
     if (format_ == Format::Json) return Json(text, conversion, {}, ending);
     renumbering::NumberText buffer;
-    Append(FormatNumber(format_, conversion, buffer));
+    Append(renumbering::FormatNumber(conversion, format_ == Format::E164, buffer));
     Append(ending);
   }
   void Unchanged(std::string_view line) { Append(line); }
@@ -93,13 +92,13 @@ struct LineVerdict {
   WholeConversion Conversion;
   bool TooLong = false;
   bool Blank() const { return Conversion.Failure == ReadFailure::Empty; }
-  bool Failed() const { return !Blank() && IsReported(Conversion.Outcome); }
+  bool Failed() const { return !Blank() && renumbering::IsReported(Conversion.Outcome); }
   // Left as it is, but not reported: a number of another country.
   bool Kept() const { return Conversion.Outcome == Outcome::Foreign; }
   // Converted, with a warning.
   bool Warned() const { return renumbering::NotValidToday(Conversion); }
   std::string_view Reason() const {
-    return TooLong ? kReasonLineTooLong : ReportedReason(Conversion);
+    return TooLong ? kReasonLineTooLong : renumbering::ReportedReason(Conversion);
   }
 };
 
@@ -110,7 +109,9 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
                       std::string& out, const std::optional<WholeConversion>& read) {
   LineVerdict verdict;
   verdict.TooLong = text.size() > maxLineBytes;
-  verdict.Conversion = verdict.TooLong ? TooLong() : read ? *read : ConvertValue(text, options);
+  verdict.Conversion = verdict.TooLong ? TooLong()
+                       : read          ? *read
+                                       : renumbering::ConvertValue(text, options);
   LineWriter writer(format, out);
   if (verdict.Blank() || ((verdict.Failed() || verdict.Kept()) && format != Format::Json)) {
     writer.Unchanged(text);
@@ -136,11 +137,11 @@ void WriteTextLine(std::string_view text, Format format, const renumbering::Read
   while (finder.Next(found)) {
     const WholeConversion& conversion = found.Conversion;
     counts.Add(conversion);
-    if (!ReportedReason(conversion).empty()) report(found);
+    if (!renumbering::ReportedReason(conversion).empty()) report(found);
     if (conversion.Outcome != Outcome::Converted) continue;
     renumbering::NumberText buffer;
     out.append(text.substr(copied, found.Begin - copied));
-    out.append(FormatNumber(format, conversion, buffer));
+    out.append(renumbering::FormatNumber(conversion, format == Format::E164, buffer));
     copied = found.End;
   }
   out.append(text.substr(copied));
@@ -251,9 +252,9 @@ void LineFormat::Convert(Chunk& chunk) const {
         WriteTextLine(text, format_, read_, slow, counts,
                       [&](const renumbering::FoundNumber& found) {
                         const WholeConversion& conversion = found.Conversion;
-                        chunk.Diagnostics.Diagnose(
-                            QuotingDiagnostic(line, conversion.Outcome, ReportedReason(conversion),
-                                              text.substr(found.Begin, found.End - found.Begin)));
+                        chunk.Diagnostics.Diagnose(QuotingDiagnostic(
+                            line, conversion.Outcome, renumbering::ReportedReason(conversion),
+                            text.substr(found.Begin, found.End - found.Begin)));
                       });
       }
       slow.append(ending);

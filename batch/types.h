@@ -106,9 +106,12 @@ struct LineCounts {
   }
   // Every line converted, already new, mobile, foreign or blank.
   bool AllGood() const {
-    return (*this)[renumbering::Outcome::Unknown] == 0 &&
-           (*this)[renumbering::Outcome::Unreadable] == 0 &&
-           (*this)[renumbering::Outcome::Ambiguous] == 0;
+    for (std::size_t i = 0; i < ByOutcome.size(); ++i) {
+      if (ByOutcome[i] != 0 && renumbering::IsReported(static_cast<renumbering::Outcome>(i))) {
+        return false;
+      }
+    }
+    return true;
   }
   LineCounts& operator+=(const LineCounts& other);
   // One number more, by its outcome and whether it is valid today.

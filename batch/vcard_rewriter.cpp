@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "batch/pipeline.h"
-#include "batch/value_conversion.h"
+#include "renumbering/value_reader.h"
 
 namespace batch {
 
@@ -16,7 +16,6 @@ using renumbering::Outcome;
 
 constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr std::string_view kTelProperty = "TEL";
-constexpr std::string_view kTelScheme = "tel:";
 constexpr std::string_view kReasonTooLong = "property too long";
 constexpr std::string_view kReasonQuotedPrintable = "quoted-printable value";
 
@@ -154,18 +153,6 @@ std::string Refold(std::string_view content, const Unfolded& old) {
   out.append(content.substr(from));
   out.append(old.Endings.back());
   return out;
-}
-
-// The number of a tel: URI and what follows it (";ext=...").
-struct TelUri {
-  std::string_view Scheme, Number, Rest;
-};
-
-TelUri SplitTelUri(std::string_view value) {
-  const std::string_view afterScheme = value.substr(kTelScheme.size());
-  const std::size_t parameters = std::min(afterScheme.find(';'), afterScheme.size());
-  return {value.substr(0, kTelScheme.size()), afterScheme.substr(0, parameters),
-          afterScheme.substr(parameters)};
 }
 
 class VcardMachine {
@@ -337,34 +324,17 @@ void VcardMachine::Convert(const HeldProperty& property) {
 
 std::string VcardMachine::RewriteValue(std::string_view value, std::string_view head,
                                        const HeldProperty& property, bool& changed) {
-  renumbering::NumberText buffer;
-  const bool uriValue =
-      value.size() >= kTelScheme.size() && EqualsIgnoringCase(value.substr(0, 4), kTelScheme);
-  if (uriValue) {
-    const TelUri uri = SplitTelUri(value);
-    std::string number(uri.Number);
-    std::replace_if(
-        number.begin(), number.end(), [](char c) { return c == '-' || c == '.'; }, ' ');
-    if (number.find_first_not_of(' ') == std::string::npos) {
+  if (renumbering::StartsWithTelScheme(value)) {
+    const renumbering::TelUri uri = renumbering::SplitTelUri(value);
+    std::optional<renumbering::WholeConversion> conversion = renumbering::ConvertTelUri(uri, read_);
+    if (!conversion) {
       ++result_.Counts.Blank;
       return {};
     }
-    renumbering::WholeConversion conversion = batch::ConvertValue(number, read_);
-    if (MarkedCell(head) &&
-        (conversion.Outcome == Outcome::Converted || conversion.Outcome == Outcome::Ambiguous)) {
-      conversion.Outcome = Outcome::Mobile;
-    }
-    if (!Counted(property, conversion, value)) return {};
-    std::string written;
-    if (uri.Number.starts_with('+')) {
-      written = renumbering::FormatE164(conversion.NewNumber, buffer);
-    } else {
-      // A local number (it has a phone-context): no blanks in a URI.
-      written = renumbering::FormatNational(conversion.NewNumber, buffer);
-      std::replace(written.begin(), written.end(), ' ', '-');
-    }
+    if (MarkedCell(head)) renumbering::TakeAsMobile(*conversion);
+    if (!Counted(property, *conversion, value)) return {};
     changed = true;
-    return std::string(uri.Scheme) + written + std::string(uri.Rest);
+    return renumbering::RewrittenTelUri(uri, *conversion);
   }
   if (ContainsIgnoringCase(head, "VALUE=uri")) return {};  // a URI of another scheme
   const std::string_view core = renumbering::TrimBlanks(value);
@@ -377,12 +347,13 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
     return {};
   }
-  const ValueOptions options{.Format = format_, .Read = read_, .Mobile = MarkedCell(head)};
+  const renumbering::ValueOptions options{
+      .E164 = format_ == Format::E164, .Read = read_, .Mobile = MarkedCell(head)};
   std::string rewritten;
-  changed = RewriteValueNumbers(value, options, rewritten,
-                                [&](const renumbering::FoundNumber& found, std::string_view text) {
-                                  static_cast<void>(Counted(property, found.Conversion, text));
-                                });
+  changed = renumbering::RewriteValueNumbers(
+      value, options, rewritten, [&](const renumbering::FoundNumber& found, std::string_view text) {
+        static_cast<void>(Counted(property, found.Conversion, text));
+      });
   return rewritten;
 }
 
@@ -398,7 +369,7 @@ void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::st
 bool VcardMachine::Counted(const HeldProperty& property,
                            const renumbering::WholeConversion& conversion, std::string_view text) {
   result_.Counts.Add(conversion);
-  if (const std::string_view reason = ReportedReason(conversion); !reason.empty()) {
+  if (const std::string_view reason = renumbering::ReportedReason(conversion); !reason.empty()) {
     Report(property, conversion.Outcome, reason, text);
   }
   return conversion.Outcome == Outcome::Converted;
@@ -461,8 +432,6 @@ class VcardFormat : public ChunkFormat {
   VcardMachine& machine_;
 };
 
-}  // namespace
-
 // Whether a line of sample (a UTF-8 byte-order mark aside) is BEGIN:VCARD.
 bool HasBeginVcard(std::string_view sample) {
   constexpr std::string_view kBegin = "BEGIN:VCARD";
@@ -477,6 +446,8 @@ bool HasBeginVcard(std::string_view sample) {
   }
   return false;
 }
+
+}  // namespace
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          Reporter& reporter) {

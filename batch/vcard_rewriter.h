@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "batch/line_rewriter.h"
 #include "batch/stream.h"
 #include "batch/text_encoding.h"
+#include "batch/types.h"
+#include "renumbering/value_reader.h"
 
 namespace batch {
 

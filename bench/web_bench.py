@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The web page's speed in headless Chromium (not a test; see README).
+"""The web page's speed in headless Chromium (not a test; see docs/benchmarks.md).
 
 web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
 

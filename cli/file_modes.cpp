@@ -237,7 +237,6 @@ void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
   app.add_flag("--force", arguments.Force, std::string(file_texts::kForceHelp));
   app.add_flag("--in-place", arguments.InPlace, std::string(file_texts::kInPlaceHelp));
   app.add_flag("--no-backup", arguments.NoBackup, std::string(file_texts::kNoBackupHelp));
-  app.footer(app.get_footer() + "\n\n" + std::string(file_texts::kFileModesFooter));
 }
 
 bool TakesFiles(const Options& options) {

@@ -1,7 +1,7 @@
 // prevod NUMBER: one whole number, written as a line of a stream comes out.
-#include "batch/value_conversion.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
+#include "renumbering/value_reader.h"
 
 namespace prevod {
 
@@ -21,11 +21,12 @@ int RunNumber(const Options& options, const Streams& streams) {
       batch::RewriteLine(number, options.Format(), line, batch::kMaxLineBytes, options.Read());
   line += '\n';
   streams.Out.Write(line);
-  const std::string_view reason = batch::ReportedReason(conversion);
+  if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
+  const std::string_view reason = renumbering::ReportedReason(conversion);
   if (!reason.empty())
     Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
   // A warning does not fail the run.
-  return batch::IsReported(conversion.Outcome) ? kExitSomeNotConverted : kExitAllConverted;
+  return renumbering::IsReported(conversion.Outcome) ? kExitSomeNotConverted : kExitAllConverted;
 }
 
 }  // namespace prevod

@@ -1,6 +1,7 @@
 #include "cli/prevod.h"
 
 #include <CLI/CLI.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -26,6 +27,14 @@ bool IsControl(std::string_view sequence) {
   return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
          static_cast<unsigned char>(sequence[1]) < 0xA0;
 }
+
+// The help opens with prevod's synopsis in place of CLI11's one-line usage.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return std::string(messages::kSynopsis);
+  }
+};
 
 }  // namespace
 
@@ -81,6 +90,7 @@ void Complain(const Streams& streams, std::string_view message) {
 
 int Run(int argc, const char* const* argv, const Streams& streams) {
   CLI::App app{std::string(messages::kDescription), "prevod"};
+  app.formatter(std::make_shared<HelpFormatter>());
   Options options;
   app.add_flag("--json", options.Json, std::string(messages::kJsonHelp));
   app.add_flag("--e164", options.E164, std::string(messages::kE164Help));
@@ -96,9 +106,10 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   app.add_option("OPERAND", options.Operands, std::string(messages::kOperandHelp));
   app.footer(std::string(messages::kFooter));
   AddFileModeOptions(app, options.Files);
+  AddWorkbookOptions(app, options.Files);
 
   const auto usageError = [&streams](std::string_view message) {
-    streams.Err << "prevod: " << message << "\n" << messages::kUsage;
+    streams.Err << "prevod: " << message << "\n" << messages::kSynopsis << messages::kSeeHelp;
     return kExitUsage;
   };
   try {

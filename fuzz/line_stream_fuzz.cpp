@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "batch/line_rewriter.h"
-#include "batch/value_conversion.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
+#include "renumbering/value_reader.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class CheckingReporter : public batch::Reporter {
   void Diagnose(const batch::Diagnostic& d) override {
     Require(d.Line > lastLine_);
     // A failure, or a converted number that is none of today's plan.
-    Require(batch::IsReported(d.Outcome) ||
+    Require(renumbering::IsReported(d.Outcome) ||
             (d.Outcome == Outcome::Converted && d.Reason == renumbering::kReasonNotValidToday));
     warnings_ += d.Outcome == Outcome::Converted ? 1 : 0;
     Require(!d.Reason.empty() && d.Text.size() <= batch::kMaxQuotedBytes);

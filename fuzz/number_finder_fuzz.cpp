@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "batch/fast_path.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
+#include "renumbering/fast_number.h"
 #include "renumbering/number_finder.h"
 
 namespace {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFinds(text, mode, {.AmbiguousAsOld = true, .RestoreZero = true});
   }
   renumbering::WholeConversion fast;
-  if (batch::TryFastConversion(text, fast)) {
+  if (renumbering::TryFastConversion(text, fast)) {
     renumbering::NumberFinder finder(text, FindMode::Value);
     renumbering::FoundNumber found;
     Require(finder.Next(found));

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "batch/value_conversion.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
+#include "renumbering/value_reader.h"
 #include "renumbering/whole_number.h"
 #include "sql/value.h"
 
@@ -24,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sql::ValueAnswer answer = sql::RewriteValue(value);
 
   Require(!sql::OutcomeWord(answer).empty());
-  Require(answer.Reason.empty() == !batch::IsReported(answer.Outcome));
+  Require(answer.Reason.empty() == !renumbering::IsReported(answer.Outcome));
   if (!answer.E164.empty()) Require(renumbering::HasNewNumber(answer.Outcome));
   // A value changes only where a number in it converted.
   if (answer.Changed) {
     Require(!answer.Rewritten.empty());
-    Require(answer.Outcome == Outcome::Converted || batch::IsReported(answer.Outcome));
+    Require(answer.Outcome == Outcome::Converted || renumbering::IsReported(answer.Outcome));
   } else {
     Require(answer.Rewritten.empty());
   }

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "batch/fast_path.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
+#include "renumbering/fast_number.h"
 #include "renumbering/todays_plan.h"
 #include "renumbering/whole_number.h"
 
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(!renumbering::OutcomeName(conversion.Outcome).empty());
 
   renumbering::WholeConversion fast;
-  if (batch::TryFastConversion(text, fast)) {
+  if (renumbering::TryFastConversion(text, fast)) {
     Require(fast == conversion);
   }
   // The options change only the numbers they are about.

@@ -1,39 +1,15 @@
 #include "renumbering/number_finder.h"
 
+#include "renumbering/characters.h"
+
 namespace renumbering {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// The characters of a number (whole_number.h: digits, blanks, marks,
-// brackets, "+"): their length in bytes, or 0 for any other.
+// The characters of a number: their length in bytes, or 0 for any other.
 std::size_t NumberCharacterLength(std::string_view text, std::size_t i) {
-  const char c = text[i];
-  if (IsDigit(c)) return 1;
-  switch (c) {
-    case ' ':
-    case '\t':
-    case '\xA0':
-    case '/':
-    case '-':
-    case '.':
-    case '(':
-    case ')':
-    case '+':
-      return 1;
-    case '\xC2':
-      return i + 1 < text.size() && text[i + 1] == '\xA0' ? 2 : 0;
-    case '\xE2':
-      return i + 2 < text.size() && text[i + 1] == '\x80' &&
-                     (text[i + 2] == '\x90' || text[i + 2] == '\x93' || text[i + 2] == '\x94')
-                 ? 3
-                 : 0;
-    default:
-      return 0;
-  }
+  const NumberCharacter c = CharacterAt(text, i);
+  return c.Is == CharacterKind::Other ? 0 : c.Length;
 }
 
 bool CanStart(char c) {
@@ -42,14 +18,6 @@ bool CanStart(char c) {
 
 bool IsAsciiSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-// A letter of any script, or an underscore: ASCII letters and every byte of
-// a character beyond ASCII (those of a number, U+00A0 and the dashes, are in
-// the run already).
-bool IsWordByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "renumbering/characters.h"
 #include "renumbering/todays_plan.h"
 
 namespace renumbering {
@@ -16,49 +17,8 @@ constexpr std::size_t kMaxReadDigits = kMaxNationalDigits + 8;
 // never more.
 constexpr std::size_t kMaxGroups = kMaxReadDigits;
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// What a character is to a number, and how many bytes it takes.
-enum class Kind : std::uint8_t { Digit, Blank, Mark, Open, Close, Plus, Other };
-struct Character {
-  Kind Is = Kind::Other;
-  std::size_t Length = 1;
-};
-
-Character CharacterAt(std::string_view text, std::size_t i) {
-  const char c = text[i];
-  if (IsDigit(c)) return {Kind::Digit, 1};
-  switch (c) {
-    case ' ':
-    case '\t':
-    case '\xA0':  // NO-BREAK SPACE in Windows-1250
-      return {Kind::Blank, 1};
-    case '/':
-    case '-':
-    case '.':
-      return {Kind::Mark, 1};
-    case '(':
-      return {Kind::Open, 1};
-    case ')':
-      return {Kind::Close, 1};
-    case '+':
-      return {Kind::Plus, 1};
-    case '\xC2':  // U+00A0
-      if (i + 1 < text.size() && text[i + 1] == '\xA0') return {Kind::Blank, 2};
-      break;
-    case '\xE2':  // U+2010 HYPHEN, U+2013 EN DASH, U+2014 EM DASH
-      if (i + 2 < text.size() && text[i + 1] == '\x80' &&
-          (text[i + 2] == '\x90' || text[i + 2] == '\x93' || text[i + 2] == '\x94')) {
-        return {Kind::Mark, 3};
-      }
-      break;
-    default:
-      break;
-  }
-  return {Kind::Other, 1};
-}
+using Kind = CharacterKind;
+using Character = NumberCharacter;
 
 // One run of digits as written, between separations.
 struct Group {
@@ -426,7 +386,7 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
       return conversion;
     }
   }
-  // Neither plan: the prefix's class, as before today's plan was known.
+  // Neither plan reads the number as a whole: the prefix's class decides.
   const std::string_view prefix = number.Prefix();
   const PrefixClass kind = ClassifyPrefix(prefix);
   if (kind == PrefixClass::Unknown) {

@@ -140,6 +140,12 @@ inline bool HasNewNumber(Outcome outcome) {
   return outcome == Outcome::Converted || outcome == Outcome::AlreadyNew ||
          outcome == Outcome::Mobile;
 }
+// Outcomes that are reported one by one and fail a run: an unknown
+// prefix, an unreadable or an ambiguous number.
+inline bool IsReported(Outcome outcome) {
+  return outcome == Outcome::Unknown || outcome == Outcome::Unreadable ||
+         outcome == Outcome::Ambiguous;
+}
 // Outcomes rare enough that a summary names them only where there are some.
 inline bool IsRareOutcome(Outcome outcome) {
   return outcome == Outcome::Ambiguous || outcome == Outcome::Foreign;
@@ -163,6 +169,14 @@ inline bool NotValidToday(const WholeConversion& conversion) {
 inline constexpr std::string_view kReasonNotValidToday =
     "converted to its 2001 form, which is not a number of today's plan";
 inline constexpr std::string_view kNotValidTodayWord = "not valid today";
+// The reason a number is reported with, empty where it is not: why it did
+// not convert, or the warning of a converted number that is none of today's
+// plan (which does not fail the run).
+inline std::string_view ReportedReason(const WholeConversion& conversion) {
+  if (NotValidToday(conversion)) return kReasonNotValidToday;
+  return IsReported(conversion.Outcome) ? ReasonOf(conversion.Outcome, conversion.Failure)
+                                        : std::string_view{};
+}
 
 // The written forms of a number: national, prefix and local number separated
 // by one blank ("037 6320001"), and E.164 ("+421376320001"). Both fit in the

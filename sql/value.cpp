@@ -1,6 +1,6 @@
 #include "sql/value.h"
 
-#include "batch/value_conversion.h"
+#include "renumbering/value_reader.h"
 
 namespace sql {
 
@@ -13,18 +13,18 @@ ValueAnswer RewriteValue(std::string_view value) {
   bool warned = false;
   renumbering::WholeConversion single;
   std::string rewritten;
-  answer.Changed = batch::RewriteValueNumbers(
-      value, batch::ValueOptions{}, rewritten,
+  answer.Changed = renumbering::RewriteValueNumbers(
+      value, renumbering::ValueOptions{}, rewritten,
       [&](const renumbering::FoundNumber& found, std::string_view) {
         const renumbering::WholeConversion& conversion = found.Conversion;
         if (++numbers == 1) single = conversion;
         // The value's outcome: the first number that did not
         // convert, else converted where one did, else the first's.
         if (failed) return;
-        if (batch::IsReported(conversion.Outcome)) {
+        if (renumbering::IsReported(conversion.Outcome)) {
           failed = true;
           answer.Outcome = conversion.Outcome;
-          answer.Reason = batch::ReasonOf(conversion.Outcome, conversion.Failure);
+          answer.Reason = renumbering::ReasonOf(conversion.Outcome, conversion.Failure);
         } else if (conversion.Outcome == renumbering::Outcome::Converted) {
           converted = true;
           warned = warned || renumbering::NotValidToday(conversion);

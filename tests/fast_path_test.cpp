@@ -21,7 +21,7 @@ using renumbering::WholeConversion;
 // Fails on any disagreement; returns whether the fast path decided.
 bool Agrees(const std::string& text) {
   WholeConversion fast;
-  const bool decided = TryFastConversion(text, fast);
+  const bool decided = renumbering::TryFastConversion(text, fast);
   const WholeConversion full = renumbering::ConvertWholeNumber(text);
   if (decided) {
     EXPECT_TRUE(fast == full) << '"' << text << '"';
@@ -37,8 +37,8 @@ bool Agrees(const std::string& text) {
   }
   // The writer straight to bytes decides the same texts and writes their forms.
   for (const bool e164 : {false, true}) {
-    char out[kMaxFastOutput];
-    const FastRewrite rewrite = TryFastRewrite(text, e164, out);
+    char out[renumbering::kMaxFastOutput];
+    const renumbering::FastRewrite rewrite = renumbering::TryFastRewrite(text, e164, out);
     EXPECT_EQ(rewrite.Decided, decided) << '"' << text << '"';
     if (!rewrite.Decided) continue;
     EXPECT_EQ(rewrite.Outcome, full.Outcome) << '"' << text << '"';
@@ -56,10 +56,10 @@ bool Agrees(const std::string& text) {
   for (const std::string ending : {"\n", "\r\n"}) {
     // Readable slack after the line, as chunks have it.
     const std::string line = text + ending + "0814 20001\n" + std::string(kFastLineSlack, 'x');
-    char out[kMaxFastOutput + 2 + kFastLineSlack];
-    char alone[kMaxFastOutput];
+    char out[renumbering::kMaxFastOutput + 2 + kFastLineSlack];
+    char alone[renumbering::kMaxFastOutput];
     const FastLine fastLine = TryFastLine(line, false, out);
-    const FastRewrite rewrite = TryFastRewrite(text, false, alone);
+    const renumbering::FastRewrite rewrite = renumbering::TryFastRewrite(text, false, alone);
     const bool converts = rewrite.Decided &&
                           (rewrite.Outcome == renumbering::Outcome::Converted ||
                            rewrite.Outcome == renumbering::Outcome::AlreadyNew ||

@@ -2,20 +2,27 @@
 // window for every test.
 #include "ui/qt/main_window.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRawFont>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
+#include <cmath>
 #include <memory>
 
 #include "ui/qt/line_fit.h"
@@ -40,6 +47,30 @@ QString ShownText(const QWidget* widget) {
   return QString();
 }
 
+// The installed file a font's glyphs come from. fontconfig lists the files of
+// its family; of two of the same family and style (two versions of a package)
+// only the font's own tables tell which one Qt took.
+QString FontFile(const QFont& font) {
+  const QRawFont used = QRawFont::fromFont(font);
+  const QByteArray head = used.fontTable("head");
+  const QByteArray family = QFontInfo(font).family().toUtf8();
+  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family.constData(),
+                                      static_cast<char*>(nullptr));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, static_cast<char*>(nullptr));
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  QString found;
+  for (int i = 0; fonts && i < fonts->nfont && found.isEmpty(); ++i) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(file));
+    if (!head.isEmpty() && QRawFont(name, used.pixelSize()).fontTable("head") == head) found = name;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
 ui::ControlId IdOf(const QString& name) {
   for (const ui::ControlSpec& control : ui::kControls) {
     if (FromUtf8(control.Name) == name) return control.Id;
@@ -53,6 +84,7 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -72,6 +104,8 @@ class MainWindowTest : public QObject {
   void longResultsAreShownWhole_data();
   void longResultsAreShownWhole();
   void everyTextIsShownWhole();
+  void theTextsOwnInkCounts_data();
+  void theTextsOwnInkCounts();
   void aResultThatDoesNotFitIsItsFieldsToolTip_data();
   void aResultThatDoesNotFitIsItsFieldsToolTip();
   void contextMenuIsSlovak();
@@ -108,6 +142,34 @@ class MainWindowTest : public QObject {
 
   std::unique_ptr<MainWindow> window_;
 };
+
+// The files of the window's fonts, so that a run shows which of the installed
+// faces it measured. PRECISLOVANIE_TEST_FONT_DIR names the folder the run's
+// fontconfig file leaves them to, so that a file that did not take fails.
+void MainWindowTest::initTestCase() {
+  const QString wantedDir = qEnvironmentVariable("PRECISLOVANIE_TEST_FONT_DIR");
+  if (!wantedDir.isEmpty() && !QDir(wantedDir).exists()) {
+    if (qEnvironmentVariable("CI") == "true") QFAIL(qPrintable("no " + wantedDir + " in CI"));
+    QSKIP(qPrintable("no " + wantedDir + " (scripts/install-deps.sh qt)"));
+  }
+  const MainWindow window;
+  QSet<QString> shown;
+  for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    const QFont font = widget->font();
+    const QString file = FontFile(font);
+    const QString line = QStringLiteral("%1 %2 pt: %3")
+                             .arg(QFontInfo(font).family())
+                             .arg(font.pointSizeF())
+                             .arg(file.isEmpty() ? QStringLiteral("no file found") : file);
+    if (!shown.contains(line)) qInfo("font %s", qPrintable(line));
+    shown.insert(line);
+    QVERIFY2(!file.isEmpty(), qPrintable(widget->objectName() + ": " + line));
+    if (!wantedDir.isEmpty()) {
+      QVERIFY2(file.startsWith(QDir(wantedDir).absolutePath() + '/'),
+               qPrintable(widget->objectName() + ": " + line));
+    }
+  }
+}
 
 void MainWindowTest::init() {
   window_ = std::make_unique<MainWindow>();
@@ -434,6 +496,31 @@ void MainWindowTest::everyTextIsShownWhole() {
   }
   // 46 old prefixes of three lines, the other classes, about, start texts, digits.
   QVERIFY(measured > 46 * 3 + 40);
+}
+
+void MainWindowTest::theTextsOwnInkCounts_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("fits");
+  QTest::newRow("digits") << "0925" << true;
+  QTest::newRow("j reaches left") << "j925" << false;
+  QTest::newRow("f reaches right") << "092f" << false;
+}
+
+// In a field just wide enough for the text's advance and the cursor: what
+// its own glyphs draw past the advance does not fit, what the font's other
+// glyphs could draw does not count.
+void MainWindowTest::theTextsOwnInkCounts() {
+  QFETCH(QString, text);
+  QFETCH(bool, fits);
+  QLineEdit field;
+  field.setFont(Find("Text7")->font());
+  field.setReadOnly(true);
+  const int wanted =
+      static_cast<int>(std::ceil(QFontMetricsF(field.font()).horizontalAdvance(text))) + 1;
+  field.resize(100, 33);
+  field.resize(100 + wanted - TextAreaWidth(field), 33);
+  QCOMPARE(TextAreaWidth(field), wanted);
+  QCOMPARE(ShowsWhole(field, text), fits);
 }
 
 void MainWindowTest::aResultThatDoesNotFitIsItsFieldsToolTip_data() {

@@ -18,6 +18,13 @@ need() {
   exit 77
 }
 for tool in Xvfb xdotool xwininfo xprop compare; do need "$tool"; done
+# A run given its fonts from one folder (FONTCONFIG_FILE) needs that folder.
+font_dir=${PRECISLOVANIE_TEST_FONT_DIR:-}
+if [[ -n $font_dir && ! -d $font_dir ]]; then
+  [[ ${CI:-} == true ]] && fail "no $font_dir in CI (scripts/install-deps.sh qt)"
+  echo "skipped: no $font_dir (scripts/install-deps.sh qt)"
+  exit 77
+fi
 expect() {  # TEXT LINE: TEXT has LINE
   grep -qF -- "$2" <<<"$1" || fail "expected '$2' in:"$'\n'"$1"
 }

@@ -10,11 +10,11 @@
 #include "batch/csv_rewriter.h"
 #include "batch/json_texts.h"
 #include "batch/stream.h"
-#include "batch/value_conversion.h"
-#include "tests/sql/cases.h"
-#include "tests/plan_samples.h"
+#include "renumbering/value_reader.h"
 #include "sql/texts.h"
 #include "sql/value.h"
+#include "tests/plan_samples.h"
+#include "tests/sql/cases.h"
 
 namespace {
 
@@ -99,7 +99,8 @@ TEST(SqlValue, ValuesOfAnyBytesOrSizeComeBackAsGiven) {
     const sql::ValueAnswer answer = sql::RewriteValue(value);
     EXPECT_FALSE(answer.Changed);
     // Unreadable, or unknown where digits in it read as a number of no plan.
-    EXPECT_TRUE(batch::IsReported(answer.Outcome)) << renumbering::OutcomeName(answer.Outcome);
+    EXPECT_TRUE(renumbering::IsReported(answer.Outcome))
+        << renumbering::OutcomeName(answer.Outcome);
     EXPECT_FALSE(answer.Reason.empty());
     EXPECT_TRUE(answer.E164.empty());
   }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The SQLite extension in the sqlite3 shell: the README's three lines, then one
-# UPDATE of a million-row table that must leave exactly what prevod's own
-# answers (prevod --csv on the same values) say, in a UTF-8 and a UTF-16
-# database.
+# The SQLite extension in the sqlite3 shell: the lines of the SQL example
+# (README, docs/sql.md), then one UPDATE of a million-row table that must
+# leave exactly what prevod's own answers (prevod --csv on the same values)
+# say, in a UTF-8 and a UTF-16 database.
 # Usage: sqlite_shell_test.sh SQLITE3 MODULE PREVOD WORK_DIR
 set -uo pipefail
 sqlite=$1 module=${2%.so} prevod=$3 work=$4
@@ -13,7 +13,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rm -rf "$work" && mkdir -p "$work" || exit 1
 
-# The README's lines.
+# The example's lines.
 printf 'Meno\tTelefón\nJán\t0814/20001\nEva\t0999 1\nPeter\t0905 123456\n' >"$work/kontakty.tsv"
 got=$("$sqlite" "$work/readme.db" <<SQL 2>&1
 .mode tabs
@@ -25,7 +25,7 @@ SELECT * FROM kontakty;
 SQL
 )
 expected=$(printf 'already-new\t1\nmobile\t1\nunknown\t1\nJán\t037 6320001\nEva\t0999 1\nPeter\t0905 123456')
-[[ $got == "$expected" ]] || fail "the README's example gives: $got"
+[[ $got == "$expected" ]] || fail "the SQL example gives: $got"
 
 # A million values, through prevod and through one UPDATE.
 awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1

@@ -1,10 +1,11 @@
 #include "ui/qt/line_fit.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,8 +38,11 @@ int TextAreaWidth(const QLineEdit& field) {
 }
 
 bool ShowsWhole(const QLineEdit& field, const QString& text) {
-  const QFontMetrics metrics(field.font());
-  const int overhangs =
-      std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
-  return metrics.horizontalAdvance(text) + kCursorWidth + overhangs <= TextAreaWidth(field);
+  const QFontMetricsF metrics(field.font());
+  const qreal advance = metrics.horizontalAdvance(text);
+  // The ink of this text's own glyphs, not the font's deepest bearings: a
+  // font with many glyphs has some that reach far past their advance.
+  const QRectF ink = metrics.tightBoundingRect(text);
+  const qreal extent = std::max(advance, ink.right()) - std::min<qreal>(0, ink.left());
+  return static_cast<int>(std::ceil(extent)) + kCursorWidth <= TextAreaWidth(field);
 }

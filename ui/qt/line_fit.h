@@ -10,6 +10,7 @@ class QString;
 // side.
 int TextAreaWidth(const QLineEdit& field);
 
-// As QLineEdit decides when it paints: the text's advance, a pixel for the
-// cursor and the font's deepest overhangs on either side.
+// The text's advance and the ink of its glyphs past it on either side, and a
+// pixel for the cursor. QLineEdit scrolls by the advance alone and clips ink
+// that reaches past the text area's margins.
 bool ShowsWhole(const QLineEdit& field, const QString& text);

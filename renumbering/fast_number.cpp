@@ -1,0 +1,254 @@
+#include "renumbering/fast_number.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "renumbering/characters.h"
+#include "renumbering/todays_plan.h"
+
+namespace renumbering {
+
+namespace {
+
+std::size_t DigitsValue(std::string_view digits) {
+  std::size_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::size_t>(c - '0');
+  return value;
+}
+
+std::size_t IndexOf(std::string_view prefix) {
+  return kFastOffset[prefix.size()] + DigitsValue(prefix);
+}
+
+// kFastDecline where the full reader's answer for "PREFIX LOCAL" of length
+// digits in all hangs on the local number's digits, or splits the number at
+// another prefix: a range of today's plan that fixes digits past the prefix,
+// or whose prefix is of another length (unless the writer separated an old
+// prefix, which is then the old plan's alone).
+std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
+  const bool old = FindRenumberingRow(prefix) != nullptr;
+  for (const TodaysRange& range : TodaysPlan) {
+    if (range.NationalLength != length || !LeadAdmits(range.Lead, prefix)) continue;
+    if (range.PrefixLength != prefix.size()) {
+      if (old) continue;
+      return kFastDecline;
+    }
+    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline;
+  }
+  return 0;
+}
+
+// For a converted number of length digits that begins with fixed (the new
+// prefix and any lead digits): kFastWarn where it is in no range of today's
+// plan, kFastDecline where that hangs on the local number's digits, else 0.
+std::uint8_t ConvertedFlags(std::string_view fixed, std::size_t length) {
+  bool some = false;
+  for (const TodaysRange& range : TodaysPlan) {
+    if (range.NationalLength != length || !LeadAdmits(range.Lead, fixed)) continue;
+    if (LeadLength(range.Lead) > fixed.size()) return kFastDecline;
+    some = true;
+  }
+  return some ? 0 : kFastWarn;
+}
+
+std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
+  std::array<FastPrefixEntry, kFastEntries> table{};
+  for (FastPrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
+  const auto put = [&table](std::string_view prefix, std::string_view newPrefix) {
+    if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
+    FastPrefixEntry& entry = table[IndexOf(prefix)];
+    // ClassifyPrefix's order: old before new before mobile.
+    if (!entry.NewPrefix.empty()) return;
+    // The answer depends on the prefix and the local number's length alone
+    // (its first digit is never 0 here): the full reader's, for each length.
+    for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
+      const std::string text = std::string(prefix) + " " + std::string(length, '1');
+      const WholeConversion conversion = ConvertWholeNumber(text);
+      entry.ByLength[length] = conversion.Outcome;
+      entry.FailureByLength[length] = conversion.Failure;
+    }
+    entry.NewPrefix = newPrefix;
+    std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
+    entry.National[newPrefix.size()] = ' ';
+    entry.NationalLength = static_cast<std::uint8_t>(newPrefix.size() + 1);
+    const std::string_view country = "+421";
+    std::copy(country.begin(), country.end(), entry.E164.begin());
+    std::copy(newPrefix.begin() + 1, newPrefix.end(), entry.E164.begin() + country.size());
+    entry.E164Length = static_cast<std::uint8_t>(country.size() + newPrefix.size() - 1);
+    for (const LocalNumberRule& rule : LocalNumberRules) {
+      if (rule.OldPrefix != prefix) continue;
+      FastPrefixEntry::LineBand& band = entry.Bands[entry.RuleCount];
+      entry.Rules[entry.RuleCount++] = &rule;
+      band.Above = rule.Above;
+      band.Below = rule.Below;
+      if (rule.LeadDigits.size() > sizeof band.Lead) {
+        entry.LinesDecline = true;
+        continue;
+      }
+      std::array<char, 4> lead{};
+      std::copy(rule.LeadDigits.begin(), rule.LeadDigits.end(), lead.begin());
+      std::memcpy(&band.Lead, lead.data(), lead.size());
+      band.LeadLength = static_cast<std::uint32_t>(rule.LeadDigits.size());
+    }
+    // Converted numbers checked against today's plan, in each band and out.
+    for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
+      if (entry.ByLength[length] != Outcome::Converted) continue;
+      for (std::size_t band = 0; band <= entry.RuleCount; ++band) {
+        const std::string fixed = std::string(newPrefix) +
+                                  std::string(band == 0 ? "" : entry.Rules[band - 1]->LeadDigits);
+        entry.Flags[length][band] |= ConvertedFlags(fixed, fixed.size() + length);
+      }
+    }
+  };
+  for (const RenumberingRow& row : RenumberingTable) {
+    put(row.OldPrefix, row.NewPrefix);
+  }
+  for (const std::string_view prefix : NewPrefixes) put(prefix, prefix);
+  for (const std::string_view prefix : MobilePrefixes) put(prefix, prefix);
+  // Every prefix: where today's plan decides beyond it; and today's
+  // prefixes, every one of the digits some range's lead admits.
+  static std::array<std::string, kFastEntries> names;  // the prefixes the entries point at
+  std::size_t count = 1;                               // prefixes of the length
+  for (std::size_t length = kMinPrefix; length <= kMaxPrefix; ++length) {
+    count *= 10;
+    for (std::size_t value = 0; value < count; ++value) {
+      std::string prefix(length, '0');
+      for (std::size_t at = length, rest = value; rest != 0; rest /= 10) {
+        prefix[--at] = static_cast<char>('0' + rest % 10);
+      }
+      FastPrefixEntry& entry = table[IndexOf(prefix)];
+      for (std::size_t local = 1; local <= kFastMaxLocal; ++local) {
+        const std::uint8_t flags = ReadingFlags(prefix, length + local);
+        for (std::uint8_t& band : entry.Flags[local]) band |= flags;
+      }
+      if (FindTodaysPrefix(prefix) == nullptr) continue;
+      std::string& name = names[IndexOf(prefix)];
+      name = std::move(prefix);
+      put(name, name);
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries();
+
+namespace {
+
+// The form at the start of bytes, up to the first byte after its digits.
+inline FastForm ReadFastForm(std::string_view bytes) {
+  FastForm form;
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size < 4 || p[0] != '0' || !IsDigit(p[1]) || p[1] == '0') return form;
+  // The prefix's index (kFastOffset[length] + value) as its digits are read.
+  std::size_t blank = 2;
+  std::size_t value = static_cast<std::size_t>(p[1] - '0');
+  while (blank < kMaxPrefix && IsDigit(p[blank])) {
+    value = value * 10 + static_cast<std::size_t>(p[blank] - '0');
+    ++blank;
+  }
+  if (blank + 1 >= size || p[blank] != ' ' || !IsDigit(p[blank + 1]) || p[blank + 1] == '0') {
+    return form;
+  }
+  // One digit past the longest form tells a longer number apart.
+  const std::size_t limit = std::min(size, kMaxFastForm + 1);
+  std::uint64_t local = 0;
+  std::size_t end = blank + 1;
+  while (end < limit && IsDigit(p[end])) {
+    local = local * 10 + static_cast<std::uint64_t>(p[end] - '0');
+    ++end;
+  }
+  if (end > kMaxFastForm) return form;
+  form.Used = end;
+  form.Entry = &kFastPrefixEntries[kFastOffset[blank] + value];
+  form.Prefix = bytes.substr(0, blank);
+  form.Local = bytes.substr(blank + 1, end - blank - 1);
+  form.Verdict = form.Entry->ByLength[form.Local.size()];
+  form.Failure = form.Entry->FailureByLength[form.Local.size()];
+  std::size_t band = 0;
+  for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
+    if (InBand(*form.Entry->Rules[i], local)) {
+      form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
+      band = i + 1;
+      break;
+    }
+  }
+  form.Flags = form.Entry->Flags[form.Local.size()][band];
+  if ((form.Flags & kFastDecline) != 0) form.Used = 0;
+  return form;
+}
+
+// The form, and nothing else in text.
+inline FastForm ReadWholeFastForm(std::string_view text) {
+  FastForm form = ReadFastForm(text);
+  if (form.Used != text.size()) form.Used = 0;
+  return form;
+}
+
+void Put(NationalNumber& number, std::string_view text) {
+  std::copy(text.begin(), text.end(), number.Digits.begin() + number.Length);
+  number.Length = static_cast<std::uint8_t>(number.Length + text.size());
+}
+
+// memcpy, which an empty view (no lead digits) must not reach with its null data.
+char* Copy(char* out, std::string_view text) {
+  if (text.empty()) return out;
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The new number of a known prefix, written to out: national or E.164.
+char* WriteNumber(const FastForm& form, bool e164, char* out) {
+  char* end = out;
+  if (e164) {
+    end = Copy(end, "+421");
+    end = Copy(end, form.Entry->NewPrefix.substr(1));
+  } else {
+    end = Copy(end, form.Entry->NewPrefix);
+    *end++ = ' ';
+  }
+  end = Copy(end, form.LeadDigits);
+  return Copy(end, form.Local);
+}
+
+}  // namespace
+
+WholeConversion FastFormConversion(const FastForm& form) {
+  WholeConversion conversion;
+  conversion.Outcome = form.Verdict;
+  conversion.Failure = form.Failure;
+  if (conversion.Outcome == Outcome::Unreadable) return conversion;
+  Put(conversion.OldNumber, form.Prefix);
+  conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
+  Put(conversion.OldNumber, form.Local);
+  if (!HasNewNumber(conversion.Outcome)) return conversion;
+  NationalNumber& number = conversion.NewNumber;
+  Put(number, form.Entry->NewPrefix);
+  number.PrefixLength = number.Length;
+  Put(number, form.LeadDigits);
+  Put(number, form.Local);
+  return conversion;
+}
+
+bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
+  const FastForm form = ReadWholeFastForm(text);
+  if (form.Used == 0) return false;
+  conversion = FastFormConversion(form);
+  return true;
+}
+
+FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
+  const FastForm form = ReadWholeFastForm(text);
+  if (form.Used == 0) return {};
+  const Outcome outcome = form.Verdict;
+  if (!HasNewNumber(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  return {.Decided = true,
+          .Outcome = outcome,
+          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out),
+          .NotValidToday = (form.Flags & kFastWarn) != 0};
+}
+
+}  // namespace renumbering

@@ -1,0 +1,107 @@
+// The common written form "PREFIX LOCAL" (ASCII digits, one blank between)
+// decided without the full reader: a table of every prefix by its digits.
+// The line path of batch/ reads the same table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "renumbering/whole_number.h"
+
+namespace renumbering {
+
+// For the forms it knows, fills conversion with exactly what
+// ConvertWholeNumber gives and returns true; for any other text returns
+// false and leaves conversion alone.
+bool TryFastConversion(std::string_view text, WholeConversion& conversion);
+
+// Room TryFastRewrite needs at out: "+421", a new number and nothing more.
+inline constexpr std::size_t kMaxFastOutput = 4 + kMaxNewNationalDigits;
+
+struct FastRewrite {
+  bool Decided = false;  // the text has the form; outcome and length hold
+  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  std::size_t Length = 0;      // bytes written: none but for Converted, AlreadyNew, Mobile
+  bool NotValidToday = false;  // NotValidToday of the conversion
+};
+
+// The same, writing the new number's national (or E.164) form straight to
+// out: what FormatNational (FormatE164) gives for ConvertWholeNumber's
+// NewNumber.
+FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out);
+
+// The longest text of the form: "0PPP LLLLLL".
+inline constexpr std::size_t kMaxFastForm = kMaxNationalDigits + 1;
+
+// Prefixes of two to four digits with their leading zero, by the value of
+// their digits: the table's index is kFastOffset[length] + value.
+inline constexpr std::size_t kMinPrefix = 2;
+inline constexpr std::size_t kMaxPrefix = 4;
+inline constexpr std::array<std::size_t, kMaxPrefix + 1> kFastOffset = {0, 0, 0, 10, 110};
+inline constexpr std::size_t kFastEntries = 1110;
+inline constexpr std::size_t kMaxRulesPerPrefix = LocalNumberRules.size();
+// Local numbers of one to eight digits: ten digits at most with a prefix.
+inline constexpr std::size_t kFastMaxLocal = kMaxNationalDigits - kMinPrefix;
+
+struct FastPrefixEntry {
+  // The outcome by the local number's length, and the failure of an
+  // unreadable one (a local number too short, a wrong length).
+  std::array<Outcome, kFastMaxLocal + 1> ByLength{};
+  std::array<ReadFailure, kFastMaxLocal + 1> FailureByLength{};
+  std::string_view NewPrefix;
+  // The new prefix for TryFastLine's block copies: national ("037 ") and
+  // E.164 ("+42137"), padded.
+  std::array<char, 8> National{};
+  std::uint8_t NationalLength = 0;
+  std::array<char, 8> E164{};
+  std::uint8_t E164Length = 0;
+  // The LocalNumberRules of this prefix, in the table's order.
+  std::array<const LocalNumberRule*, kMaxRulesPerPrefix> Rules{};
+  std::size_t RuleCount = 0;
+  // The same bands for the line path, tested all without a branch: unused
+  // ones hold no value; lead digits padded for one block copy.
+  struct LineBand {
+    std::uint64_t Above = UINT64_MAX;
+    std::uint64_t Below = 0;
+    std::uint32_t Lead = 0;  // its bytes in memory order
+    std::uint32_t LeadLength = 0;
+  };
+  std::array<LineBand, kMaxRulesPerPrefix> Bands{};
+  // The line path declines the prefix: lead digits longer than a block.
+  bool LinesDecline = false;
+  // By the local number's length and its band (0: none, 1 + i: Rules[i]),
+  // kFastDecline and kFastWarn.
+  std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
+};
+
+// The answer hangs on more than the prefix, the length and the band (a
+// range of today's plan fixes digits of the local number, or splits the
+// number at a prefix of another length): the full reader's.
+inline constexpr std::uint8_t kFastDecline = 1;
+// Converted to a number that is none of today's plan.
+inline constexpr std::uint8_t kFastWarn = 2;
+
+// The table's entries, by kFastOffset[the prefix's length] + its digits' value.
+extern const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries;
+
+// What ReadFastForm read: "0PP LLLLL", a national prefix ("00" starts an
+// international form), one blank, a local number that does not begin with
+// 0, ten digits at most.
+struct FastForm {
+  std::size_t Used = 0;  // bytes of the form; 0: the bytes do not start with it
+  const FastPrefixEntry* Entry = nullptr;
+  // The full reader's answer for the prefix and the local number's length.
+  Outcome Verdict = Outcome::Unknown;
+  ReadFailure Failure = ReadFailure::None;
+  std::string_view Prefix;
+  std::string_view Local;
+  std::string_view LeadDigits;  // of the rule whose band the local number falls in
+  std::uint8_t Flags = 0;       // kFastDecline, kFastWarn
+};
+
+// The conversion of a text of the form.
+WholeConversion FastFormConversion(const FastForm& form);
+
+}  // namespace renumbering
