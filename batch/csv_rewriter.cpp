@@ -551,10 +551,10 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             Report(Outcome::Unreadable, kQuotesInCell, raw);
             return;
           }
-          ++result_.Counts[conversion.Outcome];
-          if (renumbering::IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome,
-                   renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
+          result_.Counts.Add(conversion);
+          if (const std::string_view reason = renumbering::ReportedReason(conversion);
+              !reason.empty()) {
+            Report(conversion.Outcome, reason, text);
           }
         });
     if (changed) {

@@ -202,6 +202,27 @@ TEST(PrevodFileModesTest, VcardWithEveryNumberConvertedExitsZero) {
   EXPECT_EQ(result.Out, "BEGIN:VCARD\nTEL:037 6320001\nEND:VCARD\n");
 }
 
+TEST(PrevodFileModesTest, CellsAndCardsConvertedToNoNumberOfTodayAreWarnedOf) {
+  const std::string warning = "converted to its 2001 form, which is not a number of today's plan";
+  const Result csv = RunWith({"--csv", "-", "--column", "Tel"},
+                             "Meno;Tel\r\nA;07 1234567\r\nB;0872 913 430\r\nC;0814 20001\r\n");
+  EXPECT_EQ(csv.Status, kExitAllConverted);
+  EXPECT_EQ(csv.Out, "Meno;Tel\r\nA;02 1234567\r\nB;0872 913 430\r\nC;037 6320001\r\n");
+  EXPECT_EQ(csv.Err,
+            "prevod: (standard input):2: Tel: " + warning +
+                ": \"07 1234567\"\n"
+                "prevod: (standard input): 3 numbers: 2 converted, 1 already-new, 0 mobile, "
+                "0 unknown, 0 unreadable, 0 empty, 1 not valid today\n");
+  const Result vcard =
+      RunWith({"--vcard", "-"}, "BEGIN:VCARD\nTEL:0963 84015\nTEL:0989 495042\nEND:VCARD\n");
+  EXPECT_EQ(vcard.Status, kExitAllConverted);
+  EXPECT_EQ(vcard.Out, "BEGIN:VCARD\nTEL:052 84015\nTEL:0989 495042\nEND:VCARD\n");
+  EXPECT_NE(vcard.Err.find("prevod: (standard input):2: TEL: " + warning + ": \"0963 84015\"\n"),
+            std::string::npos)
+      << vcard.Err;
+  EXPECT_NE(vcard.Err.find(", 1 not valid today\n"), std::string::npos) << vcard.Err;
+}
+
 TEST(PrevodFileModesTest, ACsvThatDoesNotFitTheOptionsIsNamed) {
   const Result result = RunWith({"--csv", "-", "--column", "Phone"}, "Name,Tel\n");
   EXPECT_EQ(result.Status, kExitUsage);

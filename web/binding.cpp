@@ -96,6 +96,7 @@ Json Counts(const batch::LineCounts& counts) {
   for (std::uint64_t count : counts.ByOutcome) byOutcome.push_back(count);
   return {{"byOutcome", byOutcome},
           {"blank", counts.Blank},
+          {"notValidToday", counts.NotValidToday},
           {"lines", counts.Lines},
           {"bytes", counts.Bytes}};
 }
@@ -277,6 +278,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_form() {
       {"tabCycle", tabCycle},
       {"outcomes", OutcomeNames()},
       {"rareOutcomes", RareOutcomes()},
+      {"notValidTodayWord", std::string(renumbering::kNotValidTodayWord)},
   };
   return formAnswer.Give(Dump(form));
 }

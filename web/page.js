@@ -162,6 +162,7 @@ function countsText(form, counts, total, word, blankWord) {
     .filter((outcome) => !outcome.rare || outcome.count > 0)
     .map((outcome) => `${outcome.count} ${outcome.name}`);
   parts.push(`${counts.blank} ${blankWord}`);
+  if (counts.notValidToday > 0) parts.push(`${counts.notValidToday} ${form.notValidTodayWord}`);
   return `${total} ${word}: ${parts.join(', ')}`;
 }
 
