@@ -2,15 +2,13 @@
 // itself (TakesFiles, FilesUsageError, RunFiles) is a row of modes.h.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace prevod {
 
@@ -32,12 +30,12 @@ struct FileModeArguments {
   bool NoBackup = false;
 };
 
-// What --encoding says; none where it names no encoding prevod reads.
-enum class EncodingChoice : std::uint8_t { Judged, Utf8, Windows1250, Utf16 };
-std::optional<EncodingChoice> ReadEncoding(std::string_view text);
-
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);
 // --xlsx, --ods and --sheet (cli/workbook_mode.cpp).
 void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments);
+
+// An option given once for each of its values ("--csv a.csv --csv b.csv"),
+// shown so in the help: one value a time, an operand after it no value.
+CLI::Option* OnceForEach(CLI::Option* option);
 
 }  // namespace prevod

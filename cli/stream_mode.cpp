@@ -3,9 +3,9 @@
 #include <optional>
 #include <ostream>
 
+#include "batch/file_opening.h"
 #include "cli/failure.h"
 #include "cli/fd_stream.h"
-#include "cli/file_modes.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
 #include "cli/terminal_report.h"
@@ -102,8 +102,10 @@ std::string StreamUsageError(const Options& options) {
 namespace {
 
 // Each input in turn through the line stream, one summary for all.
+// encoding: what --encoding says of running text.
 int RunLines(const std::vector<std::string>& names, const batch::LineOptions& lineOptions,
-             const Streams& streams) {
+             const Streams& streams,
+             batch::EncodingChoice encoding = batch::EncodingChoice::Judged) {
   StreamReporter reporter(streams, lineOptions.Text);
   JoiningSink out(streams.Out);
   bool failed = false;
@@ -121,8 +123,26 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
       continue;
     }
     try {
-      const batch::LineCounts counts =
-          batch::RewriteLines(input->Source(), out, lineOptions, reporter);
+      batch::LineCounts counts;
+      if (lineOptions.Text) {
+        // Running text is a file as a CSV file is: one that is no text is refused.
+        std::optional<batch::OpenedFile> opened;
+        batch::OpenRequest request;
+        request.Kind = batch::FileKind::Text;
+        request.Encoding = encoding;
+        try {
+          opened.emplace(input->Source(), request);
+        } catch (const batch::FileRefused&) {
+          reporter.Complain(FailureMessage(shownName));
+          failed = true;
+          continue;
+        }
+        batch::LineOptions textOptions = lineOptions;
+        textOptions.Encoding = opened->Encoding();  // none: judged from the text
+        counts = batch::RewriteLines(opened->Text(), out, textOptions, reporter);
+      } else {
+        counts = batch::RewriteLines(input->Source(), out, lineOptions, reporter);
+      }
       reporter.EndInput(counts);
       out.EndInput(counts);
     } catch (const batch::InputFailed& failure) {
@@ -160,39 +180,28 @@ std::string TextUsageError(const Options& options) {
       !options.Files.OdsFiles.empty()) {
     return std::string(messages::kTextAlone);
   }
-  const std::optional<EncodingChoice> encoding = ReadEncoding(options.Files.Encoding);
-  if (!encoding || *encoding == EncodingChoice::Utf16) return std::string(messages::kTextEncoding);
+  // UTF-16 text would come out as UTF-8.
+  const std::optional<batch::EncodingChoice> encoding =
+      batch::ReadEncodingChoice(options.Files.Encoding);
+  if (!encoding || *encoding == batch::EncodingChoice::Utf16) {
+    return std::string(messages::kTextEncoding);
+  }
   return {};
 }
-
-namespace {
-
-// What --encoding says for running text; unset: judged from it.
-std::optional<batch::TextEncoding> TextEncodingOf(std::string_view argument) {
-  switch (ReadEncoding(argument).value_or(EncodingChoice::Judged)) {
-    case EncodingChoice::Utf8:
-      return batch::TextEncoding::Utf8;
-    case EncodingChoice::Windows1250:
-      return batch::TextEncoding::Windows1250;
-    default:
-      return std::nullopt;
-  }
-}
-
-}  // namespace
 
 // prevod --text FILE...: running text, a file after another, "-" or none
 // for standard input.
 int RunText(const Options& options, const Streams& streams) {
   const std::vector<std::string> names =
       options.Operands.empty() ? std::vector<std::string>{"-"} : options.Operands;
-  return RunLines(names,
-                  {.Format = options.Format(),
-                   .Read = options.Read(),
-                   .Text = true,
-                   .Encoding = TextEncodingOf(options.Files.Encoding),
-                   .MaxLineBytes = batch::kMaxTextLineBytes},
-                  streams);
+  return RunLines(
+      names,
+      {.Format = options.Format(),
+       .Read = options.Read(),
+       .Text = true,
+       .MaxLineBytes = batch::kMaxTextLineBytes},
+      streams,
+      batch::ReadEncodingChoice(options.Files.Encoding).value_or(batch::EncodingChoice::Judged));
 }
 
 }  // namespace prevod

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -135,6 +136,46 @@ TEST(PrevodTextTest, RunningTextIsReadInTheEncodingGivenOrJudged) {
   EXPECT_EQ(utf16.Status, kExitUsage);
   EXPECT_EQ(utf16.Err.find("prevod: --encoding with --text: utf-8 or windows-1250"), 0u)
       << utf16.Err;
+}
+
+// The conversion gives the 2001 form; where that has been lengthened since,
+// prevod still converts and says so at every door, and the run succeeds.
+TEST(PrevodStreamTest, ConvertedNumbersNotOfTodaysPlanAreWarnedOf) {
+  const std::string warning = "converted to its 2001 form, which is not a number of today's plan";
+  // The fast path's form, the full reader's, a band lengthened to today's.
+  const Result lines = RunWith({}, "07 123 4567\n0963 384015\n0801 123456\n0814 20001\n");
+  EXPECT_EQ(lines.Status, kExitSomeNotConverted);  // the ambiguous 0963 384015
+  EXPECT_EQ(lines.Out, "02 1234567\n0963 384015\n034 123456\n037 6320001\n");
+  EXPECT_EQ(lines.Err,
+            "prevod: (standard input):1: " + warning +
+                ": \"07 123 4567\"\n"
+                "prevod: (standard input):2: ambiguous: old number or mobile number of today: "
+                "\"0963 384015\"\n"
+                "prevod: (standard input):3: " +
+                warning +
+                ": \"0801 123456\"\n"
+                "prevod: 4 lines: 3 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+                "1 ambiguous, 0 blank, 2 not valid today\n");
+  // A warning alone does not fail the run.
+  const Result one = RunWith({}, "0801 123456\n");
+  EXPECT_EQ(one.Status, kExitAllConverted);
+  const Result number = RunWith({"07 123 4567"});
+  EXPECT_EQ(number.Status, kExitAllConverted);
+  EXPECT_EQ(number.Out, "02 1234567\n");
+  EXPECT_EQ(number.Err, "prevod: " + warning + ": \"07 123 4567\"\n");
+  const Result json = RunWith({"--json", "0801 123456"});
+  EXPECT_NE(json.Out.find("\"reason\":\"" + warning + "\""), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find("\"valid_today\":false"), std::string::npos) << json.Out;
+  EXPECT_EQ(RunWith({"--json", "0814 20001"}).Out.find("valid_today"), std::string::npos);
+  // Running text counts numbers.
+  const Result text = RunWith({"--text"}, "Volajte 07 123 4567 alebo 0814 20001.\n");
+  EXPECT_EQ(text.Status, kExitAllConverted);
+  EXPECT_EQ(text.Out, "Volajte 02 1234567 alebo 037 6320001.\n");
+  EXPECT_EQ(text.Err,
+            "prevod: (standard input):1: " + warning +
+                ": \"07 123 4567\"\n"
+                "prevod: 2 numbers: 2 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+                "1 not valid today\n");
 }
 
 class PrevodFilesTest : public testing::Test {
@@ -277,6 +318,33 @@ TEST(PrevodHelpTest, HelpNamesEveryModeAndNotation) {
                            "(0814) 20001", "Exit status", "0709"}) {
     EXPECT_NE(help.Out.find(text), std::string::npos) << text;
   }
+}
+
+// The help is a screenful that points to the manual, and the manual
+// describes every option the help lists.
+TEST(PrevodHelpTest, HelpIsShortAndTheManualHasEveryOption) {
+  const Result help = RunWith({"--help"});
+  EXPECT_LE(std::count(help.Out.begin(), help.Out.end(), '\n'), 80);
+  EXPECT_NE(help.Out.find("man prevod"), std::string::npos);
+
+  std::ifstream file(PRECISLOVANIE_MANUAL);
+  ASSERT_TRUE(file) << PRECISLOVANIE_MANUAL;
+  std::string manual{std::istreambuf_iterator<char>(file), {}};
+  // The page's escapes read as the text they print.
+  for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.erase(at, 1);
+  const std::regex option(R"((^|[ ,])(-[a-z]|--[a-z0-9][a-z0-9-]*))");
+  std::size_t options = 0;
+  for (std::istringstream lines(help.Out); !lines.eof();) {
+    std::string line;
+    std::getline(lines, line);
+    line = line.substr(0, line.find("  ", 2));  // the option's names, not its text
+    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+      const std::string name = (*it)[2];
+      ++options;
+      EXPECT_NE(manual.find(name), std::string::npos) << name;
+    }
+  }
+  EXPECT_GT(options, 15u);
 }
 
 }  // namespace

@@ -27,11 +27,36 @@ TEST(SqlValue, AnswersTheTableOfCases) {
   for (const sql_cases::Case& c : sql_cases::Cases()) {
     SCOPED_TRACE("value \"" + c.Value + "\"");
     const sql::ValueAnswer answer = sql::RewriteValue(c.Value);
-    EXPECT_EQ(answer.Changed ? answer.Rewritten : c.Value, c.Prevod);
+    EXPECT_EQ(answer.Changed ? sql::Rewritten(c.Value, answer) : c.Value, c.Prevod);
     EXPECT_EQ(answer.Changed, c.Prevod != c.Value);
     EXPECT_EQ(OrNull(answer.E164), c.E164);
     EXPECT_EQ(std::string(sql::OutcomeWord(answer)), c.Outcome);
     EXPECT_EQ(OrNull(answer.Reason), c.Reason);
+  }
+}
+
+// A no-break space is a blank: it stays where it was and sets a number apart
+// from the words around it; "Š" (C5 A0) is a letter glued to the number.
+TEST(SqlValue, ANoBreakSpaceIsABlank) {
+  const struct {
+    std::string Value, Prevod;
+    renumbering::Outcome Outcome;
+  } cases[] = {
+      {"\u00a00814 20001\u00a0", "\u00a0037 6320001\u00a0", renumbering::Outcome::Converted},
+      {"Tel.:\u00a00814 20001", "Tel.:\u00a0037 6320001", renumbering::Outcome::Converted},
+      {"0814 20001\u00a0(pr\u00e1ca)", "037 6320001\u00a0(pr\u00e1ca)",
+       renumbering::Outcome::Converted},
+      {"\u0160"
+       "0814 20001",
+       "\u0160"
+       "0814 20001",
+       renumbering::Outcome::Unreadable},
+  };
+  for (const auto& c : cases) {
+    const sql::ValueAnswer answer = sql::RewriteValue(c.Value);
+    EXPECT_EQ(answer.Changed ? sql::Rewritten(c.Value, answer) : c.Value, c.Prevod);
+    EXPECT_EQ(answer.Outcome, c.Outcome) << c.Value;
+    EXPECT_EQ(answer.E164, c.Outcome == renumbering::Outcome::Converted ? "+421376320001" : "");
   }
 }
 
@@ -83,15 +108,17 @@ TEST(SqlValue, AgreesWithTheCsvReaderOnEveryPrefixAndBandEdge) {
     ASSERT_EQ(cells.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       const sql::ValueAnswer answer = sql::RewriteValue(values[i]);
-      EXPECT_EQ(answer.Changed ? answer.Rewritten : values[i], cells[i]) << values[i];
+      EXPECT_EQ(answer.Changed ? sql::Rewritten(values[i], answer) : values[i], cells[i])
+          << values[i];
     }
   }
 }
 
 TEST(SqlValue, ValuesOfAnyBytesOrSizeComeBackAsGiven) {
   const std::string blanks(8 << 20, ' ');
-  const sql::ValueAnswer padded = sql::RewriteValue(blanks + "0814 20001" + blanks);
-  EXPECT_EQ(padded.Rewritten, blanks + "037 6320001" + blanks);
+  const std::string value = blanks + "0814 20001" + blanks;
+  const sql::ValueAnswer padded = sql::RewriteValue(value);
+  EXPECT_EQ(sql::Rewritten(value, padded), blanks + "037 6320001" + blanks);
 
   for (const std::string& value :
        {std::string(8 << 20, '7'), std::string("0814 \xff\xfe 20001"), std::string("0814\0 1", 7),
