@@ -24,7 +24,7 @@ int RunNumber(const Options& options, const Streams& streams) {
   if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
   if (!renumbering::IsReported(conversion.Outcome)) return kExitAllConverted;
   const std::string_view reason = renumbering::ReasonOf(conversion.Outcome, conversion.Failure);
-  Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
+  Complain(streams, TranslateView(reason) + ": \"" + PrintableText(number) + "\"");
   return kExitSomeNotConverted;
 }
 
