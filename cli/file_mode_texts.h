@@ -8,16 +8,16 @@
 namespace prevod::file_texts {
 
 inline constexpr Message kCsvHelp =
-    N_("Convert the numbers of the --column columns of a CSV file (once for each file)");
+    N_("Convert the number columns (--column, or found) of a CSV file; once for each file");
 inline constexpr Message kVcardHelp =
-    N_("Convert the TEL numbers of a vCard file (2.1, 3.0, 4.0) (once for each file)");
+    N_("Convert the TEL numbers of a vCard file (2.1, 3.0, 4.0); once for each file");
 inline constexpr Message kColumnHelp =
-    N_("CSV: a number column, by its header name or its number from 1; once for each column");
+    N_("CSV: a number column by its header name or number from 1, once for each; none: found");
 inline constexpr Message kDelimiterHelp =
     N_("CSV: ',', ';' or tab ('\\t' or 'tab'); judged from the header line when not given");
 inline constexpr Message kNoHeaderHelp = N_("CSV: the first line is a record like the others");
 inline constexpr Message kKeepOriginalHelp =
-    N_("CSV: add a column NAME after the number column, each cell as it was; once per --column");
+    N_("CSV: add a column NAME after the number column, each cell as it was; once for each");
 inline constexpr Message kEncodingHelp =
     N_("The files' encoding: utf-8, windows-1250 or utf-16 (judged from the file when not given)");
 inline constexpr Message kOutputHelp =
@@ -37,7 +37,7 @@ inline constexpr Message kKeepOriginalCount =
     N_("--keep-original goes once with each --column, in the same order");
 inline constexpr Message kBadEncoding = N_("--encoding: utf-8, windows-1250 or utf-16");
 inline constexpr Message kEncodingWithoutFile = N_("--encoding goes with --csv or --vcard");
-inline constexpr Message kColumnNeeded = N_("--csv needs --column NAME or NUMBER");
+inline constexpr Message kColumnsFound = N_(": number columns found: ");
 inline constexpr Message kCsvOnly =
     N_("--column, --delimiter, --no-header and --keep-original go with --csv");
 inline constexpr Message kOutputAndInPlace = N_("-o and --in-place go one at a time");

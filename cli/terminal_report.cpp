@@ -128,6 +128,11 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, const CountM
     separator = ", ";
   }
   if (blank) summary.append(", ").append(WithValue(Translate(blank), std::to_string(counts.Blank)));
+  // Of the converted, named only where there are some.
+  if (counts.NotValidToday != 0) {
+    summary.append(", ").append(
+        WithValue(Translate(N_("{} not valid today")), std::to_string(counts.NotValidToday)));
+  }
   summary += '\n';
   return summary;
 }

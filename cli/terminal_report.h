@@ -84,7 +84,8 @@ void AppendMegabytes(std::string& out, std::uint64_t bytes);
 // "prevod: HEAD7 lines: 4 converted, 1 already-new, 0 mobile, 1 unknown,
 // 1 unreadable, 0 blank", with a newline, in the user's language: noun the
 // total's ("{} lines"), blank the form of the blank count ("{} blank"), or
-// none for nullptr.
+// none for nullptr. The converted that are no numbers of today's plan follow
+// where there are some (", 2 not valid today").
 std::string SummaryLine(std::string_view head, std::uint64_t total, const CountMessage& noun,
                         const batch::LineCounts& counts, const char* blank);
 
