@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "batch/column_names.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
 
@@ -66,70 +67,13 @@ char DetectDelimiter(std::string_view data) {
   return *most == 0 ? ',' : kDelimiterCandidates[most - counts.begin()];
 }
 
-// The fields of the first record, unquoted, read by the same rules as the
-// rewriter: a quote opens a quoted field only at the field's start, text
-// after the closing quote belongs to the field.
+// The fields of the first record, unquoted, read by the machine that
+// rewrites the records.
 struct FirstRecord {
   std::vector<std::string> Fields;
   std::size_t Bytes = 0;  // through its line end
   bool Complete = false;
 };
-
-FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
-  FirstRecord record;
-  std::string field;
-  std::size_t i = 0;
-  bool fieldStart = true;
-  while (i < data.size()) {
-    const char c = data[i];
-    if (fieldStart && c == '"') {
-      fieldStart = false;
-      for (++i;; ++i) {
-        if (i >= data.size()) {
-          if (!atEnd) return record;  // an open quote: more to read
-          // Open to the end of the file: the field holds the rest.
-          record.Fields.push_back(std::move(field));
-          record.Bytes = data.size();
-          record.Complete = true;
-          return record;
-        }
-        if (data[i] != '"') {
-          field.push_back(data[i]);
-        } else if (i + 1 < data.size() && data[i + 1] == '"') {
-          field.push_back('"');
-          ++i;
-        } else if (i + 1 >= data.size() && !atEnd) {
-          return record;
-        } else {
-          break;
-        }
-      }
-      ++i;
-      continue;
-    }
-    fieldStart = false;
-    if (c == delimiter) {
-      record.Fields.push_back(std::move(field));
-      field.clear();
-      fieldStart = true;
-    } else if (c == '\n') {
-      if (!field.empty() && field.back() == '\r') field.pop_back();
-      record.Fields.push_back(std::move(field));
-      record.Bytes = i + 1;
-      record.Complete = true;
-      return record;
-    } else {
-      field.push_back(c);
-    }
-    ++i;
-  }
-  if (atEnd) {
-    record.Fields.push_back(std::move(field));
-    record.Bytes = data.size();
-    record.Complete = true;
-  }
-  return record;
-}
 
 // Where a number column is, its name as reports give it and the name of the
 // column of its original cells, written as the file writes text.
@@ -170,26 +114,7 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
     throw CsvSetupError("--column " + column +
                         ": a column is named only with a header; give its number");
   }
-  const auto matching = [&](auto&& same) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (same(names[i])) found.push_back(i);
-    }
-    return found;
-  };
-  // The same name; else the same but for blanks around it; else the same
-  // key, where only one column has it.
-  std::vector<std::size_t> found =
-      matching([&](const std::string& name) { return name == column; });
-  if (found.empty()) {
-    found =
-        matching([&](const std::string& name) { return TrimBlanks(name) == TrimBlanks(column); });
-  }
-  if (found.empty() && options.FoldName) {
-    const std::string key = options.FoldName(TrimBlanks(column));
-    found = matching(
-        [&](const std::string& name) { return options.FoldName(TrimBlanks(name)) == key; });
-  }
+  const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
   if (found.empty()) {
     throw CsvSetupError("no column named \"" + column + "\" in the header", ColumnList(names));
   }
@@ -278,6 +203,21 @@ class CsvMachine {
     }
   }
 
+  // A machine that reads the fields of one record into fields, raw (quotes
+  // and all), and writes nothing that counts to sink.
+  static CsvMachine RecordReader(char delimiter, Sink& sink, Reporter& reports,
+                                 std::vector<std::string>& fields) {
+    CsvMachine machine(sink, reports, CsvOptions{}, delimiter, TextEncoding::Utf8, {ColumnChoice{}},
+                       1);
+    machine.fields_ = &fields;
+    machine.firstTargets_ = UINT64_MAX;
+    machine.lastTarget_ = SIZE_MAX;
+    machine.slotOf_.clear();
+    return machine;
+  }
+  // A RecordReader's record ended: its bytes, through its line end.
+  std::optional<std::size_t> RecordBytes() const { return recordBytes_; }
+
   void Feed(std::string_view data);
   void Finish();
   const CsvResult& Result() const { return result_; }
@@ -305,7 +245,7 @@ class CsvMachine {
   // Asked at every field's start: the first 64 fields from a mask.
   bool IsTarget(std::size_t field) const {
     if (field < 64) return ((firstTargets_ >> field) & 1) != 0;
-    return field <= lastTarget_ && slotOf_[field] != kNoSlot;
+    return fields_ != nullptr || (field <= lastTarget_ && slotOf_[field] != kNoSlot);
   }
   // The number column of the cell being read.
   const ColumnChoice& Column() const { return columns_[slot_]; }
@@ -362,6 +302,9 @@ class CsvMachine {
   std::string cell_;
   std::string overflowHead_;
   CsvResult result_;
+  // A RecordReader's: where the fields go, and where the record ended.
+  std::vector<std::string>* fields_ = nullptr;
+  std::optional<std::size_t> recordBytes_;
 };
 
 void CsvMachine::Feed(std::string_view data) {
@@ -405,6 +348,10 @@ void CsvMachine::Feed(std::string_view data) {
           EndField(p, true);
           ++line_;
           EndRecord();
+          if (fields_ != nullptr) {
+            recordBytes_ = static_cast<std::size_t>(p + 1 - begin);
+            return;
+          }
         } else {
           EndField(p, false);
           ++fieldIndex_;
@@ -446,7 +393,7 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
-  slot_ = slotOf_[fieldIndex_];
+  slot_ = fields_ != nullptr ? 0 : slotOf_[fieldIndex_];
   cellStart_ = at;
   cellInChunk_ = true;
   inCell_ = true;
@@ -456,7 +403,7 @@ void CsvMachine::StartCell(const char* at) {
 }
 
 void CsvMachine::TakeCellBytes(std::string_view bytes) {
-  if (!overflow_ && cell_.size() + bytes.size() <= kMaxNumberCellBytes) {
+  if (!overflow_ && (fields_ != nullptr || cell_.size() + bytes.size() <= kMaxNumberCellBytes)) {
     cell_.append(bytes);
     return;
   }
@@ -480,7 +427,8 @@ void CsvMachine::TakeCellBytes(std::string_view bytes) {
 void CsvMachine::EndField(const char* at, bool byNewline) {
   if (!inCell_) return;
   replacement_.clear();
-  if (cellInChunk_ && static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes) {
+  if (cellInChunk_ &&
+      (fields_ != nullptr || static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes)) {
     const std::string_view cell(cellStart_, static_cast<std::size_t>(at - cellStart_));
     FinishCell(cell, byNewline);
     if (replacement_ != cell) {
@@ -508,6 +456,10 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
   std::string_view raw = cell;
   const bool carriageReturn = byNewline && !raw.empty() && raw.back() == '\r';
   if (carriageReturn) raw.remove_suffix(1);
+  if (fields_ != nullptr) {
+    fields_->emplace_back(raw);
+    return;
+  }
   if (overflow_) {
     Emit(raw);
     if (headerRecord_) {
@@ -622,6 +574,52 @@ void CsvMachine::Finish() {
     sink_->Write(replacement_);
   }
   ++result_.Counts.Lines;
+}
+
+// A field as the machine holds it, unquoted: a quote opens a quoted field
+// only at its start, "" in it is one quote, and text after the closing
+// quote belongs to the field.
+std::string Unquoted(std::string_view raw) {
+  if (!raw.starts_with('"')) return std::string(raw);
+  std::string field;
+  std::size_t i = 1;
+  for (; i < raw.size(); ++i) {
+    if (raw[i] != '"') {
+      field.push_back(raw[i]);
+    } else if (i + 1 < raw.size() && raw[i + 1] == '"') {
+      field.push_back('"');
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (i < raw.size()) field.append(raw.substr(i + 1));
+  return field;
+}
+
+FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd) {
+  // It writes the bytes it reads and reports nothing: neither is wanted.
+  class : public Sink {
+    void Write(std::string_view /*bytes*/) override {}
+  } discarded;
+  class : public Reporter {
+    void Diagnose(const Diagnostic& /*diagnostic*/) override {}
+  } none;
+  FirstRecord record;
+  std::vector<std::string> raw;
+  CsvMachine machine = CsvMachine::RecordReader(delimiter, discarded, none, raw);
+  machine.Feed(data);
+  if (machine.RecordBytes()) {
+    record.Bytes = *machine.RecordBytes();
+  } else if (atEnd) {
+    machine.Finish();
+    record.Bytes = data.size();
+  } else {
+    return record;  // more to read
+  }
+  record.Complete = true;
+  for (const std::string& field : raw) record.Fields.push_back(Unquoted(field));
+  return record;
 }
 
 // Quotes and line ends in [p, end): sixteen bytes a step where the
@@ -751,8 +749,6 @@ class CsvFormat : public ChunkFormat {
   std::optional<CsvMachine> inOrder_;
 };
 
-}  // namespace
-
 // The delimiter of a "sep=;" line as spreadsheets write it first, or none.
 std::optional<char> SepLineDelimiter(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -768,6 +764,8 @@ std::optional<char> SepLineDelimiter(std::string_view line) {
 bool IsBlankLine(std::string_view line) {
   return line == "\n" || line == "\r\n";
 }
+
+}  // namespace
 
 CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Reporter& reporter) {
   std::vector<char> chunk(kChunkBytes);

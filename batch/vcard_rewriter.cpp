@@ -433,8 +433,6 @@ class VcardFormat : public ChunkFormat {
   VcardMachine& machine_;
 };
 
-}  // namespace
-
 // Whether a line of sample (a UTF-8 byte-order mark aside) is BEGIN:VCARD.
 bool HasBeginVcard(std::string_view sample) {
   constexpr std::string_view kBegin = "BEGIN:VCARD";
@@ -449,6 +447,8 @@ bool HasBeginVcard(std::string_view sample) {
   }
   return false;
 }
+
+}  // namespace
 
 VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options,
                          Reporter& reporter) {

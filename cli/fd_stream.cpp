@@ -38,6 +38,8 @@ std::atomic<char*> guardedBegin{nullptr};
 std::atomic<char*> guardedEnd{nullptr};
 struct sigaction previousBusAction {};
 
+// A signal handler, with C linkage as sigaction expects.
+extern "C" void OnBusError(int signalNumber, siginfo_t* info, void* context);
 extern "C" void OnBusError(int signalNumber, siginfo_t* info, void* context) {
   char* const begin = guardedBegin.load();
   char* const end = guardedEnd.load();

@@ -14,7 +14,10 @@ namespace prevod {
 struct FileModeArguments {
   std::vector<std::string> CsvFiles;
   std::vector<std::string> VcardFiles;
-  std::vector<std::string> Columns;  // each --column, in order
+  std::vector<std::string> XlsxFiles;  // --xlsx
+  std::vector<std::string> OdsFiles;   // --ods
+  std::vector<std::string> Sheets;     // each --sheet, in order
+  std::vector<std::string> Columns;    // each --column, in order
   std::string Delimiter;
   bool NoHeader = false;
   std::vector<std::string> KeepOriginal;  // each --keep-original, in order
@@ -27,5 +30,7 @@ struct FileModeArguments {
 };
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);
+// --xlsx, --ods and --sheet (cli/workbook_mode.cpp).
+void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments);
 
 }  // namespace prevod

@@ -13,7 +13,9 @@ inline constexpr std::string_view kSynopsis =
     "       prevod --table [--json]\n"
     "       prevod --text [--e164] [FILE]... [-]\n"
     "       prevod (--csv FILE)... (--column NAME|NUMBER)... [OPTION]... [-o OUT | --in-place]\n"
-    "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n";
+    "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--xlsx | --ods FILE)... (--column NAME|NUMBER|LETTER)... [OPTION]...\n"
+    "              (-o OUT | --in-place)\n";
 inline constexpr std::string_view kSeeHelp = "Run 'prevod --help' for more information.\n";
 
 inline constexpr std::string_view kDescription =

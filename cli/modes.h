@@ -64,6 +64,10 @@ bool TakesStream(const Options& options);
 std::string StreamUsageError(const Options& options);
 int RunStream(const Options& options, const Streams& streams);
 
+bool TakesWorkbooks(const Options& options);
+std::string WorkbooksUsageError(const Options& options);
+int RunWorkbooks(const Options& options, const Streams& streams);
+
 bool TakesFiles(const Options& options);
 std::string FilesUsageError(const Options& options);
 int RunFiles(const Options& options, const Streams& streams);

@@ -23,6 +23,8 @@ constexpr std::string_view kBackupSuffix = ".orig";
 // caught leaves it (the target is untouched all the same).
 char pendingTemporary[PATH_MAX + 1] = {};
 
+// A signal handler, with C linkage as signal expects.
+extern "C" void RemoveTemporaryAndDie(int signalNumber);
 extern "C" void RemoveTemporaryAndDie(int signalNumber) {
   if (pendingTemporary[0] != '\0') unlink(pendingTemporary);
   signal(signalNumber, SIG_DFL);

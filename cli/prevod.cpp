@@ -106,6 +106,7 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   app.add_option("OPERAND", options.Operands, std::string(messages::kOperandHelp));
   app.footer(std::string(messages::kFooter));
   AddFileModeOptions(app, options.Files);
+  AddWorkbookOptions(app, options.Files);
 
   const auto usageError = [&streams](std::string_view message) {
     streams.Err << "prevod: " << message << "\n" << messages::kSynopsis << messages::kSeeHelp;

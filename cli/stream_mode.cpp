@@ -155,7 +155,8 @@ bool TakesText(const Options& options) {
 std::string TextUsageError(const Options& options) {
   if (options.Json) return std::string(messages::kTextAndJson);
   if (!options.Inputs.empty() || options.Table || !options.Files.CsvFiles.empty() ||
-      !options.Files.VcardFiles.empty()) {
+      !options.Files.VcardFiles.empty() || !options.Files.XlsxFiles.empty() ||
+      !options.Files.OdsFiles.empty()) {
     return std::string(messages::kTextAlone);
   }
   return {};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/prevod.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/renumbering.h"
 

@@ -10,6 +10,7 @@
 #include "batch/csv_rewriter.h"
 #include "batch/utf16.h"
 #include "fuzz/file_rewriters_fuzz.h"
+#include "fuzz/fuzz_target.h"
 
 namespace {
 

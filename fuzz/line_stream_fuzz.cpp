@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "batch/line_rewriter.h"
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/value_reader.h"
 

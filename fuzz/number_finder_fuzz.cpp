@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/fast_number.h"
 #include "renumbering/number_finder.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/value_reader.h"
 #include "renumbering/whole_number.h"

@@ -6,6 +6,7 @@
 
 #include "batch/vcard_rewriter.h"
 #include "fuzz/file_rewriters_fuzz.h"
+#include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzing::FuzzInput input = fuzzing::Split(data, size);

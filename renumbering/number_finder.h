@@ -14,7 +14,8 @@ namespace renumbering {
 enum class FindMode : std::uint8_t {
   // A value meant to hold numbers: every run of number characters with
   // kMinFoundDigits digits or more is a number, whatever it reads as. A value
-  // with none reads whole, so that "n/a" is reported as before.
+  // with none is read whole, as one number, so that "n/a" is reported with
+  // the whole-number reader's reason ("letters").
   Value,
   // Running text, read strictly: only what can be nothing but a telephone
   // number of the plan. It begins with 0 or "+" (or a bracket before them),

@@ -383,7 +383,7 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
       return conversion;
     }
   }
-  // Neither plan: the prefix's class, as before today's plan was known.
+  // Neither plan reads the number as a whole: the prefix's class decides.
   const std::string_view prefix = number.Prefix();
   const PrefixClass kind = ClassifyPrefix(prefix);
   if (kind == PrefixClass::Unknown) {

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"0814 20001x", "0814 20001x", "unreadable"},
         // A second plus sign: a typo, not a number behind the first.
         FindCase{"++421 814 20001", "++421 814 20001", "unreadable"},
-        // No number at all: the value read whole, as before.
+        // No number at all: the value read whole, with the whole-number reason.
         FindCase{"n/a", "n/a", "unreadable"}, FindCase{"kl. 25", "kl. 25", "unreadable"},
         FindCase{"   ", "   ", "unreadable"}, FindCase{"", "", "unreadable"}));
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -257,6 +258,33 @@ TEST(PrevodHelpTest, HelpNamesEveryModeAndNotation) {
                            "(0814) 20001", "Exit status", "0709"}) {
     EXPECT_NE(help.Out.find(text), std::string::npos) << text;
   }
+}
+
+// The help is a screenful that points to the manual, and the manual
+// describes every option the help lists.
+TEST(PrevodHelpTest, HelpIsShortAndTheManualHasEveryOption) {
+  const Result help = RunWith({"--help"});
+  EXPECT_LE(std::count(help.Out.begin(), help.Out.end(), '\n'), 80);
+  EXPECT_NE(help.Out.find("man prevod"), std::string::npos);
+
+  std::ifstream file(PRECISLOVANIE_MANUAL);
+  ASSERT_TRUE(file) << PRECISLOVANIE_MANUAL;
+  std::string manual{std::istreambuf_iterator<char>(file), {}};
+  // The page's escapes read as the text they print.
+  for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.erase(at, 1);
+  const std::regex option(R"((^|[ ,])(-[a-z]|--[a-z0-9][a-z0-9-]*))");
+  std::size_t options = 0;
+  for (std::istringstream lines(help.Out); !lines.eof();) {
+    std::string line;
+    std::getline(lines, line);
+    line = line.substr(0, line.find("  ", 2));  // the option's names, not its text
+    for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it) {
+      const std::string name = (*it)[2];
+      ++options;
+      EXPECT_NE(manual.find(name), std::string::npos) << name;
+    }
+  }
+  EXPECT_GT(options, 15u);
 }
 
 }  // namespace

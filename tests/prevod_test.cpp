@@ -84,7 +84,8 @@ TEST(PrevodTest, DoubleDashLetsALocalNumberStartWithAMinus) {
 
 TEST(PrevodTest, UsageErrorsGoToStandardErrorWithStatusTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      // No operand and one operand are the stream and the whole number now.
+      // Three operands, a misspelt option, options the mode does not take
+      // (no operand and one operand are the stream and the whole number).
       {"0814", "1", "2"},      {"--jsn", "0814", "1"},        {"0814", "-x"},
       {"--e164", "0814", "1"}, {"--input", "f", "0814", "1"}, {"--e164", "--json", "0814 1"},
       {"--table", "0814"},     {"--table", "--e164"},         {"--input"},

@@ -5,6 +5,8 @@
 //
 // An answer stays valid until the next call of the same function.
 
+#include "web/binding.h"
+
 #include <emscripten.h>
 
 #include <algorithm>

@@ -288,6 +288,10 @@ constexpr std::array<ScalarFunction, 4> kFunctions = {{
 
 }  // namespace
 
+// The entry point SQLite looks up by name in the loaded file.
+extern "C" __attribute__((visibility("default"))) int sqlite3_modprecislovanie_init(
+    sqlite3* db, char** error, const sqlite3_api_routines* api);
+
 extern "C" __attribute__((visibility("default"))) int sqlite3_modprecislovanie_init(
     sqlite3* db, char** error, const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);

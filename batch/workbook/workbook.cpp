@@ -1,0 +1,206 @@
+#include "batch/workbook/workbook.h"
+
+#include <algorithm>
+
+#include "batch/column_names.h"
+#include "batch/workbook/workbook_parts.h"
+
+namespace batch::workbook {
+
+PartStream::PartStream(const ZipArchive& archive, const ZipEntry& entry, Compression& compression,
+                       Sink* out)
+    : reader_(archive, entry, compression),
+      xml_([this](char* buffer, std::size_t size) { return reader_.Read(buffer, size); }, out) {}
+
+std::string ReadPart(const ZipArchive& archive, const ZipEntry& entry, Compression& compression) {
+  EntryReader reader(archive, entry, compression);
+  std::string bytes;
+  char buffer[1 << 14];
+  while (const std::size_t got = reader.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
+  return bytes;
+}
+
+std::string CellName(std::size_t column, std::uint64_t row) {
+  std::string letters;
+  for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+  }
+  return letters + std::to_string(row);
+}
+
+std::optional<std::size_t> ColumnOfLetters(std::string_view letters) {
+  if (letters.empty() || letters.size() > 3) return std::nullopt;
+  std::size_t n = 0;
+  for (const char c : letters) {
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    n = n * 26 + static_cast<std::size_t>(c - 'A' + 1);
+  }
+  return n - 1;
+}
+
+namespace {
+
+bool IsAllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Quoted(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < 20; ++i) {
+    if (i > 0) list += ", ";
+    list += "\"" + names[i] + "\"";
+  }
+  if (names.size() > 20) list += ", ...";
+  return list;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& options,
+                                                      const std::vector<HeaderCell>& header,
+                                                      std::string& missing) {
+  std::vector<std::string> names;
+  for (const HeaderCell& cell : header) names.push_back(cell.Text);
+  std::vector<std::size_t> columns;
+  for (const std::string& column : options.Columns) {
+    std::optional<std::size_t> chosen;
+    if (IsAllDigits(column)) {
+      const std::size_t number = column.size() > 6 ? 0 : std::stoul(column);
+      if (number == 0) throw WorkbookError("column " + column + ": columns count from 1");
+      chosen = number - 1;
+    } else {
+      const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
+      if (found.size() > 1) {
+        throw WorkbookError("more than one column named \"" + column + "\"; give its letter");
+      }
+      if (found.size() == 1) chosen = header[found.front()].Column;
+      if (!chosen) chosen = ColumnOfLetters(column);
+    }
+    if (!chosen) {
+      missing = "no column named \"" + column + "\" in the header; its columns: " + Quoted(names);
+      return std::nullopt;
+    }
+    if (std::find(columns.begin(), columns.end(), *chosen) != columns.end()) {
+      throw WorkbookError("column " +
+                          CellName(*chosen, 0).substr(0, CellName(*chosen, 0).size() - 1) +
+                          " is given twice");
+    }
+    columns.push_back(*chosen);
+  }
+  std::sort(columns.begin(), columns.end());
+  return columns;
+}
+
+std::vector<bool> ChooseSheets(const WorkbookOptions& options,
+                               const std::vector<std::string>& names) {
+  std::vector<bool> chosen(names.size(), options.Sheets.empty());
+  for (const std::string& sheet : options.Sheets) {
+    const auto named = std::find(names.begin(), names.end(), sheet);
+    if (named != names.end()) {
+      chosen[static_cast<std::size_t>(named - names.begin())] = true;
+    } else if (IsAllDigits(sheet) && sheet.size() < 6 && std::stoul(sheet) >= 1 &&
+               std::stoul(sheet) <= names.size()) {
+      chosen[std::stoul(sheet) - 1] = true;
+    } else {
+      throw WorkbookError("no sheet named \"" + sheet + "\"; its sheets: " + Quoted(names));
+    }
+  }
+  return chosen;
+}
+
+std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
+                                  const std::vector<std::string>& names,
+                                  const std::vector<std::optional<std::uint64_t>>& headerRows,
+                                  const std::vector<std::vector<HeaderCell>>& headers) {
+  const std::vector<bool> chosen = ChooseSheets(options, names);
+  std::vector<SheetPlan> plans(names.size());
+  std::string firstMissing;
+  bool any = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!chosen[i]) continue;
+    std::string missing;
+    std::optional<std::vector<std::size_t>> columns;
+    if (headerRows[i]) {
+      columns = ChooseColumns(options, headers[i], missing);
+    } else {
+      missing = "the sheet is empty";
+    }
+    if (!columns) {
+      if (!options.Sheets.empty()) throw WorkbookError("sheet \"" + names[i] + "\": " + missing);
+      if (firstMissing.empty()) firstMissing = "sheet \"" + names[i] + "\": " + missing;
+      continue;
+    }
+    plans[i] = {.Read = true, .Columns = std::move(*columns), .HeaderRow = *headerRows[i]};
+    any = true;
+  }
+  if (!any) {
+    throw WorkbookError(firstMissing.empty() ? std::string("the workbook has no sheet")
+                                             : "no sheet has the columns: " + firstMissing);
+  }
+  return plans;
+}
+
+void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
+           std::uint64_t times, LineCounts& counts, CellReporter& reporter) {
+  if (answer.Blank) {
+    counts.Blank += times;
+    return;
+  }
+  for (const CellFinding& finding : answer.Findings) {
+    counts[finding.Outcome] += times;
+    if (renumbering::IsReported(finding.Outcome)) {
+      reporter.Diagnose({.Sheet = sheet,
+                         .Cell = cell,
+                         .Outcome = finding.Outcome,
+                         .Reason = finding.Reason,
+                         .Text = finding.Text});
+    }
+  }
+}
+
+std::string AttributeText(std::string_view tag, std::string_view name) {
+  XmlAttribute attribute;
+  return FindAttribute(tag, name, attribute) ? Decoded(attribute.RawValue) : std::string();
+}
+
+std::string WithAttribute(std::string_view tag, const XmlAttribute& attribute,
+                          std::string_view rawValue) {
+  std::string out(tag.substr(0, attribute.ValueBegin));
+  out += rawValue;
+  out += tag.substr(attribute.ValueBegin + attribute.RawValue.size());
+  return out;
+}
+
+bool IsOle2(std::string_view bytes) {
+  return bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+WorkbookResult RewriteWorkbook(std::string_view package, WorkbookKind kind,
+                               const WorkbookOptions& options, Compression& compression, Sink& sink,
+                               CellReporter& reporter) {
+  if (IsOle2(package)) {
+    throw WorkbookError(
+        "a legacy .xls workbook or one saved with a password (an OLE2 file): open it and save "
+        "it as .xlsx (or .ods), without a password");
+  }
+  if (options.Columns.empty()) throw WorkbookError("no number column given (--column)");
+  try {
+    const ZipArchive archive(package);
+    if (kind == WorkbookKind::Xlsx && !archive.Find("[Content_Types].xml") &&
+        archive.Find("mimetype")) {
+      throw WorkbookError("an OpenDocument workbook: use --ods");
+    }
+    if (kind == WorkbookKind::Ods && archive.Find("[Content_Types].xml")) {
+      throw WorkbookError("an Excel workbook: use --xlsx");
+    }
+    return kind == WorkbookKind::Xlsx ? RewriteXlsx(archive, options, compression, sink, reporter)
+                                      : RewriteOds(archive, options, compression, sink, reporter);
+  } catch (const ZipError& error) {
+    throw WorkbookError(error.what());
+  } catch (const XmlError& error) {
+    throw WorkbookError(error.what());
+  }
+}
+
+}  // namespace batch::workbook
