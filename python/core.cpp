@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "renumbering/fast_number.h"
 #include "renumbering/renumbering.h"
 #include "renumbering/value_reader.h"
 #include "sql/texts.h"
@@ -33,7 +34,7 @@ enum class Ambiguous { Report, Old, Mobile };
 
 // Items read and answered between two checks for a signal: the GIL is
 // released once a chunk.
-constexpr Py_ssize_t kChunk = 1 << 16;
+constexpr Py_ssize_t kChunk = 1 << 14;
 
 enum class ItemKind : unsigned char { Missing, NotText, Text };
 
@@ -165,10 +166,42 @@ bool Take(PyObject* object, const Request& request, Item& item, Holders& holders
   return true;
 }
 
+// The common form "PREFIX LOCAL", the whole value, answered from the fast
+// path's table, its new number written straight to the arena. False where
+// the full reader is to answer: another form, an unreadable number (whose
+// reason the table has not), an ambiguous one that the options decide.
+bool AnswerFast(Item& item, const Request& request, std::string& arena) {
+  char written[renumbering::kMaxFastOutput];
+  const bool e164 = request.What == Answer::E164 || request.Options.E164;
+  const renumbering::FastRewrite fast = renumbering::TryFastRewrite(item.Text, e164, written);
+  if (!fast.Decided || fast.Outcome == renumbering::Outcome::Unreadable) return false;
+  if (fast.Outcome == renumbering::Outcome::Ambiguous &&
+      (request.Options.Read.AmbiguousAsOld || request.Options.AmbiguousAsMobile)) {
+    return false;
+  }
+  item.Outcome = fast.Outcome;
+  item.Reason = renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
+  const std::string_view number(written, fast.Length);
+  if (request.What == Answer::Value) {
+    // As RewriteValueNumbers writes it.
+    const bool rewrite = fast.Outcome == renumbering::Outcome::Converted ||
+                         (request.Options.E164 && fast.Length != 0);
+    item.Answered = rewrite && number != item.Text;
+  } else {
+    item.Answered = request.What == Answer::E164 && fast.Length != 0;
+  }
+  if (item.Answered) {
+    item.Begin = arena.size();
+    item.Size = number.size();
+    arena.append(number);
+  }
+  return true;
+}
+
 // The item's answer, its text appended to arena. Touches no Python object:
 // runs without the GIL.
 void AnswerItem(Item& item, const Request& request, std::string& arena, std::string& scratch) {
-  if (item.Kind != ItemKind::Text) return;
+  if (item.Kind != ItemKind::Text || AnswerFast(item, request, arena)) return;
   renumbering::ValueVerdict verdict;
   const auto count = [&](const renumbering::FoundNumber& found, std::string_view) {
     verdict.Add(found.Conversion);
@@ -309,8 +342,8 @@ PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
       const Py_ssize_t end = std::min(count, start + kChunk);
       items.resize(static_cast<std::size_t>(end - start));
       for (Py_ssize_t i = start; i < end && !failed; ++i) {
-        failed = !Take(PyList_GET_ITEM(values, i), request, items[static_cast<std::size_t>(i - start)],
-                       holders);
+        failed = !Take(PyList_GET_ITEM(values, i), request,
+                       items[static_cast<std::size_t>(i - start)], holders);
       }
       if (failed) break;
       arena.clear();
@@ -324,8 +357,9 @@ PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
       Py_END_ALLOW_THREADS;
       if (outOfMemory) throw std::bad_alloc();
       for (Py_ssize_t i = start; i < end && !failed; ++i) {
-        PyObject* result = Result(PyList_GET_ITEM(values, i),
-                                  items[static_cast<std::size_t>(i - start)], request, arena, words);
+        PyObject* result =
+            Result(PyList_GET_ITEM(values, i), items[static_cast<std::size_t>(i - start)], request,
+                   arena, words);
         if (result == nullptr) {
           failed = true;
         } else {
@@ -353,8 +387,8 @@ PyObject* TupleOf(const std::array<std::string_view, N>& texts) {
   PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(N));
   if (tuple == nullptr) return nullptr;
   for (std::size_t i = 0; i < N; ++i) {
-    PyObject* text = PyUnicode_DecodeUTF8(texts[i].data(), static_cast<Py_ssize_t>(texts[i].size()),
-                                          "strict");
+    PyObject* text =
+        PyUnicode_DecodeUTF8(texts[i].data(), static_cast<Py_ssize_t>(texts[i].size()), "strict");
     if (text == nullptr) {
       Py_DECREF(tuple);
       return nullptr;
@@ -457,6 +491,8 @@ PyModuleDef kModule = {
 
 }  // namespace
 
+// The module's entry point, which the import system looks up by name.
+PyMODINIT_FUNC PyInit__core();
 PyMODINIT_FUNC PyInit__core() {
   return PyModuleDef_Init(&kModule);
 }

@@ -251,3 +251,9 @@ def test_agrees_with_prevod_csv(prevod_program, source_dir, tmp_path):
     answers = prevod(values)
     assert "\n".join(answers) + "\n" == expected.stdout.decode("utf-8")
     assert sum(a != v for a, v in zip(answers, values)) > len(values) // 3
+
+
+def test_the_docstrings_examples():
+    import doctest
+
+    assert doctest.testmod(precislovanie).failed == 0
