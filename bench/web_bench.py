@@ -13,7 +13,10 @@ web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
   their outputs must be equal;
 - csv: a CSV of about MB megabytes through the page's file worker (chosen with
   the file field, as a user does), to the download being ready, beside the
-  same lookup table run over the same file in the same browser.
+  same lookup table run over the same file in the same browser; and the
+  browser's memory (the proportional set size of all its processes, sampled
+  every 20 ms) while the page converts it and after, above the idle page,
+  beside the file's size.
 Best of R rounds, the two alternating.
 """
 import argparse
@@ -24,6 +27,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from selenium import webdriver
@@ -152,6 +156,41 @@ def browser(profile, downloads=None):
     return driver
 
 
+def browser_pss(driver):
+    """Bytes of the proportional set size of the browser's processes."""
+    children = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            children.setdefault(parent, []).append(int(pid))
+        except (OSError, ValueError, IndexError):
+            pass
+    total, stack = 0, list(children.get(driver.service.process.pid, []))
+    while stack:
+        pid = stack.pop()
+        stack += children.get(pid, [])
+        try:
+            with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1]) * 1024
+        except OSError:
+            pass
+    return total
+
+
+class MemorySampler(threading.Thread):
+    def __init__(self, driver):
+        super().__init__(daemon=True)
+        self.driver, self.peak, self.running = driver, 0, True
+
+    def run(self):
+        while self.running:
+            self.peak = max(self.peak, browser_pss(self.driver))
+            time.sleep(0.02)
+
+
 def wait_ready(driver):
     WebDriverWait(driver, 30).until(
         lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
@@ -211,7 +250,8 @@ def main():
             table = subprocess.run([args.prevod, "--table", "--json"], capture_output=True,
                                    check=True, text=True).stdout
             driver.execute_script(f"window.table = plainTable({table});")
-            bench_list(driver, args)
+            if args.lines > 0:
+                bench_list(driver, args)
             if args.csv_mb > 0:
                 bench_csv(driver, args, work, downloads)
         finally:
@@ -260,7 +300,7 @@ def bench_csv(driver, args, work, downloads):
     expected = subprocess.run([args.prevod, "--csv", path, "--column", "Telefón"],
                               capture_output=True, check=False).stdout
     page_times, plain_times = [], []
-    for _ in range(args.rounds):
+    for round_number in range(args.rounds):
         driver.get(driver.current_url)
         wait_ready(driver)
         driver.execute_script(PEER)
@@ -271,12 +311,26 @@ def bench_csv(driver, args, work, downloads):
         column = driver.find_element(By.ID, "file-column")
         column.clear()
         column.send_keys("Telefón")
+        sampler = None
+        if round_number == 0:
+            time.sleep(1)
+            idle = browser_pss(driver)
+            sampler = MemorySampler(driver)
+            sampler.start()
         start = time.monotonic()
         driver.find_element(By.ID, "file-convert").click()
         WebDriverWait(driver, 600, poll_frequency=0.01).until(
             lambda d: d.find_element(By.ID, "file-download").is_displayed() or
             d.find_element(By.ID, "file-summary").text)
         page_times.append(time.monotonic() - start)
+        if sampler:
+            time.sleep(2)
+            sampler.running = False
+            sampler.join()
+            peak, after = sampler.peak - idle, browser_pss(driver) - idle
+            print(f"csv of {size / 1e6:.0f} MB: browser memory above the idle page while the "
+                  f"page converts: peak {peak / 1e6:.0f} MB ({peak / size:.2f}x the file), "
+                  f"{after / 1e6:.0f} MB after")
         plain = driver.execute_async_script("""
             const done = arguments[0];
             const file = document.getElementById('file-input').files[0];

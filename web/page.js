@@ -4,6 +4,12 @@
 'use strict';
 
 const kTableLines = 1000;  // lines of a list shown one by one with their outcome
+const kShownText = 200;  // characters of a line shown in the table and the problems
+
+// A text as shown: cut where it is long (copy and download keep it whole).
+function shownText(text) {
+  return text.length > kShownText ? `${text.slice(0, kShownText)}…` : text;
+}
 
 // Texts go into the core's memory as UTF-8 and come back from it.
 const encoder = new TextEncoder();
@@ -24,16 +30,80 @@ function answer(core, pointer) {
   return JSON.parse(core.UTF8ToString(pointer));
 }
 
+// Where the worker writes a new file: write(bytes) for each piece as it comes
+// (the bytes are the core's memory, copied or written at once), then
+// finish(type) gives the whole file, or null and nothing kept for no type.
+// Each worker keeps one file in the private file system, replaced by the next
+// conversion; files of workers gone for a day are removed.
+const kOutputPrefix = 'prevod-';
+const kNoRoom = 'nový súbor sa nezmestil do úložiska prehliadača';
+const kOutputAge = 24 * 3600 * 1000;
+let outputName = null;
+
+async function openOutput() {
+  let folder = null;
+  let access = null;
+  try {
+    folder = await navigator.storage.getDirectory();
+    for await (const [name] of folder.entries()) {
+      const stamp = Number(name.slice(kOutputPrefix.length).split('-')[0]);
+      if (name === outputName || (name.startsWith(kOutputPrefix) && Date.now() - stamp > kOutputAge)) {
+        await folder.removeEntry(name).catch(() => {});
+      }
+    }
+    outputName = `${kOutputPrefix}${Date.now()}-${Math.random().toString(36).slice(2)}`;
+    const handle = await folder.getFileHandle(outputName, {create: true});
+    access = await handle.createSyncAccessHandle();
+    let at = 0;
+    let failed = null;
+    return {
+      write(bytes) {
+        if (failed) return;
+        try {
+          at += access.write(bytes, {at});
+        } catch (error) {
+          failed = error;  // no room left: the conversion goes on, its file is dropped
+        }
+      },
+      async finish(type) {
+        access.flush();
+        access.close();
+        if (failed) {
+          await folder.removeEntry(outputName).catch(() => {});
+          outputName = null;
+          throw failed;
+        }
+        if (!type) {
+          await folder.removeEntry(outputName).catch(() => {});
+          outputName = null;
+          return null;
+        }
+        const file = await handle.getFile();
+        return file.slice(0, file.size, type);
+      },
+    };
+  } catch {
+    if (access) access.close();
+    const blobs = [];
+    return {
+      write(bytes) { blobs.push(new Blob([bytes])); },
+      async finish(type) { return type ? new Blob(blobs, {type}) : null; },
+    };
+  }
+}
+
 if (typeof document === 'undefined') {
   // The file worker: converts one file at a time on this thread, reading it
-  // in pieces, and sends progress, then the counts and the new file.
+  // in pieces, and sends progress, then the counts and the new file. The new
+  // file's pieces are written as they come to a file of the origin's private
+  // file system, so memory holds none of them; where there is none, each
+  // piece goes into a Blob at once, which the browser may keep on disk.
   importScripts('precislovanie-core.js');
   const ready = PrecislovanieCore();
   self.onmessage = async (event) => {
     const core = await ready;
     const {file, vcard, options} = event.data;
     const reader = new FileReaderSync();
-    const pieces = [];
     let offset = 0;
     let lastReport = 0;
     core.readFilePiece = (pointer, size) => {
@@ -47,14 +117,23 @@ if (typeof document === 'undefined') {
       }
       return bytes.length;
     };
-    core.writeFilePiece = (pointer, size) => {
-      pieces.push(core.HEAPU8.slice(pointer, pointer + size));
-    };
-    const result = withText(core, JSON.stringify(options), (pointer, size) => {
-      core.HEAPU8[pointer + size] = 0;
-      return answer(core, core._web_file(vcard ? 1 : 0, pointer));
-    });
-    const blob = result.error ? null : new Blob(pieces, {type: file.type || 'application/octet-stream'});
+    const output = await openOutput();
+    core.writeFilePiece = (pointer, size) => output.write(core.HEAPU8.subarray(pointer, pointer + size));
+    let result;
+    try {
+      result = withText(core, JSON.stringify(options), (pointer, size) => {
+        core.HEAPU8[pointer + size] = 0;
+        return answer(core, core._web_file(vcard ? 1 : 0, pointer));
+      });
+    } finally {
+      core.writeFilePiece = null;
+    }
+    let blob = null;
+    try {
+      blob = await output.finish(result.error ? null : file.type || 'application/octet-stream');
+    } catch {
+      result = {error: kNoRoom};
+    }
     self.postMessage({result, blob});
   };
 } else {
@@ -90,7 +169,8 @@ function showProblems(list, diagnostics) {
   list.replaceChildren();
   for (const problem of diagnostics.kept) {
     const where = problem.where ? `${problem.where}: ` : '';
-    const text = problem.text + (problem.truncated ? '…' : '');
+    const text = problem.text.length > kShownText || problem.truncated
+        ? `${problem.text.slice(0, kShownText)}…` : problem.text;
     list.append(element('li', '', `${problem.line}: ${where}${problem.reason}: "${text}"`));
   }
   if (diagnostics.count > diagnostics.kept.length) {
@@ -109,9 +189,10 @@ function start(core) {
   document.body.dataset.readyAt = performance.now().toFixed(1);
 }
 
-// The window: its controls from the window table, in its order, grouped in
-// rows by their top edge; on a wide screen placed as the table places them,
-// on a narrow one in those rows, wrapped.
+// The window: its controls from the window table, grouped in rows by their
+// top edge; on a wide screen placed as the table places them, on a narrow one
+// in those rows, wrapped. The document holds them row by row, left to right,
+// so Tab reaches every control in the order it is seen.
 function buildWindow(core, form) {
   document.title = form.caption;
   document.getElementById('caption').textContent = form.caption;
@@ -121,7 +202,6 @@ function buildWindow(core, form) {
   const fields = new Map();
   let frame = client;
   const rows = new Map();
-  const cycle = form.tabCycle;
   form.controls.forEach((control, index) => {
     let made;
     if (control.kind === 'Frame') {
@@ -161,11 +241,8 @@ function buildWindow(core, form) {
     if (control.centred) made.classList.add('centred');
     if (control.blueText) made.classList.add('blue');
     if (control.font.bold) made.classList.add('bold');
-    // Tab goes only through the window's tab stops, in its order.
-    const stop = cycle.indexOf(control.name);
-    if (control.kind === 'Button' || (control.kind === 'TextField' && !control.readOnly)) {
-      made.tabIndex = stop >= 0 ? stop + 1 : -1;
-    }
+    // The inputs take digits; on a phone, the digit keyboard.
+    if (made.tagName === 'INPUT') made.inputMode = 'numeric';
     fields.set(control.name, {control, made, index});
     if (control.kind !== 'Frame') {
       if (!rows.has(top)) rows.set(top, []);
@@ -214,15 +291,28 @@ function convertList(core, text, e164) {
   return result;
 }
 
-// One whole number in any notation, answered as it is typed.
+// One whole number in any notation, answered as it is typed. The answer is
+// announced once typing has paused (or on Enter), not at every keystroke.
+const kAnnounceDelay = 1000;  // ms without a keystroke
+
 function startNumber(core) {
   const input = document.getElementById('number-input');
   const national = document.getElementById('number-national');
   const e164 = document.getElementById('number-e164');
   const outcome = document.getElementById('number-outcome');
+  const announcer = document.getElementById('number-announce');
+  let timer = 0;
+  const announce = () => {
+    clearTimeout(timer);
+    const shown = [national, e164, outcome].map((out) => out.textContent).filter(Boolean);
+    const text = shown.join(', ');
+    if (announcer.textContent !== text) announcer.textContent = text;
+  };
   const update = () => {
+    clearTimeout(timer);
     if (input.value === '') {
       for (const out of [national, e164, outcome]) out.textContent = '';
+      announcer.textContent = '';
       return;
     }
     const line = withText(core, input.value, (pointer, size) => core._web_number(pointer, size));
@@ -231,8 +321,12 @@ function startNumber(core) {
     e164.textContent = result.e164 || '';
     outcome.textContent = result.reason ? `${result.outcome}: ${result.reason}` : result.outcome;
     outcome.dataset.outcome = result.outcome;
+    timer = setTimeout(announce, kAnnounceDelay);
   };
   input.addEventListener('input', update);
+  input.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') announce();
+  });
   input.disabled = false;
 }
 
@@ -246,6 +340,7 @@ function startList(core, form) {
   const summary = document.getElementById('list-summary');
   const tableBody = document.querySelector('#list-table tbody');
   const tableCaption = document.getElementById('list-table-caption');
+  const tableBox = document.getElementById('list-table-box');
   const problems = document.getElementById('list-problems');
   const run = () => {
     const result = convertList(core, input.value, e164.checked);
@@ -253,6 +348,7 @@ function startList(core, form) {
     if (result.error) {
       summary.textContent = result.error;
       tableBody.replaceChildren();
+      tableBox.hidden = true;
       problems.replaceChildren();
       return;
     }
@@ -268,7 +364,8 @@ function startList(core, form) {
         cells.push('', '', '', '');
       } else {
         const parsed = JSON.parse(line);
-        cells.push(parsed.input, converted[number].replace(/\r$/, ''), parsed.outcome, parsed.reason);
+        cells.push(shownText(parsed.input), shownText(converted[number].replace(/\r$/, '')),
+                   parsed.outcome, parsed.reason);
         row.dataset.outcome = parsed.outcome;
       }
       for (const text of cells) row.append(element('td', '', text));
@@ -276,6 +373,7 @@ function startList(core, form) {
       ++number;
     }
     tableBody.replaceChildren(...rows);
+    tableBox.hidden = rows.length === 0;
     tableCaption.textContent = result.counts.lines > rows.length
         ? `Prvých ${rows.length} z ${result.counts.lines} riadkov` : '';
     showProblems(problems, result.diagnostics);
@@ -292,6 +390,8 @@ function startList(core, form) {
 }
 
 // A CSV or vCard file, converted in the worker; the new file keeps the name.
+const kEmptyFile = 'súbor je prázdny, nie je čo previesť';
+
 function startFile(form) {
   const drop = document.getElementById('file-drop');
   const chooser = document.getElementById('file-input');
@@ -311,8 +411,11 @@ function startFile(form) {
 
   const isVcard = (chosen) => kind.value === 'vcard' ||
       (kind.value === 'auto' && /\.(vcf|vcard)$/i.test(chosen.name));
+  const fileName = document.getElementById('file-name');
+  const noFile = fileName.textContent;
   const choose = (chosen) => {
     file = chosen;
+    fileName.textContent = file ? file.name : noFile;
     convert.disabled = !file;
   };
   chooser.addEventListener('change', () => choose(chooser.files[0] || null));
@@ -344,11 +447,17 @@ function startFile(form) {
     download.removeAttribute('href');
     problems.replaceChildren();
     summary.textContent = '';
+    delete summary.dataset.error;
+    const name = file.name;
+    if (file.size === 0) {
+      summary.textContent = `${name}: ${kEmptyFile}`;
+      return;
+    }
     progress.hidden = false;
     progress.value = 0;
+    progress.scrollIntoView({block: 'nearest'});
     convert.disabled = true;
     if (!worker) worker = new Worker('page.js');
-    const name = file.name;
     // A worker that failed (no memory left) is not used again.
     worker.onerror = (event) => {
       event.preventDefault();
@@ -370,11 +479,10 @@ function startFile(form) {
       convert.disabled = false;
       const result = message.result;
       if (result.error) {
-        summary.textContent = result.error;
+        summary.textContent = `${name}: ${result.error}`;
         summary.dataset.error = 'true';
         return;
       }
-      delete summary.dataset.error;
       summary.textContent = `${name}: ` + countsText(form, result.counts,
           result.counts.byOutcome.reduce((sum, count) => sum + count, result.counts.blank),
           'čísel', 'prázdnych');

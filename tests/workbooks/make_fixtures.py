@@ -8,6 +8,8 @@ strings: openpyxl writes no shared strings); shared.xlsx: LibreOffice's
 conversion of it, where the two sheets share one string.
 handmade.xlsx: written here, for what neither writes: inline strings, rich
 text runs, a cached formula result, character references, CDATA, ZIP64.
+layout.ods: written here: spans, runs of blanks, repeated cells and rows,
+covered cells, a note, office:string-value, a float.
 """
 import os
 import shutil
@@ -76,13 +78,15 @@ def openpyxl_workbook():
 
 
 CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>"""
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/></Types>"""
 RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>"""
 WORKBOOK = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><x:sheets><x:sheet name="Ručne" sheetId="1" r:id="rId1"/></x:sheets></x:workbook>"""
 WORKBOOK_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>"""
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>"""
+STYLES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="1"><font/></fonts><fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders><cellStyleXfs count="1"><xf/></cellStyleXfs><cellXfs count="3"><xf/><xf numFmtId="49" applyNumberFormat="1"/><xf numFmtId="2" applyNumberFormat="1"/></cellXfs></styleSheet>"""
 # A prefixed namespace, blanks between elements, and every cell kind.
 SHEET = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
@@ -106,10 +110,35 @@ def handmade():
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as book:
         for name, text in [("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", RELS),
                            ("xl/workbook.xml", WORKBOOK), ("xl/_rels/workbook.xml.rels", WORKBOOK_RELS),
-                           ("xl/worksheets/sheet1.xml", SHEET), ("xl/sharedStrings.xml", STRINGS)]:
+                           ("xl/worksheets/sheet1.xml", SHEET), ("xl/sharedStrings.xml", STRINGS),
+                           ("xl/styles.xml", STYLES)]:
             # The sheet with ZIP64 fields in its headers.
             with book.open(name, "w", force_zip64=name.endswith("sheet1.xml")) as part:
                 part.write(text.encode())
+
+
+ODS_CONTENT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" office:version="1.3"><office:body><office:spreadsheet>
+<table:table table:name="Zoznam"><table:table-column table:number-columns-repeated="4"/>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Meno</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Telefón</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Fax</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Iné</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Ján</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>práca: <text:span text:style-name="T1">0814 20001</text:span><text:s text:c="2"/>(ústredňa)</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>0814<text:s/>20001</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>0814 20001</text:p><office:annotation><dc:creator>x</dc:creator><text:p>0814 20001</text:p></office:annotation></table:table-cell></table:table-row>
+<table:table-row table:number-rows-repeated="2"><table:table-cell office:value-type="string"><text:p>Eva</text:p></table:table-cell><table:table-cell table:number-columns-repeated="2" office:value-type="string"><text:p>087 400001</text:p></table:table-cell><table:table-cell/></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Ida</text:p></table:table-cell><table:table-cell table:number-columns-repeated="3" office:value-type="string"><text:p>087 400002</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Oto</text:p></table:table-cell><table:table-cell table:number-columns-spanned="2" office:value-type="string" office:string-value="0814 20001"><text:p>0814 20001</text:p></table:table-cell><table:covered-table-cell/><table:table-cell/></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Ula</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="81420001" calcext:value-type="float"><text:p>81420001</text:p></table:table-cell><table:table-cell table:formula="of:=[.B2]" office:value-type="string" office:string-value="0814 20001"><text:p>0814 20001</text:p></table:table-cell></table:table-row>
+<table:table-row table:number-rows-repeated="1000"><table:table-cell table:number-columns-repeated="4"/></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document-content>
+"""
+ODS_MANIFEST = """<?xml version="1.0" encoding="UTF-8"?>
+<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>"""
+
+
+def layout():
+    with zipfile.ZipFile(os.path.join(here, "layout.ods"), "w") as book:
+        book.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet",
+                      compress_type=zipfile.ZIP_STORED)
+        book.writestr("content.xml", ODS_CONTENT, compress_type=zipfile.ZIP_DEFLATED)
+        book.writestr("META-INF/manifest.xml", ODS_MANIFEST, compress_type=zipfile.ZIP_DEFLATED)
 
 
 if __name__ == "__main__":
@@ -119,3 +148,4 @@ if __name__ == "__main__":
         openpyxl_workbook()
     if len(sys.argv) < 2 or "handmade" in sys.argv:
         handmade()
+        layout()

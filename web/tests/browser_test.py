@@ -157,18 +157,35 @@ class WindowTest(PageTest):
         self.assertEqual(self.field("Command4").get_attribute("aria-label"), "O programe")
 
     def test_tab_order_and_no_default_button(self):
+        # Tab reaches every control of the window, in the order it is seen:
+        # row by row, left to right; no control has a tabindex of its own.
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('[tabindex]')].map((e) => e.id)"), [])
         self.field("Text1").click()
         order = []
-        for _ in range(3):
+        for _ in range(6):
             order.append(self.driver.switch_to.active_element.get_attribute("id"))
             self.driver.switch_to.active_element.send_keys(Keys.TAB)
-        self.assertEqual(order, ["Text1", "Text6", "Command1"])
+        self.assertEqual(order, ["Text1", "Text6", "Command1", "Command2", "Command4",
+                                 "number-input"])
+        places = self.driver.execute_script(
+            "return arguments[0].map((id) => { const r = document.getElementById(id)"
+            ".getBoundingClientRect(); return [Math.round(r.top), r.left]; });", order[:5])
+        self.assertEqual(places, sorted(places))
+        # Shift+Tab goes back the same way.
+        self.field("Command4").send_keys(Keys.SHIFT, Keys.TAB)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "Command2")
         # Enter in a field presses no button.
         self.field("Text6").send_keys(Keys.ENTER)
         self.assertEqual(self.text("Text2"), "")
         # Enter on the focused button presses it.
         self.field("Command1").send_keys(Keys.ENTER)
         self.assertEqual(self.text("Text2"), "037")
+
+    def test_digit_keyboard(self):
+        modes = [self.field(name).get_attribute("inputmode") for name in ("Text1", "Text6")]
+        self.assertEqual(modes, ["numeric", "numeric"])
+        self.assertEqual(self.field("number-input").get_attribute("inputmode"), "tel")
 
     def test_length_limits(self):
         self.type_into("Text1", "081499")
@@ -245,6 +262,11 @@ class PolicyTest(PageTest):
         messages = [entry["message"] for entry in self.driver.get_log("browser")]
         self.assertEqual([m for m in messages if "Content Security Policy" in m or
                           "Refused" in m], [])
+
+    def test_described(self):
+        description = self.driver.find_element(
+            By.CSS_SELECTOR, 'meta[name="description"]').get_attribute("content")
+        self.assertGreater(len(description), 50)
 
     def test_installable(self):
         self.driver.execute_async_script(
@@ -325,6 +347,130 @@ class LayoutTest(PageTest):
         self.check_layout(PHONE, "page-phone.png")
 
 
+class AccessibilityTest(PageTest):
+    """axe-core finds nothing at either width, before and after conversions."""
+
+    def violations(self):
+        with open(ARGS.axe, encoding="utf-8") as source:
+            axe = source.read()
+        found = self.driver.execute_async_script(axe + """
+            const done = arguments[arguments.length - 1];
+            axe.run(document).then((result) => done([result.passes.length,
+                result.violations.map((v) =>
+                `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`)]));
+            """)
+        passed, violations = found
+        self.assertGreater(passed, 10)
+        return violations
+
+    def convert_everything(self):
+        self.field("Command1").click()
+        self.type_into("number-input", "0999 1")
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = '0814 20001\\n0999 1\\n\\nn/a';"
+            "document.getElementById('list-convert').click();")
+        self.driver.find_element(By.ID, "file-input").send_keys(
+            os.path.join(ARGS.files, "addressbook_old.vcf"))
+        self.field("file-convert").click()
+        WebDriverWait(self.driver, 60).until(lambda d: self.field("file-download").is_displayed())
+        self.field("Command4").click()
+
+    def test_no_violation(self):
+        for name, device in (("desktop", DESKTOP), ("phone", PHONE)):
+            with self.subTest(device=name):
+                self.emulate(device)
+                self.load()
+                self.assertEqual(self.violations(), [])
+                self.convert_everything()
+                self.assertEqual(self.violations(), [])
+
+
+class LayoutShiftTest(PageTest):
+    # The layout shifts from the navigation on, as a PerformanceObserver sees
+    # them, with the window built and a moment after.
+    SHIFTS = """
+        const done = arguments[arguments.length - 1];
+        const shifts = [];
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            if (!entry.hadRecentInput) shifts.push(entry.value);
+          }
+        }).observe({type: 'layout-shift', buffered: true});
+        setTimeout(() => done(shifts), 500);"""
+
+    def test_the_page_stays_put_while_it_starts(self):
+        # Over a slow network, past the offline cache, the page is drawn long
+        # before its core arrives; and from the cache, at once.
+        for name, device in (("desktop", DESKTOP), ("phone", PHONE)):
+            for slow in (True, False):
+                with self.subTest(device=name, slow=slow):
+                    self.emulate(device)
+                    if slow:
+                        self.slow_network()
+                    try:
+                        self.load()
+                    finally:
+                        self.driver.execute_cdp_cmd("Network.disable", {})
+                    shifts = self.driver.execute_async_script(self.SHIFTS)
+                    self.assertLess(sum(shifts), 0.1, shifts)
+
+    def slow_network(self):
+        for command, parameters in [
+                ("Network.enable", {}),
+                ("Network.setBypassServiceWorker", {"bypass": True}),
+                ("Network.setCacheDisabled", {"cacheDisabled": True}),
+                ("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 100, "downloadThroughput": 200_000,
+                    "uploadThroughput": 200_000})]:
+            self.driver.execute_cdp_cmd(command, parameters)
+
+    def test_reserved_size_is_the_window_tables(self):
+        sizes = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const probe = document.createElement('div');
+            probe.className = 'client';
+            document.body.append(probe);
+            const style = getComputedStyle(probe);
+            const reserved = [Number(style.getPropertyValue('--w')),
+                              Number(style.getPropertyValue('--h'))];
+            probe.remove();
+            PrecislovanieCore().then((core) => {
+              const form = JSON.parse(core.UTF8ToString(core._web_form()));
+              done([reserved, form.clientPlace.slice(2)]);
+            });""")
+        self.assertEqual(sizes[0], sizes[1])
+
+
+class AnnounceTest(PageTest):
+    """The whole number's answer is announced once typing pauses, or on Enter."""
+
+    def announcements(self, keys):
+        self.driver.execute_script("""
+            window.announced = [];
+            new MutationObserver(() => announced.push(
+                document.getElementById('number-announce').textContent)).observe(
+                document.getElementById('number-announce'),
+                {childList: true, characterData: true, subtree: true});""")
+        self.field("number-input").send_keys(*keys)
+        time.sleep(1.5)
+        return [text for text in self.driver.execute_script("return announced") if text]
+
+    def test_announced_when_typing_stops(self):
+        self.assertEqual(self.field("number-announce").get_attribute("role"), "status")
+        self.assertIsNone(self.field("number-answer").get_attribute("aria-live"))
+        announced = self.announcements(["0814 20001"])
+        self.assertEqual(len(announced), 1, announced)
+        self.assertEqual(announced[0].split(", ")[:2], ["037 6320001", "+421376320001"])
+
+    def test_enter_announces_at_once(self):
+        self.field("number-input").send_keys("0999 1")
+        self.field("number-input").send_keys(Keys.ENTER)
+        self.assertNotEqual(self.text("number-announce"), "")
+        self.assertIn(self.text("number-outcome"), self.field("number-announce")
+                      .get_property("textContent"))
+
+
 class NumberAndListTest(PageTest):
     def test_whole_number_as_typed(self):
         for text in ["0814 20001", "0814/20001", "(0814) 20 001", "081420001", "+421 814 20001",
@@ -372,6 +518,25 @@ class NumberAndListTest(PageTest):
                 self.assertEqual(rows[1][3:], ["unknown", "unknown prefix"])
                 self.assertEqual(rows[4][3:], ["unreadable", "letters"])
                 self.assertEqual(rows[0][2], out.decode().split("\n")[0])
+
+    def test_table_hidden_until_there_is_a_list(self):
+        self.assertFalse(self.field("list-table").is_displayed())
+        self.paste_list("0814 20001")
+        self.assertTrue(self.field("list-table").is_displayed())
+
+    def test_long_line_shown_cut(self):
+        # A pasted line of 1 MB: the table and the problems show its start,
+        # the converted list holds it whole.
+        long_line = "0814 20001" + "x" * 1_000_000
+        self.paste_list(f"0814 20001\n{long_line}")
+        self.assertEqual(self.field("list-output").get_property("value"),
+                         f"037 6320001\n{long_line}")
+        widths = self.driver.execute_script(
+            "return [document.getElementById('list-table').scrollWidth, "
+            "Math.max(...[...document.querySelectorAll('#list-table td, #list-problems li')]"
+            ".map((e) => e.textContent.length))]")
+        self.assertLess(widths[0], 5000)
+        self.assertLess(widths[1], 300)
 
 
 class FileTest(PageTest):
@@ -466,7 +631,9 @@ class FileTest(PageTest):
             window.samples = [];
             window.sampler = setInterval(() => {
               const bar = document.getElementById('file-progress');
-              samples.push([performance.now(), bar.hidden ? -1 : bar.value]);
+              const place = bar.getBoundingClientRect();
+              const seen = place.top >= 0 && place.bottom <= innerHeight;
+              samples.push([performance.now(), bar.hidden ? -1 : bar.value, seen]);
             }, 10);""")
         self.field("file-convert").click()
         self.type_into("number-input", "0814 20001")
@@ -474,7 +641,11 @@ class FileTest(PageTest):
         self.assertEqual(self.text("number-national"), "037 6320001")
         WebDriverWait(self.driver, 120).until(lambda d: self.text("file-summary") != "")
         samples = self.driver.execute_script("clearInterval(sampler); return samples;")
-        values = [value for _, value in samples]
+        values = [value for _, value, _ in samples]
+        # The bar, named, is in view while it moves.
+        self.assertEqual(self.field("file-progress").get_attribute("aria-label"),
+                         "Priebeh prevodu súboru")
+        self.assertTrue(all(seen for _, value, seen in samples if value >= 0))
         gaps = [b[0] - a[0] for a, b in zip(samples, samples[1:])]
         self.assertTrue(any(0 < value < 1 for value in values), values[:50])
         worst = max(range(len(gaps)), key=gaps.__getitem__)
@@ -483,11 +654,30 @@ class FileTest(PageTest):
         self.assertIn(": 1500000 čísel: 1500000 converted", self.text("file-summary"))
 
     def test_no_such_column(self):
+        # The error names the file, as prevod's does.
         path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
         self.convert_file(path, column="Fax")
         _, err = prevod("--csv", path, "--column", "Fax")
-        self.assertIn(self.text("file-summary"), err.decode())
+        name, error = self.text("file-summary").split(": ", 1)
+        self.assertEqual(name, "spreadsheet_1250.csv")
+        self.assertIn(f"{path}: {error}", err.decode())
         self.assertFalse(self.field("file-download").is_displayed())
+
+    def test_empty_file(self):
+        path = os.path.join(self.work, "empty.csv")
+        open(path, "wb").close()
+        self.convert_file(path, column="1")
+        self.assertEqual(self.text("file-summary"),
+                         "empty.csv: súbor je prázdny, nie je čo previesť")
+        self.assertFalse(self.field("file-download").is_displayed())
+
+    def test_chooser_in_slovak(self):
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "label[for=file-input]").text,
+                         "Vybrať súbor")
+        self.assertEqual(self.text("file-name"), "Nie je vybraný žiadny súbor")
+        self.driver.find_element(By.ID, "file-input").send_keys(
+            os.path.join(ARGS.files, "addressbook_old.vcf"))
+        self.assertEqual(self.text("file-name"), "addressbook_old.vcf")
 
 
 class NewVersionTest(PageTest):
@@ -572,6 +762,7 @@ def main():
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--sw-template", required=True)
     parser.add_argument("--sw-maker", required=True)
+    parser.add_argument("--axe", required=True)
     ARGS, rest = parser.parse_known_args()
     if not os.access(ARGS.prevod, os.X_OK):
         print(f"browser_test: no prevod at {ARGS.prevod}: build the default preset first",
