@@ -180,7 +180,9 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
     return false;
   }
   item.Outcome = fast.Outcome;
-  item.Reason = renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
+  item.Reason = fast.NotValidToday
+                    ? renumbering::kReasonNotValidToday
+                    : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
   const std::string_view number(written, fast.Length);
   if (request.What == Answer::Value) {
     // As RewriteValueNumbers writes it.

@@ -99,8 +99,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
   std::size_t copied = 0;
   const auto take = [&](FoundNumber found) {
     WholeConversion& conversion = found.Conversion;
-    if (options.Mobile ||
-        (options.AmbiguousAsMobile && conversion.Outcome == Outcome::Ambiguous)) {
+    if (options.Mobile || (options.AmbiguousAsMobile && conversion.Outcome == Outcome::Ambiguous)) {
       TakeAsMobile(conversion);
     }
     const std::string_view text = value.substr(found.Begin, found.End - found.Begin);
@@ -149,6 +148,7 @@ class ValueVerdict {
       failure_ = conversion;
     } else if (conversion.Outcome == Outcome::Converted) {
       converted_ = true;
+      warned_ = warned_ || NotValidToday(conversion);
     }
   }
   // The first number that did not convert (unknown, unreadable, ambiguous),
@@ -159,11 +159,12 @@ class ValueVerdict {
     if (numbers_ == 0) return Outcome::Unreadable;
     return converted_ ? Outcome::Converted : first_.Outcome;
   }
-  // Why the value did not convert; empty where it did or had nothing to.
+  // Why the value did not convert, or the warning of a number converted to
+  // one that is none of today's plan; empty for the others.
   std::string_view Reason() const {
     if (failed_) return ReasonOf(failure_.Outcome, failure_.Failure);
     if (numbers_ == 0) return FailureReason(ReadFailure::Empty);
-    return {};
+    return warned_ ? kReasonNotValidToday : std::string_view{};
   }
   // The number in the new plan where the value is one number of the plan
   // (old, new or mobile), else nullptr.
@@ -177,6 +178,7 @@ class ValueVerdict {
   WholeConversion failure_;
   bool failed_ = false;
   bool converted_ = false;
+  bool warned_ = false;
 };
 
 }  // namespace renumbering
