@@ -505,7 +505,11 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       const bool number =
           sheet.Plan.Read && row > sheet.Plan.HeaderRow &&
           std::binary_search(sheet.Plan.Columns.begin(), sheet.Plan.Columns.end(), column);
-      const bool wanted = pass == Pass::Header || pass == Pass::Usage || number;
+      // Usage asks only which shared strings are used, and how.
+      XmlAttribute type;
+      const bool shared = pass == Pass::Usage && FindAttribute(token.Raw, "t", type) &&
+                          type.RawValue == "s";
+      const bool wanted = pass == Pass::Header || shared || number;
       const std::size_t depth = xml.Depth();
       if (!wanted) {
         while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
