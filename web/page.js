@@ -98,11 +98,11 @@ if (typeof document === 'undefined') {
   // file's pieces are written as they come to a file of the origin's private
   // file system, so memory holds none of them; where there is none, each
   // piece goes into a Blob at once, which the browser may keep on disk.
-  importScripts('precislovanie-core.js');
+  importScripts('precislovanie-core.js', 'pako.min.js');
   const ready = PrecislovanieCore();
   self.onmessage = async (event) => {
     const core = await ready;
-    const {file, vcard, options} = event.data;
+    const {file, vcard, workbook, options} = event.data;
     const reader = new FileReaderSync();
     let offset = 0;
     let lastReport = 0;
@@ -123,7 +123,9 @@ if (typeof document === 'undefined') {
     try {
       result = withText(core, JSON.stringify(options), (pointer, size) => {
         core.HEAPU8[pointer + size] = 0;
-        return answer(core, core._web_file(vcard ? 1 : 0, pointer));
+        return answer(core, workbook
+          ? core._web_workbook(workbook === 'ods' ? 1 : 0, pointer)
+          : core._web_file(vcard ? 1 : 0, pointer));
       });
     } finally {
       core.writeFilePiece = null;
@@ -411,6 +413,9 @@ function startFile(form) {
 
   const isVcard = (chosen) => kind.value === 'vcard' ||
       (kind.value === 'auto' && /\.(vcf|vcard)$/i.test(chosen.name));
+  // A workbook by its name: 'xlsx', 'ods' or none.
+  const workbookOf = (chosen) => /\.(xlsx|xlsm)$/i.test(chosen.name) ? 'xlsx'
+      : /\.ods$/i.test(chosen.name) ? 'ods' : null;
   const fileName = document.getElementById('file-name');
   const noFile = fileName.textContent;
   const choose = (chosen) => {
@@ -434,9 +439,12 @@ function startFile(form) {
   });
   const run = () => {
     if (!file) return;
-    const vcard = isVcard(file);
+    const workbook = workbookOf(file);
+    const vcard = !workbook && isVcard(file);
     const options = {e164: e164.checked};
-    if (!vcard) {
+    if (workbook) {
+      options.column = column.value.split(',').map((name) => name.trim()).filter((name) => name);
+    } else if (!vcard) {
       options.column = column.value;
       options.delimiter = delimiter.value;
       options.header = !noHeader.checked;
@@ -492,7 +500,7 @@ function startFile(form) {
       download.textContent = `Stiahnuť ${name}`;
       download.hidden = false;
     };
-    worker.postMessage({file, vcard, options});
+    worker.postMessage({file, vcard, workbook, options});
   };
   convert.addEventListener('click', run);
 }
