@@ -10,11 +10,12 @@ namespace web {
 namespace {
 
 // Streams of pako, by number; their output waits in JavaScript until taken.
+// (JavaScript that clang-format leaves as it is: no => and no ===.)
 EM_JS(int, PakoOpen, (int deflate), {
   const stream = deflate ? new pako.Deflate({raw : true}) : new pako.Inflate({raw : true});
   stream.pending = [];
   stream.pendingSize = 0;
-  stream.onData = (chunk) = > {
+  stream.onData = function(chunk) {
     stream.pending.push(chunk);
     stream.pendingSize += chunk.length;
   };
@@ -40,7 +41,7 @@ EM_JS(std::size_t, PakoTake, (int id, char* out, std::size_t room), {
     const n = Math.min(chunk.length, room - taken);
     HEAPU8.set(chunk.subarray(0, n), out + taken);
     taken += n;
-    if (n == = chunk.length) {
+    if (n == chunk.length) {
       stream.pending.shift();
     } else {
       stream.pending[0] = chunk.subarray(n);
