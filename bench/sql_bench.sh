@@ -50,9 +50,8 @@ best() { sort -n | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
 # ---------------------------------------------------------------- PostgreSQL
-pg_server_start "$(pg_config --bindir)" "$pg_module" "$build/sql/postgresql/precislovanie.control" \
-  sql/postgresql/precislovanie--1.0.sql "shared_buffers = 1GB" "max_worker_processes = 8" \
-  "max_parallel_workers = 8" "work_mem = 64MB" "jit = off" >/dev/null
+pg_server_start "$(pg_config --bindir)" "$pg_module" "$build/sql/postgresql" "shared_buffers = 1GB" \
+  "max_worker_processes = 8" "max_parallel_workers = 8" "work_mem = 64MB" "jit = off" >/dev/null
 trap cleanup EXIT  # the server's start set its own
 psql() { "$pg_psql" -X -q -A -t -v ON_ERROR_STOP=1 -d postgres "$@"; }
 psql -c "CREATE EXTENSION precislovanie" \

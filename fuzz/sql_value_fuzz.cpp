@@ -29,16 +29,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!answer.E164.empty()) Require(renumbering::HasNewNumber(answer.Outcome));
   // A value changes only where a number in it converted.
   if (answer.Changed) {
-    Require(!answer.Rewritten.empty());
+    Require(answer.Size != 0);
+    // The runs are within the value and Inserted, and make up the answer's size.
+    std::size_t size = 0;
+    for (const sql::Run& run : answer.Runs) {
+      Require(run.Begin + run.Size <= (run.OfValue ? value.size() : answer.Inserted.size()));
+      size += run.Size;
+    }
+    Require(size == answer.Size);
     Require(answer.Outcome == Outcome::Converted || renumbering::IsReported(answer.Outcome));
   } else {
-    Require(answer.Rewritten.empty());
+    Require(answer.Runs.empty() && answer.Inserted.empty());
   }
   if (!answer.Changed) return 0;
   // Converted once, a value has nothing old left in the numbers it rewrote:
   // the same value again converts no further where every number converted.
   if (answer.Outcome == Outcome::Converted) {
-    const sql::ValueAnswer again = sql::RewriteValue(answer.Rewritten);
+    const sql::ValueAnswer again = sql::RewriteValue(sql::Rewritten(value, answer));
     Require(again.Outcome != Outcome::Converted);
   }
   return 0;

@@ -87,8 +87,11 @@ struct ValueOptions {
 // count(found, text) is called for each number, text being its bytes; a
 // value of nothing but blanks is one number whose Failure is Empty. A value
 // that is one "PREFIX LOCAL", blanks around it aside, takes the fast path.
-template <typename Count>
-bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, std::string& out,
+// out is a std::string or any type with append(std::string_view): the bytes
+// kept reach it as views into value, the numbers written as views of their
+// own.
+template <typename Out, typename Count>
+bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Out& out,
                          Count&& count) {
   bool changed = false;
   std::size_t copied = 0;

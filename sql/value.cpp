@@ -1,8 +1,50 @@
 #include "sql/value.h"
 
+#include <functional>
+
 #include "renumbering/value_reader.h"
 
 namespace sql {
+
+namespace {
+
+// Takes what the reader writes as runs: the views into the value as they
+// are, the rest copied into Inserted.
+struct RunWriter {
+  std::string_view Value;
+  ValueAnswer& Answer;
+
+  void append(std::string_view piece) {
+    if (piece.empty()) return;
+    const bool ofValue =
+        std::less_equal<>{}(Value.data(), piece.data()) &&
+        std::less_equal<>{}(piece.data() + piece.size(), Value.data() + Value.size());
+    const std::size_t begin =
+        ofValue ? static_cast<std::size_t>(piece.data() - Value.data()) : Answer.Inserted.size();
+    if (!ofValue) Answer.Inserted.append(piece);
+    Answer.Size += piece.size();
+    if (!Answer.Runs.empty()) {
+      Run& last = Answer.Runs.back();
+      if (last.OfValue == ofValue && last.Begin + last.Size == begin) {
+        last.Size += piece.size();
+        return;
+      }
+    }
+    Answer.Runs.push_back({.Begin = begin, .Size = piece.size(), .OfValue = ofValue});
+  }
+};
+
+}  // namespace
+
+std::string Rewritten(std::string_view value, const ValueAnswer& answer) {
+  std::string out;
+  out.reserve(answer.Size);
+  for (const Run& run : answer.Runs) {
+    out.append(
+        (run.OfValue ? value : std::string_view(answer.Inserted)).substr(run.Begin, run.Size));
+  }
+  return out;
+}
 
 ValueAnswer RewriteValue(std::string_view value) {
   ValueAnswer answer;
@@ -10,10 +52,11 @@ ValueAnswer RewriteValue(std::string_view value) {
   std::size_t numbers = 0;
   bool failed = false;
   bool converted = false;
+  bool warned = false;
   renumbering::WholeConversion single;
-  std::string rewritten;
+  RunWriter writer{.Value = value, .Answer = answer};
   answer.Changed = renumbering::RewriteValueNumbers(
-      value, renumbering::ValueOptions{}, rewritten,
+      value, renumbering::ValueOptions{}, writer,
       [&](const renumbering::FoundNumber& found, std::string_view) {
         const renumbering::WholeConversion& conversion = found.Conversion;
         if (++numbers == 1) single = conversion;
@@ -26,9 +69,14 @@ ValueAnswer RewriteValue(std::string_view value) {
           answer.Reason = renumbering::ReasonOf(conversion.Outcome, conversion.Failure);
         } else if (conversion.Outcome == renumbering::Outcome::Converted) {
           converted = true;
+          warned = warned || renumbering::NotValidToday(conversion);
         }
       });
-  if (answer.Changed) answer.Rewritten = std::move(rewritten);
+  if (!answer.Changed) {
+    answer.Runs.clear();
+    answer.Inserted.clear();
+    answer.Size = 0;
+  }
   if (failed) return answer;
   if (numbers == 0) {
     answer.Outcome = renumbering::Outcome::Unreadable;
@@ -36,6 +84,7 @@ ValueAnswer RewriteValue(std::string_view value) {
     return answer;
   }
   answer.Outcome = converted ? renumbering::Outcome::Converted : single.Outcome;
+  if (warned) answer.Reason = renumbering::kReasonNotValidToday;
   // E.164 only where the value is one number of the plan.
   if (numbers == 1 && renumbering::HasNewNumber(single.Outcome)) {
     renumbering::NumberText buffer;

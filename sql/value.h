@@ -3,27 +3,41 @@
 // out; every decision is made here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "renumbering/whole_number.h"
 
 namespace sql {
+
+// Bytes [Begin, Begin + Size) of the value, or of the answer's Inserted.
+struct Run {
+  std::size_t Begin = 0;
+  std::size_t Size = 0;
+  bool OfValue = true;
+};
 
 struct ValueAnswer {
   // Of the value's numbers: the first that did not convert (unknown,
   // unreadable, ambiguous), else converted where one did, else the first
   // number's outcome (already-new, mobile, foreign).
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
-  // Why the value did not convert ("unknown prefix", "letters", ...); empty
-  // for converted, already-new, mobile and foreign.
+  // Why the value did not convert ("unknown prefix", "letters", ...); for
+  // converted, renumbering::kReasonNotValidToday where a number of it is
+  // none of today's plan; else empty.
   std::string_view Reason;
   // The value as prevod() gives it: each old number in it written in the new
   // plan in the form its writer chose (national, or international as
   // "+421 37 6320001"), every other byte kept. Only for a value that changes;
-  // every other value is given back exactly as it came.
+  // every other value is given back exactly as it came. Written as runs, in
+  // order, of the value's own bytes and of Inserted (the new numbers, ASCII),
+  // so that an engine maps the kept bytes back to the value it was given.
   bool Changed = false;
-  std::string Rewritten;
+  std::vector<Run> Runs;
+  std::string Inserted;
+  std::size_t Size = 0;  // of the runs together
   // The number in E.164 where the value is one number of the plan (old, new
   // or mobile); empty otherwise.
   std::string E164;
@@ -31,6 +45,9 @@ struct ValueAnswer {
 
 // Any bytes: the answer is defined for every value, of any length.
 ValueAnswer RewriteValue(std::string_view value);
+
+// The value as prevod() gives it, its runs written out.
+std::string Rewritten(std::string_view value, const ValueAnswer& answer);
 
 // A value an engine cannot give as text (SQLite's BLOB and REAL): no number,
 // given back as it came.

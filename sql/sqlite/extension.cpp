@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -33,12 +34,29 @@ void ResultText(sqlite3_context* context, std::string_view text) {
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// prevod()'s answer written once, into memory SQLite takes over.
+void ResultRuns(sqlite3_context* context, std::string_view value, const sql::ValueAnswer& answer) {
+  auto* out = static_cast<char*>(sqlite3_malloc64(answer.Size + 1));
+  if (out == nullptr) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  char* at = out;
+  for (const sql::Run& run : answer.Runs) {
+    const char* from = run.OfValue ? value.data() : answer.Inserted.data();
+    std::memcpy(at, from + run.Begin, run.Size);
+    at += run.Size;
+  }
+  sqlite3_result_text64(context, out, answer.Size, sqlite3_free, SQLITE_UTF8);
+}
+
 // Text and integers are read as their text; BLOB and REAL hold no written
 // number.
-sql::ValueAnswer AnswerFor(sqlite3_value* value) {
+sql::ValueAnswer AnswerFor(sqlite3_value* value, std::string_view& text) {
   const int type = sqlite3_value_type(value);
   if (type != SQLITE_TEXT && type != SQLITE_INTEGER) return sql::NotTextAnswer();
-  return sql::RewriteValue(TextOf(value));
+  text = TextOf(value);
+  return sql::RewriteValue(text);
 }
 
 enum class Answer { Value, E164, Outcome, Reason };
@@ -50,11 +68,12 @@ void ValueFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
     return;
   }
   try {
-    const sql::ValueAnswer answer = AnswerFor(argv[0]);
+    std::string_view text;
+    const sql::ValueAnswer answer = AnswerFor(argv[0], text);
     if constexpr (kAnswer == Answer::Value) {
       // Unchanged values come back as the very value, type and bytes.
       if (answer.Changed) {
-        ResultText(context, answer.Rewritten);
+        ResultRuns(context, text, answer);
       } else {
         sqlite3_result_value(context, argv[0]);
       }

@@ -115,7 +115,8 @@ for package in "${extensions[@]}"; do
       major=${major%-precislovanie}
       needed=(./usr/lib/postgresql/$major/lib/precislovanie.so
         ./usr/share/postgresql/$major/extension/precislovanie.control
-        ./usr/share/postgresql/$major/extension/precislovanie--1.0.sql)
+        ./usr/share/postgresql/$major/extension/precislovanie--1.1.sql
+        ./usr/share/postgresql/$major/extension/precislovanie--1.0--1.1.sql)
       depends=postgresql-$major
       ;;
     libsqlite3-mod-precislovanie)

@@ -5,7 +5,7 @@
 # The server runs from a copy of this machine's PostgreSQL in a temporary
 # folder: the server finds its share and library folders relative to its own
 # program, so a copy of the programs, with links to every file of the
-# installed share and lib folders beside the built extension's three files,
+# installed share and lib folders beside the built extension's files,
 # is an installation in which CREATE EXTENSION finds the extension, and
 # nothing is installed on the machine (PostgreSQL 15 has no setting for where
 # control files are read). The copy, the data folder and the Unix socket are
@@ -13,14 +13,16 @@
 # as root: under root the folder is given to the unprivileged user nobody and
 # the server runs as nobody.
 #
-# pg_server_start PG_BINDIR MODULE CONTROL SQL_SCRIPT [SETTING=VALUE...]
+# pg_server_start PG_BINDIR MODULE EXTENSION_DIR [SETTING=VALUE...], where
+# EXTENSION_DIR holds precislovanie.control and the precislovanie--*.sql
+# scripts,
 # sets pg_dir, pg_psql (run as psql -h "$pg_dir" -U postgres) and PGHOST,
 # PGUSER, and an exit trap (a caller with one of its own sets it again after,
 # calling pg_server_stop); pg_server_stop stops it and removes the folder.
 
 pg_server_start() {
-  local bindir=$1 module=$2 control=$3 script=$4
-  shift 4
+  local bindir=$1 module=$2 extension=$3
+  shift 3
   local settings=("$@")
   local pg_config_bin=$bindir/pg_config
   [[ -x $pg_config_bin ]] || pg_config_bin=$(command -v pg_config)
@@ -44,7 +46,9 @@ pg_server_start() {
     ln -s "$file" "$root${file%/*}/" || return 1
   done
   for file in "$sharedir"/extension/*; do ln -s "$file" "$root$sharedir/extension/"; done
-  cp "$module" "$root$pkglibdir/" && cp "$control" "$script" "$root$sharedir/extension/" || return 1
+  cp "$module" "$root$pkglibdir/" &&
+    cp "$extension"/precislovanie.control "$extension"/precislovanie--*.sql \
+      "$root$sharedir/extension/" || return 1
   [[ ${#pg_as[@]} -eq 0 ]] || chown -R nobody:nogroup "$pg_dir" || return 1
 
   pg_bindir=$root$bindir

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # The PostgreSQL extension in a real PostgreSQL server that this test starts
-# (postgresql_server.sh) and stops: the table of cases and NULL in UTF8,
-# LATIN2, WIN1250 and SQL_ASCII databases, the five texts and the table against
-# prevod's own output, the functions' declared properties, values no number
-# has, one UPDATE of a million-row table against prevod --csv on the same
-# values, and a parallel plan.
-# Usage: postgresql_test.sh PG_BINDIR MODULE CONTROL SQL_SCRIPT PREVOD CASES
+# (postgresql_server.sh) and stops: the functions' declared properties,
+# values no number has, one UPDATE of a million-row table against prevod
+# --csv on the same values, and a parallel plan (every server encoding:
+# postgresql_encodings_test.sh).
+# Usage: postgresql_test.sh PG_BINDIR MODULE EXTENSION_DIR PREVOD CASES
 set -uo pipefail
-bindir=$1 module=$2 control=$3 script=$4 prevod=$5 cases=$6
+bindir=$1 module=$2 extension=$3 prevod=$4 cases=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rows=${PRECISLOVANIE_SQL_ROWS:-1000000}
 
@@ -19,7 +18,7 @@ expect() { # WHAT EXPECTED GOT
 
 # shellcheck source=postgresql_server.sh
 source "$here/postgresql_server.sh"
-pg_server_start "$bindir" "$module" "$control" "$script" "max_worker_processes = 8" \
+pg_server_start "$bindir" "$module" "$extension" "max_worker_processes = 8" \
   "max_parallel_workers = 4" || { echo "FAIL: the server did not start"; exit 1; }
 work=$pg_dir/work
 mkdir -p "$work" || exit 1
@@ -31,54 +30,11 @@ q() {
   PGCLIENTENCODING=UTF8 "$pg_psql" -X -q -A -t -v ON_ERROR_STOP=1 -d "$db" "$@"
 }
 
-for encoding in UTF8 LATIN2 WIN1250 SQL_ASCII; do
-  db=test_${encoding,,}
-  "$pg_psql" -X -q -d postgres -c "CREATE DATABASE $db ENCODING '$encoding' LOCALE 'C' TEMPLATE template0" ||
-    { fail "$encoding: no database"; continue; }
-  q "$db" -c "CREATE EXTENSION precislovanie" || { fail "$encoding: CREATE EXTENSION"; continue; }
-
-  # The table of cases, every function, compared by the server.
-  grep -v '^#' "$cases" | q "$db" -c "CREATE TABLE cases(value text, prevod text, e164 text,
-    outcome text, reason text)" -c "COPY cases FROM STDIN" || fail "$encoding: cases not loaded"
-  wrong=$(q "$db" -c "SELECT format('%L: %L %L %L %L', value, prevod(value), prevod_e164(value),
-      prevod_outcome(value), prevod_reason(value)) FROM cases
-    WHERE prevod(value) IS DISTINCT FROM prevod OR prevod_e164(value) IS DISTINCT FROM e164
-      OR prevod_outcome(value) IS DISTINCT FROM outcome
-      OR prevod_reason(value) IS DISTINCT FROM reason")
-  expect "$encoding: cases that differ" "" "$wrong"
-  expect "$encoding: count of cases" "$(grep -vc '^#' "$cases")" "$(q "$db" -c "SELECT count(*) FROM cases")"
-  expect "$encoding: NULL" "t|t|t|t|t" "$(q "$db" -c "SELECT prevod(NULL) IS NULL,
-    prevod_e164(NULL) IS NULL, prevod_outcome(NULL) IS NULL, prevod_reason(NULL) IS NULL,
-    prevod_texts(NULL, '1') IS NULL")"
-
-  # The five texts as prevod --json writes them, in this database's encoding.
-  for number in "0814 20001" "0943 1" "0709 123" "0963 2" "0905 1" "02 1" "0999 1"; do
-    # shellcheck disable=SC2086
-    expected=$("$prevod" --json -- $number)
-    read -r prefix local <<<"$number"
-    got=$(q "$db" -c "SELECT row_to_json(t) FROM prevod_texts('$prefix', '$local') t")
-    expect "$encoding: texts of $number" "$expected" "$got"
-  done
-  # Stored in the database's own encoding, not as UTF-8 bytes.
-  if [[ $encoding != SQL_ASCII ]]; then
-    expect "$encoding: the district's bytes" \
-      "$(printf '%s' 'Košice' | iconv -f UTF-8 -t "${encoding/WIN/CP}" | od -An -tx1 | tr -d ' \n')" \
-      "$(q "$db" -c "SELECT encode(convert_to(right(\"InfoLine\", 6), '$encoding'), 'hex')
-        FROM prevod_texts('095', '1')")"
-  fi
-  expect "$encoding: a number among letters" "Ján Šťastný 037 6320001" \
-    "$(q "$db" -c "SELECT prevod('Ján Šťastný 0814 20001')")"
-
-  # The table as prevod --table writes it.
-  "$prevod" --table >"$work/table-prevod.csv"
-  q "$db" -c "COPY (SELECT * FROM prevod_table) TO STDOUT WITH (FORMAT csv, HEADER)" \
-    >"$work/table-$encoding.csv"
-  python3 -c 'import csv, sys
-a, b = (list(csv.reader(open(f, encoding="utf-8"))) for f in sys.argv[1:])
-sys.exit(a != b or len(a) != 47)' "$work/table-prevod.csv" "$work/table-$encoding.csv" ||
-    fail "$encoding: prevod_table is not prevod --table"
-done
 db=test_utf8
+"$pg_psql" -X -q -d postgres -c "CREATE DATABASE $db ENCODING 'UTF8' LOCALE 'C' TEMPLATE template0" &&
+  q "$db" -c "CREATE EXTENSION precislovanie" || { echo "FAIL: no database"; exit 1; }
+expect "a number among letters" "Ján Šťastný 037 6320001" \
+  "$(q "$db" -c "SELECT prevod('Ján Šťastný 0814 20001')")"
 
 # Declared pure: immutable, strict and parallel safe, so usable in indexes,
 # generated columns and parallel workers.
@@ -103,8 +59,6 @@ expect "a long value" "100000011" \
 expect "every character" "t|unknown" "$(q "$db" -c "SELECT prevod(v) = v, prevod_outcome(v)
   FROM (SELECT string_agg(chr(c), '') AS v FROM generate_series(1, 55000) c
         WHERE c NOT BETWEEN 55296 AND 57343) s")"
-expect "SQL_ASCII bytes" "t|letters" "$(q test_sql_ascii -c "SELECT prevod(v) = v, prevod_reason(v)
-  FROM (SELECT convert_from('\\xff30383134203230303031'::bytea, 'SQL_ASCII') AS v) s")"
 
 # A million values: one UPDATE leaves what prevod says of them, each read as
 # a cell of a one-column file.
@@ -137,4 +91,4 @@ if [[ $failures -ne 0 ]]; then
   tail -20 "$pg_dir/server.log"
   exit 1
 fi
-echo "postgresql_test: every case, four encodings, $rows rows agree with prevod, parallel plan"
+echo "postgresql_test: $rows rows agree with prevod, parallel plan"

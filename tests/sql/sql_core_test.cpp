@@ -27,7 +27,7 @@ TEST(SqlValue, AnswersTheTableOfCases) {
   for (const sql_cases::Case& c : sql_cases::Cases()) {
     SCOPED_TRACE("value \"" + c.Value + "\"");
     const sql::ValueAnswer answer = sql::RewriteValue(c.Value);
-    EXPECT_EQ(answer.Changed ? answer.Rewritten : c.Value, c.Prevod);
+    EXPECT_EQ(answer.Changed ? sql::Rewritten(c.Value, answer) : c.Value, c.Prevod);
     EXPECT_EQ(answer.Changed, c.Prevod != c.Value);
     EXPECT_EQ(OrNull(answer.E164), c.E164);
     EXPECT_EQ(std::string(sql::OutcomeWord(answer)), c.Outcome);
@@ -83,15 +83,17 @@ TEST(SqlValue, AgreesWithTheCsvReaderOnEveryPrefixAndBandEdge) {
     ASSERT_EQ(cells.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
       const sql::ValueAnswer answer = sql::RewriteValue(values[i]);
-      EXPECT_EQ(answer.Changed ? answer.Rewritten : values[i], cells[i]) << values[i];
+      EXPECT_EQ(answer.Changed ? sql::Rewritten(values[i], answer) : values[i], cells[i])
+          << values[i];
     }
   }
 }
 
 TEST(SqlValue, ValuesOfAnyBytesOrSizeComeBackAsGiven) {
   const std::string blanks(8 << 20, ' ');
-  const sql::ValueAnswer padded = sql::RewriteValue(blanks + "0814 20001" + blanks);
-  EXPECT_EQ(padded.Rewritten, blanks + "037 6320001" + blanks);
+  const std::string value = blanks + "0814 20001" + blanks;
+  const sql::ValueAnswer padded = sql::RewriteValue(value);
+  EXPECT_EQ(sql::Rewritten(value, padded), blanks + "037 6320001" + blanks);
 
   for (const std::string& value :
        {std::string(8 << 20, '7'), std::string("0814 \xff\xfe 20001"), std::string("0814\0 1", 7),
