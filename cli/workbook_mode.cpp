@@ -36,8 +36,6 @@ inline constexpr std::string_view kKeepOriginal =
     "merged cells, validations, conditional formats, names, tables and charts after it";
 inline constexpr std::string_view kCsvOnly =
     "--delimiter, --no-header and --encoding do not go with workbooks";
-inline constexpr std::string_view kColumnNeeded =
-    "--xlsx and --ods need --column NAME, NUMBER or LETTER";
 inline constexpr std::string_view kWhereTo =
     "a workbook goes to a file: give -o OUT (-o - for standard output) or --in-place";
 inline constexpr std::string_view kOperands =
@@ -179,7 +177,6 @@ std::string WorkbooksUsageError(const Options& options) {
   if (!arguments.Delimiter.empty() || arguments.NoHeader || !arguments.Encoding.empty()) {
     return std::string(texts::kCsvOnly);
   }
-  if (arguments.Columns.empty()) return std::string(texts::kColumnNeeded);
   if (arguments.OutputGiven && arguments.OutputFile.empty()) {
     return std::string(file_texts::kOutputEmpty);
   }
