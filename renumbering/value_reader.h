@@ -78,6 +78,8 @@ struct ValueOptions {
   ReadOptions Read{};
   // Every number of the value is a cell phone's (a vCard TEL marked so).
   bool Mobile = false;
+  // An ambiguous number is taken as today's mobile one.
+  bool AmbiguousAsMobile = false;
 };
 
 // Rewrites every number inside value (FindMode::Value) and keeps every byte
@@ -97,7 +99,9 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
   std::size_t copied = 0;
   const auto take = [&](FoundNumber found) {
     WholeConversion& conversion = found.Conversion;
-    if (options.Mobile) TakeAsMobile(conversion);
+    if (options.Mobile || (options.AmbiguousAsMobile && conversion.Outcome == Outcome::Ambiguous)) {
+      TakeAsMobile(conversion);
+    }
     const std::string_view text = value.substr(found.Begin, found.End - found.Begin);
     count(found, text);
     const bool rewrite = conversion.Outcome == Outcome::Converted ||
@@ -131,5 +135,50 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
   out.append(value.substr(copied));
   return changed;
 }
+
+// The answer for a whole value from the numbers found in it, in order: the
+// SQL functions' and the Python package's.
+class ValueVerdict {
+ public:
+  void Add(const WholeConversion& conversion) {
+    if (++numbers_ == 1) first_ = conversion;
+    if (failed_) return;
+    if (IsReported(conversion.Outcome)) {
+      failed_ = true;
+      failure_ = conversion;
+    } else if (conversion.Outcome == Outcome::Converted) {
+      converted_ = true;
+      warned_ = warned_ || NotValidToday(conversion);
+    }
+  }
+  // The first number that did not convert (unknown, unreadable, ambiguous),
+  // else converted where one did, else the first number's outcome
+  // (already-new, mobile, foreign); a value with no number is unreadable.
+  Outcome ValueOutcome() const {
+    if (failed_) return failure_.Outcome;
+    if (numbers_ == 0) return Outcome::Unreadable;
+    return converted_ ? Outcome::Converted : first_.Outcome;
+  }
+  // Why the value did not convert, or the warning of a number converted to
+  // one that is none of today's plan; empty for the others.
+  std::string_view Reason() const {
+    if (failed_) return ReasonOf(failure_.Outcome, failure_.Failure);
+    if (numbers_ == 0) return FailureReason(ReadFailure::Empty);
+    return warned_ ? kReasonNotValidToday : std::string_view{};
+  }
+  // The number in the new plan where the value is one number of the plan
+  // (old, new or mobile), else nullptr.
+  const NationalNumber* SingleNumber() const {
+    return numbers_ == 1 && HasNewNumber(first_.Outcome) ? &first_.NewNumber : nullptr;
+  }
+
+ private:
+  std::size_t numbers_ = 0;
+  WholeConversion first_;
+  WholeConversion failure_;
+  bool failed_ = false;
+  bool converted_ = false;
+  bool warned_ = false;
+};
 
 }  // namespace renumbering
