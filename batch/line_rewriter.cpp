@@ -337,6 +337,19 @@ void LineFormat::EndLongLine(std::string_view piece, Sink& sink, LineCounts& tot
 
 }  // namespace
 
+std::string Filled(std::string_view form, const std::vector<std::string>& values) {
+  std::string text;
+  std::size_t value = 0;
+  while (!form.empty()) {
+    const std::size_t at = form.find("{}");
+    text.append(form.substr(0, at));
+    if (at == std::string_view::npos) break;
+    if (value < values.size()) text.append(values[value++]);
+    form.remove_prefix(at + 2);
+  }
+  return text;
+}
+
 LineCounts& LineCounts::operator+=(const LineCounts& other) {
   for (std::size_t i = 0; i < ByOutcome.size(); ++i) ByOutcome[i] += other.ByOutcome[i];
   Blank += other.Blank;

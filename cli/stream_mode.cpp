@@ -27,8 +27,8 @@ class StreamReporter : public NamedReporter {
   void Progress(std::uint64_t bytesDone, std::uint64_t linesDone) override {
     if (!report_.ProgressDue()) return;
     // "prevod: NAME 1200 lines, 3.4 MB", the name whole however long.
-    std::string text =
-        "prevod: " + name_ + " " + std::to_string(done_.Lines + linesDone) + " lines, ";
+    std::string text = "prevod: " + name_ + " " + messages::kLines.Of(done_.Lines + linesDone);
+    text += ", ";
     AppendMegabytes(text, done_.Bytes + bytesDone);
     report_.ShowProgress(text);
   }
@@ -43,10 +43,9 @@ class StreamReporter : public NamedReporter {
     report_.Flush();
     std::uint64_t numbers = 0;
     for (const std::uint64_t count : done_.ByOutcome) numbers += count;
-    report_.streams().Err << (text_ ? SummaryLine({}, numbers, messages::kNumber,
-                                                  messages::kNumbers, done_, {})
-                                    : SummaryLine({}, done_.Lines, messages::kLine,
-                                                  messages::kLines, done_, messages::kBlank))
+    report_.streams().Err << (text_ ? SummaryLine({}, numbers, messages::kNumbers, done_, nullptr)
+                                    : SummaryLine({}, done_.Lines, messages::kLines, done_,
+                                                  messages::kBlank.Source()))
                           << std::flush;
   }
 
