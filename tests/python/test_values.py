@@ -257,3 +257,13 @@ def test_the_docstrings_examples():
     import doctest
 
     assert doctest.testmod(precislovanie).failed == 0
+
+
+def test_the_readme_example(source_dir):
+    # The Python door's "venv/bin/python -c '...'" line and the line under it.
+    lines = (source_dir / "README.md").read_text(encoding="utf-8").splitlines()
+    at = next(i for i, line in enumerate(lines) if line.startswith("$ venv/bin/python -c '"))
+    program = lines[at][len("$ venv/bin/python -c '") : -1]
+    shown = lines[at + 1]
+    done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, check=True)
+    assert done.stdout.splitlines() == [shown]
