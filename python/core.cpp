@@ -119,6 +119,7 @@ bool Utf8Of(PyObject* text, Item& item) {
   if (data == nullptr) return false;
   item.Text = {data, static_cast<std::size_t>(size)};
   item.Ascii = PyUnicode_IS_ASCII(text);
+  __builtin_prefetch(data);  // read again, without the GIL, a moment later
   return true;
 }
 
