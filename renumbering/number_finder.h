@@ -29,6 +29,17 @@ enum class FindMode : std::uint8_t {
 // Fewer digits are an extension, a dial pause or a note's number ("kl. 25").
 inline constexpr std::size_t kMinFoundDigits = 5;
 
+// Asked now and then, while a long text is read, whether to stop reading it:
+// the caller's own question (a database's pending cancel). Asks is a plain
+// function so that the reading stops and unwinds normally, whatever asks.
+struct StopPoll {
+  bool (*Asks)(void* context) = nullptr;
+  void* Context = nullptr;
+  bool operator()() const { return Asks != nullptr && Asks(Context); }
+};
+// How many bytes of a text are read between two questions.
+inline constexpr std::size_t kStopPollBytes = std::size_t{4} << 20;
+
 struct FoundNumber {
   std::size_t Begin = 0;  // the number's bytes in the text: [Begin, End)
   std::size_t End = 0;
@@ -40,15 +51,25 @@ struct FoundNumber {
 // bracket that does not pair up within it ("0814 20001 (práca)").
 class NumberFinder {
  public:
-  NumberFinder(std::string_view text, FindMode mode, const ReadOptions& options = {})
-      : text_(text), mode_(mode), options_(options) {}
+  NumberFinder(std::string_view text, FindMode mode, const ReadOptions& options = {},
+               StopPoll stop = {})
+      : text_(text), mode_(mode), options_(options), stop_(stop) {}
 
-  // The next number; false when there is none.
+  // The next number; false when there is none, or when stop asked to stop.
   bool Next(FoundNumber& found);
+  // Whether the reading stopped because stop asked it to.
+  bool Stopped() const { return stopped_; }
 
  private:
   bool NextCandidate(std::size_t& begin, std::size_t& end);
   bool StandsApart(std::size_t begin, std::size_t end) const;
+  // Asks stop once past every kStopPollBytes of the text; true: stopped.
+  bool StopAt(std::size_t at) {
+    if (at < nextPoll_) return false;
+    nextPoll_ = at + kStopPollBytes;
+    stopped_ = stop_();
+    return stopped_;
+  }
 
   std::string_view text_;
   FindMode mode_;
@@ -56,6 +77,9 @@ class NumberFinder {
   std::size_t at_ = 0;
   bool foundAny_ = false;
   bool done_ = false;
+  StopPoll stop_;
+  std::size_t nextPoll_ = kStopPollBytes;
+  bool stopped_ = false;
 };
 
 }  // namespace renumbering

@@ -46,8 +46,23 @@ std::string Rewritten(std::string_view value, const ValueAnswer& answer) {
   return out;
 }
 
-ValueAnswer RewriteValue(std::string_view value) {
+ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options) {
   ValueAnswer answer;
+  // The caller's question, and whether it said stop.
+  struct Stopping {
+    renumbering::StopPoll Caller;
+    bool Stopped = false;
+  } stopping{.Caller = options.Stop};
+  renumbering::ValueOptions read = options;
+  if (options.Stop.Asks != nullptr) {
+    read.Stop = {.Asks =
+                     [](void* context) {
+                       auto* stopping = static_cast<Stopping*>(context);
+                       stopping->Stopped = stopping->Caller();
+                       return stopping->Stopped;
+                     },
+                 .Context = &stopping};
+  }
   // Read as a CSV cell is: every number in it, the bytes around them kept.
   std::size_t numbers = 0;
   bool failed = false;
@@ -55,8 +70,7 @@ ValueAnswer RewriteValue(std::string_view value) {
   renumbering::WholeConversion single;
   RunWriter writer{.Value = value, .Answer = answer};
   answer.Changed = renumbering::RewriteValueNumbers(
-      value, renumbering::ValueOptions{}, writer,
-      [&](const renumbering::FoundNumber& found, std::string_view) {
+      value, read, writer, [&](const renumbering::FoundNumber& found, std::string_view) {
         const renumbering::WholeConversion& conversion = found.Conversion;
         if (++numbers == 1) single = conversion;
         // The value's outcome: the first number that did not
@@ -70,6 +84,11 @@ ValueAnswer RewriteValue(std::string_view value) {
           converted = true;
         }
       });
+  if (stopping.Stopped) {
+    ValueAnswer stopped;
+    stopped.Stopped = true;
+    return stopped;
+  }
   if (!answer.Changed) {
     answer.Runs.clear();
     answer.Inserted.clear();
