@@ -11,6 +11,7 @@
 #endif
 
 #include "batch/column_names.h"
+#include "batch/number_columns.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
 
@@ -74,6 +75,7 @@ struct FirstRecord {
   std::size_t Bytes = 0;  // through its line end
   bool Complete = false;
 };
+FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd);
 
 // Where a number column is, its name as reports give it and the name of the
 // column of its original cells, written as the file writes text.
@@ -124,22 +126,57 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
   return found.front();
 }
 
-// The number columns in the order of the file.
-std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRecord& first,
-                                        TextEncoding encoding, CsvResult& result) {
-  if (options.Columns.empty()) throw CsvSetupError("no number column given");
-  if (!options.KeepOriginal.empty() && options.KeepOriginal.size() != options.Columns.size()) {
-    throw CsvSetupError("--keep-original goes once with each --column");
+// The records after the first one, as many as the sample holds whole (at
+// most kColumnSampleRecords), in UTF-8: where number columns are looked for.
+std::vector<std::vector<std::string>> SampleRecords(std::string_view sample, char delimiter,
+                                                    bool atEnd, TextEncoding encoding) {
+  std::vector<std::vector<std::string>> records;
+  while (!sample.empty() && records.size() < kColumnSampleRecords) {
+    FirstRecord record = ReadFirstRecord(sample, delimiter, atEnd);
+    if (!record.Complete || record.Bytes == 0) break;
+    for (std::string& field : record.Fields) field = ToUtf8(field, encoding);
+    records.push_back(std::move(record.Fields));
+    sample.remove_prefix(record.Bytes);
   }
+  return records;
+}
+
+// The number columns in the order of the file: those given, or else those
+// found in the header and the sample after it.
+std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRecord& first,
+                                        std::string_view sample, bool sampleIsAll, char delimiter,
+                                        TextEncoding encoding, CsvResult& result) {
   std::vector<std::string> names;
   for (const std::string& field : first.Fields) names.push_back(ToUtf8(field, encoding));
+  if (options.Header) result.Names = names;
+  std::vector<std::string> columns = options.Columns;
+  if (columns.empty()) {
+    std::vector<std::vector<std::string>> records =
+        SampleRecords(sample, delimiter, sampleIsAll, encoding);
+    if (!options.Header) records.insert(records.begin(), names);
+    for (const std::size_t index :
+         FindNumberColumns(options.Header ? names : std::vector<std::string>{}, records)) {
+      columns.push_back(std::to_string(index + 1));
+    }
+    if (columns.empty()) {
+      throw CsvSetupError("no number column found (--column names one)",
+                          options.Header ? ColumnList(names) : std::string());
+    }
+    result.ColumnsFound = true;
+  }
+  if (!options.KeepOriginal.empty() && options.KeepOriginal.size() != columns.size()) {
+    throw CsvSetupError(result.ColumnsFound
+                            ? "--keep-original goes once with each number column (" +
+                                  CountOf(columns.size(), "column") + " found)"
+                            : std::string("--keep-original goes once with each --column"));
+  }
   std::vector<ColumnChoice> choices;
-  for (std::size_t i = 0; i < options.Columns.size(); ++i) {
-    const std::string& column = options.Columns[i];
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string& column = columns[i];
     ColumnChoice choice;
     choice.Index = ChooseColumn(options, column, first, names);
-    choice.Label =
-        IsAllDigits(column) ? "column " + column : std::string(TrimBlanks(names[choice.Index]));
+    const bool named = options.Header && (result.ColumnsFound || !IsAllDigits(column));
+    choice.Label = named ? std::string(TrimBlanks(names[choice.Index])) : "column " + column;
     for (const ColumnChoice& other : choices) {
       if (other.Index == choice.Index) {
         throw CsvSetupError("column " + std::to_string(choice.Index + 1) + " is given twice");
@@ -154,6 +191,11 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
   }
   std::sort(choices.begin(), choices.end(),
             [](const ColumnChoice& a, const ColumnChoice& b) { return a.Index < b.Index; });
+  for (const ColumnChoice& choice : choices) {
+    result.Columns.push_back(choice.Label);
+    result.ColumnNumbers.push_back(choice.Index + 1);
+  }
+  if (result.ColumnsFound && options.ColumnsFound) options.ColumnsFound(result.Columns);
   return choices;
 }
 
@@ -509,10 +551,10 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
             Report(Outcome::Unreadable, kQuotesInCell, raw);
             return;
           }
-          ++result_.Counts[conversion.Outcome];
-          if (renumbering::IsReported(conversion.Outcome)) {
-            Report(conversion.Outcome,
-                   renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
+          result_.Counts.Add(conversion);
+          if (const std::string_view reason = renumbering::ReportedReason(conversion);
+              !reason.empty()) {
+            Report(conversion.Outcome, reason, text);
           }
         });
     if (changed) {
@@ -830,9 +872,12 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   // The encoding is judged from the header and what follows it, a bounded
   // sample.
   std::exception_ptr failure;
-  if (!options.Encoding) {
+  const std::size_t lookAhead = options.Columns.empty() ? kColumnSampleBytes
+                                : options.Encoding      ? 0
+                                                        : kEncodingSampleBytes;
+  if (lookAhead > 0) {
     try {
-      while (!atEnd && start.size() < preamble + first.Bytes + kEncodingSampleBytes) readMore();
+      while (!atEnd && start.size() < preamble + first.Bytes + lookAhead) readMore();
     } catch (...) {
       failure = std::current_exception();  // thrown when the engine reads on
     }
@@ -843,7 +888,9 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   const std::string_view sample = std::string_view(start).substr(preamble, sampleBytes);
   result.Encoding = options.Encoding.value_or(
       JudgeEncoding(sample, atEnd && start.size() - preamble <= sampleBytes));
-  std::vector<ColumnChoice> columns = ChooseColumns(options, first, result.Encoding, result);
+  const std::string_view records = std::string_view(start).substr(preamble + first.Bytes);
+  std::vector<ColumnChoice> columns =
+      ChooseColumns(options, first, records, atEnd && !failure, delimiter, result.Encoding, result);
 
   CsvMachine machine(sink, reporter, options, delimiter, result.Encoding, std::move(columns),
                      1 + preambleLines);

@@ -61,6 +61,7 @@ struct DecodedLine {
   unsigned LeadLength = 0;
   // The full reader's answer for the prefix and the local number's length.
   renumbering::Outcome Verdict = renumbering::Outcome::Unknown;
+  std::uint8_t Flags = 0;  // renumbering::kFastDecline, kFastWarn
 };
 
 // available: bytes of the input from p (at least 1); 16 are readable. Few
@@ -118,6 +119,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   line.End = end;
   line.Consumed = consumed;
   line.Verdict = entry.ByLength[end - blank - 1];
+  line.Flags = entry.Flags[end - blank - 1][rule + 1];
   return line;
 }
 
@@ -147,6 +149,7 @@ renumbering::FastForm FormOf(const DecodedLine& line, const char* p) {
   form.Verdict = line.Verdict;
   form.Failure = line.Entry->FailureByLength[form.Local.size()];
   if (line.Rule >= 0) form.LeadDigits = line.Entry->Rules[line.Rule]->LeadDigits;
+  form.Flags = line.Flags;
   return form;
 }
 
@@ -164,7 +167,10 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   std::size_t unknowns = 0;
   while (p < end && written < last) {
     const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
-    if (line.Entry == nullptr || line.Entry->LinesDecline) break;
+    if (line.Entry == nullptr || line.Entry->LinesDecline ||
+        (line.Flags & renumbering::kFastDecline) != 0) {
+      break;
+    }
     if (!renumbering::HasNewNumber(line.Verdict)) {
       // Taken as old, an ambiguous number is the full reader's.
       if (unknowns == unknownRoom || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) {
@@ -179,6 +185,14 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
       std::memcpy(written, p, kFastLineSlack);
       written += line.Consumed;
     } else {
+      if ((line.Flags & renumbering::kFastWarn) != 0) {
+        if (unknowns == unknownRoom) break;
+        unknown[unknowns++] = {.Line = lines,
+                               .Offset = static_cast<std::uint32_t>(p - begin),
+                               .Length = line.End,
+                               .Outcome = line.Verdict,
+                               .Failure = renumbering::ReadFailure::None};
+      }
       written += WriteLine<kE164>(line, p, written);
     }
     ++run.ByOutcome[static_cast<std::size_t>(line.Verdict)];
@@ -198,7 +212,10 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
                      renumbering::WholeConversion* unknown, bool ambiguousAsOld) {
   if (bytes.empty()) return {};
   const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
-  if (line.Entry == nullptr || line.Entry->LinesDecline) return {};
+  if (line.Entry == nullptr || line.Entry->LinesDecline ||
+      (line.Flags & renumbering::kFastDecline) != 0) {
+    return {};
+  }
   if (!renumbering::HasNewNumber(line.Verdict)) {
     if (unknown == nullptr || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) return {};
     *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data()));
@@ -207,7 +224,8 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   return {.Consumed = line.Consumed,
           .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
                           : WriteLine<false>(line, bytes.data(), out),
-          .Outcome = line.Verdict};
+          .Outcome = line.Verdict,
+          .NotValidToday = (line.Flags & renumbering::kFastWarn) != 0};
 }
 
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,

@@ -18,6 +18,7 @@ struct FastLine {
   std::size_t Consumed = 0;  // the line's bytes, its ending included; 0: not decided
   std::size_t Written = 0;
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
+  bool NotValidToday = false;  // renumbering::NotValidToday of the conversion
 };
 
 // TryFastLine reads and writes whole blocks of this size: up to so many bytes
@@ -40,8 +41,9 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
                      renumbering::WholeConversion* unknown = nullptr, bool ambiguousAsOld = false);
 
 // A line of the form that does not convert (an unknown prefix, an ambiguous
-// or unreadable number), passed on unchanged by TryFastLines: where it is in
-// the run's bytes and why.
+// or unreadable number), passed on unchanged by TryFastLines, or that
+// converts to a number that is none of today's plan (Outcome Converted,
+// written converted): where it is in the run's bytes and why.
 struct FastUnknown {
   std::uint32_t Line = 0;    // lines of the run before it
   std::uint32_t Offset = 0;  // of its first byte
@@ -61,7 +63,8 @@ struct FastRun {
 // TryFastLine on the lines at the start of bytes, one after the other: a line
 // it converts written as it writes it; with unknown given, a line it decides
 // unknown written unchanged (the line does not convert) and listed in
-// unknown (room for unknownRoom of them). Stops at the first line it does not
+// unknown (room for unknownRoom of them), and so is a converted line whose
+// number is none of today's plan, written converted. Stops at the first line it does not
 // decide, at the end of bytes, when room bytes at out are used up to the room
 // of a line (kFastLineRoom, kept free) or unknown is full. Lines are at most
 // 4 GiB into bytes. The same answers in one call: the stream's loop over a

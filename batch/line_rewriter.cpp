@@ -38,12 +38,15 @@ std::string JsonLine(std::string_view text, const WholeConversion& conversion,
   Json object = {{"input", std::string(text)}};
   if (truncated) object["truncated"] = true;
   object["outcome"] = std::string(renumbering::OutcomeName(conversion.Outcome));
+  // A converted number is warned of where it is none of today's plan.
+  if (reason.empty()) reason = renumbering::ReportedReason(conversion);
   if (!reason.empty()) object["reason"] = std::string(reason);
   const bool number = renumbering::HasNewNumber(conversion.Outcome);
   if (number) {
     renumbering::NumberText buffer;
     object["national"] = std::string(renumbering::FormatNational(conversion.NewNumber, buffer));
     object["e164"] = std::string(renumbering::FormatE164(conversion.NewNumber, buffer));
+    if (renumbering::NotValidToday(conversion)) object["valid_today"] = false;
   }
   if (number || conversion.Outcome == Outcome::Unknown) {
     AddConversionTexts(object, renumbering::ConvertNumber(conversion.OldNumber.Prefix(),
@@ -92,9 +95,10 @@ struct LineVerdict {
   bool Failed() const { return !Blank() && renumbering::IsReported(Conversion.Outcome); }
   // Left as it is, but not reported: a number of another country.
   bool Kept() const { return Conversion.Outcome == Outcome::Foreign; }
+  // Converted, with a warning.
+  bool Warned() const { return renumbering::NotValidToday(Conversion); }
   std::string_view Reason() const {
-    return TooLong ? kReasonLineTooLong
-                   : renumbering::ReasonOf(Conversion.Outcome, Conversion.Failure);
+    return TooLong ? kReasonLineTooLong : renumbering::ReportedReason(Conversion);
   }
 };
 
@@ -132,8 +136,8 @@ void WriteTextLine(std::string_view text, Format format, const renumbering::Read
   std::size_t copied = 0;
   while (finder.Next(found)) {
     const WholeConversion& conversion = found.Conversion;
-    ++counts[conversion.Outcome];
-    if (renumbering::IsReported(conversion.Outcome)) report(found);
+    counts.Add(conversion);
+    if (!renumbering::ReportedReason(conversion).empty()) report(found);
     if (conversion.Outcome != Outcome::Converted) continue;
     renumbering::NumberText buffer;
     out.append(text.substr(copied, found.Begin - copied));
@@ -198,12 +202,17 @@ void LineFormat::Convert(Chunk& chunk) const {
       for (std::size_t i = 0; i < run.ByOutcome.size(); ++i) {
         counts[static_cast<Outcome>(i)] += run.ByOutcome[i];
       }
-      // The lines that do not convert it passed on, in order.
+      // The lines that do not convert it passed on, in order, and those
+      // converted with a warning.
       for (std::size_t i = 0; i < run.Listed; ++i) {
         const FastUnknown& at = unknown[i];
-        chunk.Diagnostics.Diagnose(QuotingDiagnostic(line + at.Line + 1, at.Outcome,
-                                                     renumbering::ReasonOf(at.Outcome, at.Failure),
-                                                     bytes.substr(at.Offset, at.Length)));
+        const bool warned = at.Outcome == Outcome::Converted;
+        counts.NotValidToday += warned ? 1 : 0;
+        chunk.Diagnostics.Diagnose(
+            QuotingDiagnostic(line + at.Line + 1, at.Outcome,
+                              warned ? renumbering::kReasonNotValidToday
+                                     : renumbering::ReasonOf(at.Outcome, at.Failure),
+                              bytes.substr(at.Offset, at.Length)));
       }
       counts.Lines += run.Lines;
       line += run.Lines;
@@ -240,14 +249,13 @@ void LineFormat::Convert(Chunk& chunk) const {
             QuotingDiagnostic(line, Outcome::Unreadable, kReasonLineTooLong, text));
         slow.append(text);
       } else {
-        WriteTextLine(
-            text, format_, read_, slow, counts, [&](const renumbering::FoundNumber& found) {
-              const WholeConversion& conversion = found.Conversion;
-              chunk.Diagnostics.Diagnose(
-                  QuotingDiagnostic(line, conversion.Outcome,
-                                    renumbering::ReasonOf(conversion.Outcome, conversion.Failure),
-                                    text.substr(found.Begin, found.End - found.Begin)));
-            });
+        WriteTextLine(text, format_, read_, slow, counts,
+                      [&](const renumbering::FoundNumber& found) {
+                        const WholeConversion& conversion = found.Conversion;
+                        chunk.Diagnostics.Diagnose(QuotingDiagnostic(
+                            line, conversion.Outcome, renumbering::ReportedReason(conversion),
+                            text.substr(found.Begin, found.End - found.Begin)));
+                      });
       }
       slow.append(ending);
       output.Append(slow);
@@ -259,9 +267,9 @@ void LineFormat::Convert(Chunk& chunk) const {
     if (verdict.Blank()) {
       ++counts.Blank;
     } else {
-      ++counts[verdict.Conversion.Outcome];
+      counts.Add(verdict.Conversion);
     }
-    if (verdict.Failed()) {
+    if (verdict.Failed() || verdict.Warned()) {
       chunk.Diagnostics.Diagnose(
           QuotingDiagnostic(line, verdict.Conversion.Outcome, verdict.Reason(), text));
     }
@@ -332,6 +340,7 @@ void LineFormat::EndLongLine(std::string_view piece, Sink& sink, LineCounts& tot
 LineCounts& LineCounts::operator+=(const LineCounts& other) {
   for (std::size_t i = 0; i < ByOutcome.size(); ++i) ByOutcome[i] += other.ByOutcome[i];
   Blank += other.Blank;
+  NotValidToday += other.NotValidToday;
   Lines += other.Lines;
   Bytes += other.Bytes;
   if (other.Lines != 0) EndsWithoutNewline = other.EndsWithoutNewline;

@@ -29,7 +29,8 @@ inline constexpr std::size_t kMaxQuotedBytes = 80;
 
 inline constexpr std::string_view kReasonLineTooLong = "line too long";
 
-// One line, or one value of a record, that did not convert.
+// One line, or one value of a record, that did not convert, or converted
+// with a warning (Outcome Converted: renumbering::kReasonNotValidToday).
 struct Diagnostic {
   std::uint64_t Line = 0;  // from 1
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
@@ -91,6 +92,8 @@ struct LineCounts {
   // Lines by outcome; blank lines (nothing but blanks) in none of them.
   std::array<std::uint64_t, renumbering::kOutcomeCount> ByOutcome{};
   std::uint64_t Blank = 0;
+  // Of the converted: the 2001 form is no number of today's plan (warned).
+  std::uint64_t NotValidToday = 0;
   std::uint64_t Lines = 0;          // every line, blank ones included
   std::uint64_t Bytes = 0;          // of input
   bool EndsWithoutNewline = false;  // the last line had no line ending
@@ -111,6 +114,11 @@ struct LineCounts {
     return true;
   }
   LineCounts& operator+=(const LineCounts& other);
+  // One number more, by its outcome and whether it is valid today.
+  void Add(const renumbering::WholeConversion& conversion) {
+    ++(*this)[conversion.Outcome];
+    NotValidToday += renumbering::NotValidToday(conversion) ? 1 : 0;
+  }
 };
 
 // The options do not fit the file (no such column, not a vCard, ...):

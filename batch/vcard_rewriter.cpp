@@ -368,10 +368,9 @@ void VcardMachine::Report(const HeldProperty& property, Outcome outcome, std::st
 
 bool VcardMachine::Counted(const HeldProperty& property,
                            const renumbering::WholeConversion& conversion, std::string_view text) {
-  ++result_.Counts[conversion.Outcome];
-  if (renumbering::IsReported(conversion.Outcome)) {
-    Report(property, conversion.Outcome,
-           renumbering::ReasonOf(conversion.Outcome, conversion.Failure), text);
+  result_.Counts.Add(conversion);
+  if (const std::string_view reason = renumbering::ReportedReason(conversion); !reason.empty()) {
+    Report(property, conversion.Outcome, reason, text);
   }
   return conversion.Outcome == Outcome::Converted;
 }

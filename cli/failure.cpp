@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "batch/csv_rewriter.h"
+#include "batch/file_opening.h"
 #include "batch/types.h"
 #include "cli/fd_stream.h"
 #include "cli/modes.h"
@@ -18,6 +19,8 @@ std::string FailureMessage(std::string_view input) {
     return name + ": " + failure.code().message();
   } catch (const FileError& error) {
     return PrintableText(error.what());
+  } catch (const batch::FileRefused& refused) {
+    return name + refused.what();
   } catch (const batch::SetupError& error) {
     // Names from the file, made printable.
     std::string message = name + ": " + PrintableText(error.what());

@@ -6,16 +6,16 @@
 namespace prevod::file_texts {
 
 inline constexpr std::string_view kCsvHelp =
-    "Convert the numbers of the --column columns of a CSV file (once for each file)";
+    "Convert the number columns (--column, or found) of a CSV file; once for each file";
 inline constexpr std::string_view kVcardHelp =
-    "Convert the TEL numbers of a vCard file (2.1, 3.0, 4.0) (once for each file)";
+    "Convert the TEL numbers of a vCard file (2.1, 3.0, 4.0); once for each file";
 inline constexpr std::string_view kColumnHelp =
-    "CSV: a number column, by its header name or its number from 1; once for each column";
+    "CSV: a number column by its header name or number from 1, once for each; none: found";
 inline constexpr std::string_view kDelimiterHelp =
     "CSV: ',', ';' or tab ('\\t' or 'tab'); judged from the header line when not given";
 inline constexpr std::string_view kNoHeaderHelp = "CSV: the first line is a record like the others";
 inline constexpr std::string_view kKeepOriginalHelp =
-    "CSV: add a column NAME after the number column, each cell as it was; once per --column";
+    "CSV: add a column NAME after the number column, each cell as it was; once for each";
 inline constexpr std::string_view kEncodingHelp =
     "The files' encoding: utf-8, windows-1250 or utf-16 (judged from the file when not given)";
 inline constexpr std::string_view kOutputHelp =
@@ -35,7 +35,7 @@ inline constexpr std::string_view kKeepOriginalCount =
     "--keep-original goes once with each --column, in the same order";
 inline constexpr std::string_view kBadEncoding = "--encoding: utf-8, windows-1250 or utf-16";
 inline constexpr std::string_view kEncodingWithoutFile = "--encoding goes with --csv or --vcard";
-inline constexpr std::string_view kColumnNeeded = "--csv needs --column NAME or NUMBER";
+inline constexpr std::string_view kColumnsFound = ": number columns found: ";
 inline constexpr std::string_view kCsvOnly =
     "--column, --delimiter, --no-header and --keep-original go with --csv";
 inline constexpr std::string_view kOutputAndInPlace = "-o and --in-place go one at a time";

@@ -12,7 +12,7 @@ inline constexpr std::string_view kSynopsis =
     "       prevod [--json] [--] PREFIX LOCAL\n"
     "       prevod --table [--json]\n"
     "       prevod --text [--e164] [FILE]... [-]\n"
-    "       prevod (--csv FILE)... (--column NAME|NUMBER)... [OPTION]... [-o OUT | --in-place]\n"
+    "       prevod (--csv FILE)... [--column NAME|NUMBER]... [OPTION]... [-o OUT | --in-place]\n"
     "       prevod (--vcard FILE)... [OPTION]... [-o OUT | --in-place]\n"
     "       prevod (--xlsx | --ods FILE)... (--column NAME|NUMBER|LETTER)... [OPTION]...\n"
     "              (-o OUT | --in-place)\n";
@@ -30,7 +30,9 @@ longest prefix is taken (070912345 is 0709 12345).
 
 Exit status: 0 when every number converted or was already new, mobile or
 foreign; 1 when some was unknown, unreadable or ambiguous (PREFIX LOCAL: an
-unknown prefix); 2 for a usage error or a file that cannot be read or written.
+unknown prefix): the output, or the file of -o or --in-place, is written all
+the same, those numbers left as they were; 2 for a usage error, or a file that
+cannot be read or written or is no text.
 
 Every mode, notation, outcome and option in full, with examples: man prevod)";
 
@@ -45,7 +47,7 @@ inline constexpr std::string_view kAmbiguousAsOldHelp =
 inline constexpr std::string_view kRestoreZeroHelp =
     "Put back the leading 0 of a number that reads as an old one with it (81420001)";
 inline constexpr std::string_view kInputHelp =
-    "Read numbers from FILE (repeatable; - is standard input)";
+    "Read numbers from FILE (- is standard input); once for each file";
 inline constexpr std::string_view kOperandHelp =
     "NUMBER, or PREFIX LOCAL (e.g. 0814 20001), or - for standard input";
 

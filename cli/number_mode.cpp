@@ -22,10 +22,11 @@ int RunNumber(const Options& options, const Streams& streams) {
   line += '\n';
   streams.Out.Write(line);
   if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
-  if (!renumbering::IsReported(conversion.Outcome)) return kExitAllConverted;
-  const std::string_view reason = renumbering::ReasonOf(conversion.Outcome, conversion.Failure);
-  Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
-  return kExitSomeNotConverted;
+  const std::string_view reason = renumbering::ReportedReason(conversion);
+  if (!reason.empty())
+    Complain(streams, std::string(reason) + ": \"" + PrintableText(number) + "\"");
+  // A warning does not fail the run.
+  return renumbering::IsReported(conversion.Outcome) ? kExitSomeNotConverted : kExitAllConverted;
 }
 
 }  // namespace prevod

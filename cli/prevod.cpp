@@ -99,10 +99,8 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   app.add_flag("--ambiguous-as-old", options.AmbiguousAsOld,
                std::string(messages::kAmbiguousAsOldHelp));
   app.add_flag("--restore-zero", options.RestoreZero, std::string(messages::kRestoreZeroHelp));
-  app.add_option("--input", options.Inputs, std::string(messages::kInputHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  OnceForEach(app.add_option("--input", options.Inputs, std::string(messages::kInputHelp)))
+      ->type_name("FILE");
   app.add_option("OPERAND", options.Operands, std::string(messages::kOperandHelp));
   app.footer(std::string(messages::kFooter));
   AddFileModeOptions(app, options.Files);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "batch/file_opening.h"
 #include "cli/failure.h"
 #include "cli/fd_stream.h"
 #include "cli/messages.h"
@@ -120,8 +121,23 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
       continue;
     }
     try {
-      const batch::LineCounts counts =
-          batch::RewriteLines(input->Source(), out, lineOptions, reporter);
+      batch::LineCounts counts;
+      if (lineOptions.Text) {
+        // Running text is a file as a CSV file is: one that is no text is refused.
+        std::optional<batch::OpenedFile> opened;
+        batch::OpenRequest request;
+        request.Kind = batch::FileKind::Text;
+        try {
+          opened.emplace(input->Source(), request);
+        } catch (const batch::FileRefused&) {
+          reporter.Complain(FailureMessage(shownName));
+          failed = true;
+          continue;
+        }
+        counts = batch::RewriteLines(opened->Text(), out, lineOptions, reporter);
+      } else {
+        counts = batch::RewriteLines(input->Source(), out, lineOptions, reporter);
+      }
       reporter.EndInput(counts);
       out.EndInput(counts);
     } catch (const batch::InputFailed& failure) {

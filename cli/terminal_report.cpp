@@ -114,6 +114,11 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_
   if (!blankWord.empty()) {
     summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
   }
+  // Of the converted, named only where there are some.
+  if (counts.NotValidToday != 0) {
+    summary.append(", ").append(std::to_string(counts.NotValidToday)).append(" ");
+    summary.append(renumbering::kNotValidTodayWord);
+  }
   summary += '\n';
   return summary;
 }

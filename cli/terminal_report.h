@@ -81,7 +81,9 @@ class NamedReporter : public batch::Reporter {
 void AppendMegabytes(std::string& out, std::uint64_t bytes);
 
 // "prevod: HEAD7 lines: 4 converted, 1 already-new, 0 mobile, 1 unknown,
-// 1 unreadable, 0 blank", with a newline; the noun is singular for one.
+// 1 unreadable, 0 blank", with a newline; the noun is singular for one. The
+// converted that are no numbers of today's plan follow where there are some
+// (", 2 not valid today").
 std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,
                         std::string_view nounPlural, const batch::LineCounts& counts,
                         std::string_view blankWord);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "batch/name_fold.h"
 #include "batch/workbook/workbook.h"
 #include "batch/workbook/zlib_compression.h"
 #include "cli/failure.h"
@@ -12,7 +13,6 @@
 #include "cli/file_mode_texts.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
-#include "cli/name_folding.h"
 #include "cli/output_file.h"
 #include "cli/terminal_report.h"
 
@@ -22,11 +22,11 @@ namespace {
 
 namespace texts {
 inline constexpr std::string_view kXlsxHelp =
-    "Convert the number cells of an Excel workbook (.xlsx, .xlsm) in place (once for each file)";
+    "Convert the number cells of an Excel workbook (.xlsx, .xlsm) in place; once for each file";
 inline constexpr std::string_view kOdsHelp =
-    "Convert the number cells of a Calc workbook (.ods) in place (once for each file)";
+    "Convert the number cells of a Calc workbook (.ods) in place; once for each file";
 inline constexpr std::string_view kSheetHelp =
-    "Workbooks: a sheet to read, by name or number from 1; once for each sheet (none: every "
+    "Workbooks: a sheet to read, by name or number from 1, once for each (none: every "
     "sheet whose header row has the columns)";
 inline constexpr std::string_view kBothKinds = "--xlsx and --ods go one at a time";
 inline constexpr std::string_view kNotWithCsv = "--xlsx and --ods do not go with --csv or --vcard";
@@ -110,7 +110,7 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
       workbook.Sheets = arguments.Sheets;
       workbook.Values.E164 = options.E164;
       workbook.Values.Read = options.Read();
-      workbook.FoldName = FoldName;
+      workbook.FoldName = batch::FoldName;
       std::unique_ptr<OutputFile> output;
       if (arguments.InPlace) {
         output = OutputFile::InPlace(path, input.Status(), !arguments.NoBackup, arguments.Force);
@@ -149,15 +149,12 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
 }  // namespace
 
 void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments) {
-  app.add_option("--xlsx", arguments.XlsxFiles, std::string(texts::kXlsxHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--ods", arguments.OdsFiles, std::string(texts::kOdsHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--sheet", arguments.Sheets, std::string(texts::kSheetHelp))
-      ->type_name("NAME|N")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--xlsx", arguments.XlsxFiles, std::string(texts::kXlsxHelp)))
+      ->type_name("FILE");
+  OnceForEach(app.add_option("--ods", arguments.OdsFiles, std::string(texts::kOdsHelp)))
+      ->type_name("FILE");
+  OnceForEach(app.add_option("--sheet", arguments.Sheets, std::string(texts::kSheetHelp)))
+      ->type_name("NAME|N");
 }
 
 bool TakesWorkbooks(const Options& options) {

@@ -24,13 +24,17 @@ class CheckingReporter : public batch::Reporter {
  public:
   void Diagnose(const batch::Diagnostic& d) override {
     Require(d.Line > lastLine_);
-    Require(renumbering::IsReported(d.Outcome));
+    // A failure, or a converted number that is none of today's plan.
+    Require(renumbering::IsReported(d.Outcome) ||
+            (d.Outcome == Outcome::Converted && d.Reason == renumbering::kReasonNotValidToday));
+    warnings_ += d.Outcome == Outcome::Converted ? 1 : 0;
     Require(!d.Reason.empty() && d.Text.size() <= batch::kMaxQuotedBytes);
     lastLine_ = d.Line;
     ++count_;
   }
   std::uint64_t lastLine_ = 0;
   std::uint64_t count_ = 0;
+  std::uint64_t warnings_ = 0;
 };
 
 // What the stream must give: each line rewritten on its own.
@@ -89,8 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t byOutcome = counts.Blank;
   for (const std::uint64_t count : counts.ByOutcome) byOutcome += count;
   Require(byOutcome == counts.Lines);
-  Require(reporter.count_ ==
-          counts[Outcome::Unknown] + counts[Outcome::Unreadable] + counts[Outcome::Ambiguous]);
+  Require(reporter.count_ == counts[Outcome::Unknown] + counts[Outcome::Unreadable] +
+                                 counts[Outcome::Ambiguous] + counts.NotValidToday);
+  Require(reporter.warnings_ == counts.NotValidToday);
+  Require(counts.NotValidToday <= counts[Outcome::Converted]);
   Require(reporter.lastLine_ <= counts.Lines);
   Require(counts.EndsWithoutNewline == (!input.empty() && !input.ends_with('\n')));
   return 0;

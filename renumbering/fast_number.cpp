@@ -21,6 +21,37 @@ std::size_t IndexOf(std::string_view prefix) {
   return kFastOffset[prefix.size()] + DigitsValue(prefix);
 }
 
+// kFastDecline where the full reader's answer for "PREFIX LOCAL" of length
+// digits in all hangs on the local number's digits, or splits the number at
+// another prefix: a range of today's plan that fixes digits past the prefix,
+// or whose prefix is of another length (unless the writer separated an old
+// prefix, which is then the old plan's alone).
+std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
+  const bool old = FindRenumberingRow(prefix) != nullptr;
+  for (const TodaysRange& range : TodaysPlan) {
+    if (range.NationalLength != length || !LeadAdmits(range.Lead, prefix)) continue;
+    if (range.PrefixLength != prefix.size()) {
+      if (old) continue;
+      return kFastDecline;
+    }
+    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline;
+  }
+  return 0;
+}
+
+// For a converted number of length digits that begins with fixed (the new
+// prefix and any lead digits): kFastWarn where it is in no range of today's
+// plan, kFastDecline where that hangs on the local number's digits, else 0.
+std::uint8_t ConvertedFlags(std::string_view fixed, std::size_t length) {
+  bool some = false;
+  for (const TodaysRange& range : TodaysPlan) {
+    if (range.NationalLength != length || !LeadAdmits(range.Lead, fixed)) continue;
+    if (LeadLength(range.Lead) > fixed.size()) return kFastDecline;
+    some = true;
+  }
+  return some ? 0 : kFastWarn;
+}
+
 std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
   std::array<FastPrefixEntry, kFastEntries> table{};
   for (FastPrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
@@ -60,23 +91,40 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       std::memcpy(&band.Lead, lead.data(), lead.size());
       band.LeadLength = static_cast<std::uint32_t>(rule.LeadDigits.size());
     }
+    // Converted numbers checked against today's plan, in each band and out.
+    for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
+      if (entry.ByLength[length] != Outcome::Converted) continue;
+      for (std::size_t band = 0; band <= entry.RuleCount; ++band) {
+        const std::string fixed = std::string(newPrefix) +
+                                  std::string(band == 0 ? "" : entry.Rules[band - 1]->LeadDigits);
+        entry.Flags[length][band] |= ConvertedFlags(fixed, fixed.size() + length);
+      }
+    }
   };
   for (const RenumberingRow& row : RenumberingTable) {
     put(row.OldPrefix, row.NewPrefix);
   }
   for (const std::string_view prefix : NewPrefixes) put(prefix, prefix);
   for (const std::string_view prefix : MobilePrefixes) put(prefix, prefix);
-  // Today's prefixes, a run ("091") standing for each of its ten.
-  for (const TodaysPrefix& today : TodaysPlan) {
-    if (today.Start.size() == today.PrefixLength) {
-      put(today.Start, today.Start);
-      continue;
-    }
-    for (char digit = '0'; digit <= '9'; ++digit) {
-      static std::array<std::string, kFastEntries> names;  // the prefixes the entries point at
-      std::string prefix = std::string(today.Start) + digit;
+  // Every prefix: where today's plan decides beyond it; and today's
+  // prefixes, every one of the digits some range's lead admits.
+  static std::array<std::string, kFastEntries> names;  // the prefixes the entries point at
+  std::size_t count = 1;                               // prefixes of the length
+  for (std::size_t length = kMinPrefix; length <= kMaxPrefix; ++length) {
+    count *= 10;
+    for (std::size_t value = 0; value < count; ++value) {
+      std::string prefix(length, '0');
+      for (std::size_t at = length, rest = value; rest != 0; rest /= 10) {
+        prefix[--at] = static_cast<char>('0' + rest % 10);
+      }
+      FastPrefixEntry& entry = table[IndexOf(prefix)];
+      for (std::size_t local = 1; local <= kFastMaxLocal; ++local) {
+        const std::uint8_t flags = ReadingFlags(prefix, length + local);
+        for (std::uint8_t& band : entry.Flags[local]) band |= flags;
+      }
+      if (FindTodaysPrefix(prefix) == nullptr) continue;
       std::string& name = names[IndexOf(prefix)];
-      name = prefix;
+      name = std::move(prefix);
       put(name, name);
     }
   }
@@ -120,12 +168,16 @@ inline FastForm ReadFastForm(std::string_view bytes) {
   form.Local = bytes.substr(blank + 1, end - blank - 1);
   form.Verdict = form.Entry->ByLength[form.Local.size()];
   form.Failure = form.Entry->FailureByLength[form.Local.size()];
+  std::size_t band = 0;
   for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
     if (InBand(*form.Entry->Rules[i], local)) {
       form.LeadDigits = form.Entry->Rules[i]->LeadDigits;
+      band = i + 1;
       break;
     }
   }
+  form.Flags = form.Entry->Flags[form.Local.size()][band];
+  if ((form.Flags & kFastDecline) != 0) form.Used = 0;
   return form;
 }
 
@@ -195,7 +247,8 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   if (!HasNewNumber(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
   return {.Decided = true,
           .Outcome = outcome,
-          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out)};
+          .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out),
+          .NotValidToday = (form.Flags & kFastWarn) != 0};
 }
 
 }  // namespace renumbering

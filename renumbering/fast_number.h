@@ -23,7 +23,8 @@ inline constexpr std::size_t kMaxFastOutput = 4 + kMaxNewNationalDigits;
 struct FastRewrite {
   bool Decided = false;  // the text has the form; outcome and length hold
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
-  std::size_t Length = 0;  // bytes written: none but for Converted, AlreadyNew, Mobile
+  std::size_t Length = 0;      // bytes written: none but for Converted, AlreadyNew, Mobile
+  bool NotValidToday = false;  // NotValidToday of the conversion
 };
 
 // The same, writing the new number's national (or E.164) form straight to
@@ -70,7 +71,17 @@ struct FastPrefixEntry {
   std::array<LineBand, kMaxRulesPerPrefix> Bands{};
   // The line path declines the prefix: lead digits longer than a block.
   bool LinesDecline = false;
+  // By the local number's length and its band (0: none, 1 + i: Rules[i]),
+  // kFastDecline and kFastWarn.
+  std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
 };
+
+// The answer hangs on more than the prefix, the length and the band (a
+// range of today's plan fixes digits of the local number, or splits the
+// number at a prefix of another length): the full reader's.
+inline constexpr std::uint8_t kFastDecline = 1;
+// Converted to a number that is none of today's plan.
+inline constexpr std::uint8_t kFastWarn = 2;
 
 // The table's entries, by kFastOffset[the prefix's length] + its digits' value.
 extern const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries;
@@ -87,6 +98,7 @@ struct FastForm {
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
+  std::uint8_t Flags = 0;       // kFastDecline, kFastWarn
 };
 
 // The conversion of a text of the form.

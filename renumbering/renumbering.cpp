@@ -129,24 +129,52 @@ namespace renumbering {
 
 namespace {
 
-bool StartsToday(const TodaysPrefix& entry, std::string_view digits) {
-  return digits.size() >= entry.PrefixLength && digits.starts_with(entry.Start);
+// One item of a lead at lead[at]: whether digit is in it; at moves past it.
+bool ItemHolds(std::string_view lead, std::size_t& at, char digit) {
+  if (lead[at] != '[') return lead[at++] == digit;
+  bool holds = false;
+  for (++at; lead[at] != ']'; ++at) {
+    if (at + 2 < lead.size() && lead[at + 1] == '-' && lead[at + 2] != ']') {
+      holds = holds || (lead[at] <= digit && digit <= lead[at + 2]);
+      at += 2;
+    } else {
+      holds = holds || lead[at] == digit;
+    }
+  }
+  ++at;
+  return holds;
 }
 
 }  // namespace
 
-const TodaysPrefix* FindTodaysNumber(std::string_view nationalDigits) {
-  for (const TodaysPrefix& entry : TodaysPlan) {
-    if (StartsToday(entry, nationalDigits) && nationalDigits.size() == entry.NationalLength()) {
-      return &entry;
+bool LeadAdmits(std::string_view lead, std::string_view start) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < start.size() && at < lead.size(); ++i) {
+    if (!ItemHolds(lead, at, start[i])) return false;
+  }
+  return true;
+}
+
+std::size_t LeadLength(std::string_view lead) {
+  std::size_t items = 0;
+  for (std::size_t at = 0; at < lead.size(); ++items) {
+    at = lead[at] == '[' ? lead.find(']', at) + 1 : at + 1;
+  }
+  return items;
+}
+
+const TodaysRange* FindTodaysNumber(std::string_view nationalDigits) {
+  for (const TodaysRange& range : TodaysPlan) {
+    if (nationalDigits.size() == range.NationalLength && MatchesLead(range.Lead, nationalDigits)) {
+      return &range;
     }
   }
   return nullptr;
 }
 
-const TodaysPrefix* FindTodaysPrefix(std::string_view prefix) {
-  for (const TodaysPrefix& entry : TodaysPlan) {
-    if (prefix.size() == entry.PrefixLength && StartsToday(entry, prefix)) return &entry;
+const TodaysRange* FindTodaysPrefix(std::string_view prefix) {
+  for (const TodaysRange& range : TodaysPlan) {
+    if (prefix.size() == range.PrefixLength && LeadAdmits(range.Lead, prefix)) return &range;
   }
   return nullptr;
 }

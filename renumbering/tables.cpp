@@ -76,41 +76,38 @@ const std::array<LocalNumberRule, 4> LocalNumberRules = {{
 }};
 // clang-format on
 
-// Today's plan: the new area prefixes (02 with eight digits after it, the
-// others with seven), the mobile networks and the non-geographic services,
-// each with six digits after its four.
-const std::array<TodaysPrefix, 31> TodaysPlan = {{
-    {.Start = "02", .PrefixLength = 2, .LocalLength = 8, .Kind = ServiceKind::Geographic},
-    {.Start = "031", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "034", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "035", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "036", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "037", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "042", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "046", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "048", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "051", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "052", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "053", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "054", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "055", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "057", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "058", .PrefixLength = 3, .LocalLength = 7, .Kind = ServiceKind::Geographic},
-    {.Start = "0901", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0902", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0903", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0904", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0905", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0906", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0907", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0908", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0909", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "091", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "094", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "095", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::Mobile},
-    {.Start = "0800", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::NonGeographic},
-    {.Start = "0850", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::NonGeographic},
-    {.Start = "0900", .PrefixLength = 4, .LocalLength = 6, .Kind = ServiceKind::NonGeographic},
+// Today's plan, as the national plan of 2022 has it (libphonenumber's
+// metadata for SK, release 8.12.57): every range with its prefix and length.
+// No range holds a number of another.
+// clang-format off
+const std::array<TodaysRange, 22> TodaysPlan = {{
+    // Fixed line: Bratislava 02 and eight digits, the other areas 0xx and
+    // seven; short numbers 02 16xxxx, 02 1[67]xxx, 0xx 1[67]xxx, 0xx 16xx.
+    {.Lead = "02[2-9]", .PrefixLength = 2, .NationalLength = 10, .Type = NumberType::FixedLine},
+    {.Lead = "0216", .PrefixLength = 2, .NationalLength = 8, .Type = NumberType::FixedLine},
+    {.Lead = "021[67]", .PrefixLength = 2, .NationalLength = 7, .Type = NumberType::FixedLine},
+    {.Lead = "0[3-5][1-8]", .PrefixLength = 3, .NationalLength = 10, .Type = NumberType::FixedLine},
+    {.Lead = "0[3-5][1-8]1[67]", .PrefixLength = 3, .NationalLength = 8, .Type = NumberType::FixedLine},
+    {.Lead = "0[3-5][1-8]16", .PrefixLength = 3, .NationalLength = 7, .Type = NumberType::FixedLine},
+    {.Lead = "0819", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::FixedLine},
+    {.Lead = "0601[1-5]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::FixedLine},
+    // Mobile.
+    {.Lead = "090[1-8]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Mobile},
+    {.Lead = "0909[1-9]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Mobile},
+    {.Lead = "091[0-24-9]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Mobile},
+    {.Lead = "094[03-57-9]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Mobile},
+    {.Lead = "095", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Mobile},
+    // Services.
+    {.Lead = "0800", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::TollFree},
+    {.Lead = "0900", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::PremiumRate},
+    {.Lead = "09[78]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::PremiumRate},
+    {.Lead = "08[5-9]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::SharedCost},
+    {.Lead = "0602", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Voip},
+    {.Lead = "065[0-4]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Voip},
+    {.Lead = "069[0-6]", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Voip},
+    {.Lead = "096", .PrefixLength = 4, .NationalLength = 10, .Type = NumberType::Uan},
+    {.Lead = "09090", .PrefixLength = 5, .NationalLength = 8, .Type = NumberType::Pager},
 }};
+// clang-format on
 
 }  // namespace renumbering

@@ -341,9 +341,12 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
   }
   const bool old =
       oldLength != 0 && digits.size() - oldLength >= kMinOldLocalDigits && digits[oldLength] != '0';
-  // Today's plan: a whole number of it, its prefix as separated.
-  const TodaysPrefix* today = FindTodaysNumber(digits);
-  if (today != nullptr && read.Separated && today->PrefixLength != number.PrefixLength) {
+  // Today's plan: a whole number of it, unless the writer separated an old
+  // prefix that is not today's ("091 5123456"). Other groupings do not
+  // decide: "0412 652 064" is 041 2652064.
+  const TodaysRange* today = FindTodaysNumber(digits);
+  if (today != nullptr && read.Separated && today->PrefixLength != number.PrefixLength &&
+      FindRenumberingRow(number.Prefix()) != nullptr) {
     today = nullptr;
   }
   if (old && today != nullptr && !options.AmbiguousAsOld) {
@@ -355,7 +358,7 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
   }
   if (old) return ConvertOld(SplitDigits(digits, oldLength), read.Form);
   if (today != nullptr) {
-    return Unchanged(today->Kind == ServiceKind::Mobile ? Outcome::Mobile : Outcome::AlreadyNew,
+    return Unchanged(today->Type == NumberType::Mobile ? Outcome::Mobile : Outcome::AlreadyNew,
                      SplitDigits(digits, today->PrefixLength), read.Form);
   }
   // A spreadsheet took the leading 0 for a number's and dropped it.
@@ -422,8 +425,10 @@ ReadNumber ReadWholeNumber(std::string_view text) {
   if (national.SeparatedPrefixLength != 0) {
     // Nothing after the separated prefix: "(0814)".
     if (national.Length == national.SeparatedPrefixLength) return Fail(ReadFailure::NoLocalNumber);
-    // Local numbers never begin with 0.
-    if (digits[national.SeparatedPrefixLength] == '0') return Fail(ReadFailure::Malformed);
+    // Old local numbers never begin with 0; some of today's do ("031 0005032").
+    if (digits[national.SeparatedPrefixLength] == '0' && FindTodaysNumber(digits) == nullptr) {
+      return Fail(ReadFailure::Malformed);
+    }
     return Split(digits, national.SeparatedPrefixLength, national);
   }
   const std::size_t prefixLength = LongestKnownPrefix(digits);
@@ -494,6 +499,10 @@ std::string_view FailureReason(ReadFailure failure) {
       break;
   }
   return "malformed";
+}
+
+bool IsValidToday(const NationalNumber& number) {
+  return FindTodaysNumber(AllDigits(number)) != nullptr;
 }
 
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {

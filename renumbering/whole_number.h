@@ -156,6 +156,28 @@ std::string_view FailureReason(ReadFailure failure);
 // reason, or its failure's. Empty for the outcomes that need none.
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure);
 
+// Whether a number in its national form is one of today's plan. The
+// conversion gives a number of 1 July 2001, and some of those have been
+// lengthened since ("02 1234567" has a digit too few): still the conversion,
+// but the caller is told.
+bool IsValidToday(const NationalNumber& number);
+inline bool NotValidToday(const WholeConversion& conversion) {
+  return conversion.Outcome == Outcome::Converted && !IsValidToday(conversion.NewNumber);
+}
+// The warning for such a number, which scripts read as its reason, and its
+// word in a summary's counts ("2 not valid today").
+inline constexpr std::string_view kReasonNotValidToday =
+    "converted to its 2001 form, which is not a number of today's plan";
+inline constexpr std::string_view kNotValidTodayWord = "not valid today";
+// The reason a number is reported with, empty where it is not: why it did
+// not convert, or the warning of a converted number that is none of today's
+// plan (which does not fail the run).
+inline std::string_view ReportedReason(const WholeConversion& conversion) {
+  if (NotValidToday(conversion)) return kReasonNotValidToday;
+  return IsReported(conversion.Outcome) ? ReasonOf(conversion.Outcome, conversion.Failure)
+                                        : std::string_view{};
+}
+
 // The written forms of a number: national, prefix and local number separated
 // by one blank ("037 6320001"), and E.164 ("+421376320001"). Both fit in the
 // buffer; the result points into it.

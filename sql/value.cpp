@@ -67,6 +67,7 @@ ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions
   std::size_t numbers = 0;
   bool failed = false;
   bool converted = false;
+  bool warned = false;
   renumbering::WholeConversion single;
   RunWriter writer{.Value = value, .Answer = answer};
   answer.Changed = renumbering::RewriteValueNumbers(
@@ -82,6 +83,7 @@ ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions
           answer.Reason = renumbering::ReasonOf(conversion.Outcome, conversion.Failure);
         } else if (conversion.Outcome == renumbering::Outcome::Converted) {
           converted = true;
+          warned = warned || renumbering::NotValidToday(conversion);
         }
       });
   if (stopping.Stopped) {
@@ -101,6 +103,7 @@ ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions
     return answer;
   }
   answer.Outcome = converted ? renumbering::Outcome::Converted : single.Outcome;
+  if (warned) answer.Reason = renumbering::kReasonNotValidToday;
   // E.164 only where the value is one number of the plan.
   if (numbers == 1 && renumbering::HasNewNumber(single.Outcome)) {
     renumbering::NumberText buffer;

@@ -25,8 +25,9 @@ struct ValueAnswer {
   // unreadable, ambiguous), else converted where one did, else the first
   // number's outcome (already-new, mobile, foreign).
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
-  // Why the value did not convert ("unknown prefix", "letters", ...); empty
-  // for converted, already-new, mobile and foreign.
+  // Why the value did not convert ("unknown prefix", "letters", ...); for
+  // converted, renumbering::kReasonNotValidToday where a number of it is
+  // none of today's plan; else empty.
   std::string_view Reason;
   // The value as prevod() gives it: each old number in it written in the new
   // plan in the form its writer chose (national, or international as

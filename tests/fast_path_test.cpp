@@ -42,6 +42,7 @@ bool Agrees(const std::string& text) {
     EXPECT_EQ(rewrite.Decided, decided) << '"' << text << '"';
     if (!rewrite.Decided) continue;
     EXPECT_EQ(rewrite.Outcome, full.Outcome) << '"' << text << '"';
+    EXPECT_EQ(rewrite.NotValidToday, renumbering::NotValidToday(full)) << '"' << text << '"';
     renumbering::NumberText buffer;
     const bool writes = full.Outcome == renumbering::Outcome::Converted ||
                         full.Outcome == renumbering::Outcome::AlreadyNew ||
@@ -67,6 +68,7 @@ bool Agrees(const std::string& text) {
     EXPECT_EQ(fastLine.Consumed, converts ? text.size() + ending.size() : 0) << '"' << text << '"';
     if (fastLine.Consumed == 0) continue;
     EXPECT_EQ(fastLine.Outcome, rewrite.Outcome);
+    EXPECT_EQ(fastLine.NotValidToday, rewrite.NotValidToday);
     EXPECT_EQ(std::string_view(out, fastLine.Written), std::string(alone, rewrite.Length) + ending);
   }
   return decided;
@@ -136,11 +138,13 @@ TEST(FastPathTest, RandomTexts) {
 TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
   std::mt19937_64 random(3);
   const std::vector<std::string> texts = {
-      "0814 20001",       "0814 39998",  "0814 39999",  "0814 400001",
-      "087 30001",        "087 499998",  "07 1234567",  "02 1234567",
-      "0905 123456",      "0999 12345",  "037 6320001", "0814 0925",
-      "0814  20001",      "00 1",        "x",           "",
-      "0814 12345678901", "0944 123456", "0814 1",      "0800 12345"};
+      "0814 20001", "0814 39998", "0814 39999", "0814 400001", "087 30001", "087 499998",
+      "07 1234567", "02 1234567", "0905 123456", "0999 12345", "037 6320001", "0814 0925",
+      "0814  20001", "00 1", "x", "", "0814 12345678901", "0944 123456", "0814 1", "0800 12345",
+      // Today's plan: converted to a number that is none of it, decided
+      // only by the local number's digits, split at another prefix.
+      "0801 123456", "07 1234567", "07 161234", "0872 913430", "0412 652064", "037 1612",
+      "0601 512345", "0819 609622"};
   for (int round = 0; round < 20000; ++round) {
     std::string input;
     const int lines = 1 + static_cast<int>(random() % 12);
@@ -173,17 +177,21 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
         const bool converts = one.Outcome == renumbering::Outcome::Converted ||
                               one.Outcome == renumbering::Outcome::AlreadyNew ||
                               one.Outcome == renumbering::Outcome::Mobile;
-        if (!converts) {
+        // Converted to a number that is none of today's plan: listed too.
+        if (!converts || one.NotValidToday) {
           if (unknowns == unknown.size()) break;
           ASSERT_LT(unknowns, run.Listed) << input;
-          EXPECT_EQ(unknown[unknowns].Outcome, conversion.Outcome);
-          EXPECT_EQ(unknown[unknowns].Failure, conversion.Failure);
+          EXPECT_EQ(unknown[unknowns].Outcome, converts ? one.Outcome : conversion.Outcome);
+          EXPECT_EQ(unknown[unknowns].Failure,
+                    converts ? renumbering::ReadFailure::None : conversion.Failure);
           EXPECT_EQ(unknown[unknowns].Line, count);
           EXPECT_EQ(unknown[unknowns].Offset, at);
           // Its text, its ending left out.
           const std::size_t textEnd = std::min(bytes.find_first_of("\r\n", at), size);
           EXPECT_EQ(unknown[unknowns].Length, textEnd - at);
           ++unknowns;
+        }
+        if (!converts) {
           expected += bytes.substr(at, one.Consumed);
         } else {
           expected.append(line, one.Written);

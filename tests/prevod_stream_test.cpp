@@ -118,6 +118,46 @@ TEST(PrevodStreamTest, StandardInputLineByLine) {
             "0 blank\n");
 }
 
+// The conversion gives the 2001 form; where that has been lengthened since,
+// prevod still converts and says so at every door, and the run succeeds.
+TEST(PrevodStreamTest, ConvertedNumbersNotOfTodaysPlanAreWarnedOf) {
+  const std::string warning = "converted to its 2001 form, which is not a number of today's plan";
+  // The fast path's form, the full reader's, a band lengthened to today's.
+  const Result lines = RunWith({}, "07 123 4567\n0963 384015\n0801 123456\n0814 20001\n");
+  EXPECT_EQ(lines.Status, kExitSomeNotConverted);  // the ambiguous 0963 384015
+  EXPECT_EQ(lines.Out, "02 1234567\n0963 384015\n034 123456\n037 6320001\n");
+  EXPECT_EQ(lines.Err,
+            "prevod: (standard input):1: " + warning +
+                ": \"07 123 4567\"\n"
+                "prevod: (standard input):2: ambiguous: old number or mobile number of today: "
+                "\"0963 384015\"\n"
+                "prevod: (standard input):3: " +
+                warning +
+                ": \"0801 123456\"\n"
+                "prevod: 4 lines: 3 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+                "1 ambiguous, 0 blank, 2 not valid today\n");
+  // A warning alone does not fail the run.
+  const Result one = RunWith({}, "0801 123456\n");
+  EXPECT_EQ(one.Status, kExitAllConverted);
+  const Result number = RunWith({"07 123 4567"});
+  EXPECT_EQ(number.Status, kExitAllConverted);
+  EXPECT_EQ(number.Out, "02 1234567\n");
+  EXPECT_EQ(number.Err, "prevod: " + warning + ": \"07 123 4567\"\n");
+  const Result json = RunWith({"--json", "0801 123456"});
+  EXPECT_NE(json.Out.find("\"reason\":\"" + warning + "\""), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find("\"valid_today\":false"), std::string::npos) << json.Out;
+  EXPECT_EQ(RunWith({"--json", "0814 20001"}).Out.find("valid_today"), std::string::npos);
+  // Running text counts numbers.
+  const Result text = RunWith({"--text"}, "Volajte 07 123 4567 alebo 0814 20001.\n");
+  EXPECT_EQ(text.Status, kExitAllConverted);
+  EXPECT_EQ(text.Out, "Volajte 02 1234567 alebo 037 6320001.\n");
+  EXPECT_EQ(text.Err,
+            "prevod: (standard input):1: " + warning +
+                ": \"07 123 4567\"\n"
+                "prevod: 2 numbers: 2 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+                "1 not valid today\n");
+}
+
 class PrevodFilesTest : public testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {

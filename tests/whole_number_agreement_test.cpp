@@ -50,9 +50,10 @@ void ExpectAgreement(std::string_view text) {
       EXPECT_EQ(ClassifyPrefix(old.Prefix()), PrefixClass::Old) << text;
       EXPECT_EQ(AllDigits(old), digits) << text;
       EXPECT_GE(old.Local().size(), kMinOldLocalDigits) << text;
-      const TodaysPrefix* today = FindTodaysNumber(digits);
+      const TodaysRange* today = FindTodaysNumber(digits);
       EXPECT_TRUE(today == nullptr ||
-                  (read.Separated && today->PrefixLength != read.Number.PrefixLength))
+                  (read.Separated && today->PrefixLength != read.Number.PrefixLength &&
+                   ClassifyPrefix(read.Number.Prefix()) == PrefixClass::Old))
           << text;
       const ConversionResult expected = ConvertNumber(old.Prefix(), old.Local());
       EXPECT_EQ(conversion.NewNumber.Prefix(), expected.NewPrefix) << text;
@@ -69,8 +70,11 @@ void ExpectAgreement(std::string_view text) {
     case Outcome::Mobile:
       EXPECT_EQ(conversion.NewNumber, old) << text;
       EXPECT_EQ(AllDigits(old), digits) << text;
-      // An old prefix only where no old local number fits: "0943 027389".
-      EXPECT_TRUE(ClassifyPrefix(old.Prefix()) != PrefixClass::Old || old.Local().front() == '0')
+      // An old prefix only where no old local number fits ("0943 027389") or
+      // the writer separated no old prefix ("09699917 40").
+      EXPECT_TRUE(ClassifyPrefix(old.Prefix()) != PrefixClass::Old || old.Local().front() == '0' ||
+                  (read.Separated && read.Number.PrefixLength != old.PrefixLength &&
+                   ClassifyPrefix(read.Number.Prefix()) != PrefixClass::Old))
           << text;
       break;
     case Outcome::Unknown:

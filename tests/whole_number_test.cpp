@@ -212,23 +212,63 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TodaysPlanTest, HoldsTheNewPrefixesAndTheMobileNetworksOf2001) {
   for (const std::string_view prefix : NewPrefixes) {
-    const TodaysPrefix* entry = FindTodaysPrefix(prefix);
-    ASSERT_NE(entry, nullptr) << prefix;
-    EXPECT_EQ(entry->Kind, ServiceKind::Geographic) << prefix;
-    EXPECT_EQ(entry->NationalLength(), kMaxNationalDigits) << prefix;
+    const TodaysRange* range = FindTodaysPrefix(prefix);
+    ASSERT_NE(range, nullptr) << prefix;
+    EXPECT_EQ(range->Type, NumberType::FixedLine) << prefix;
+    const std::string number = std::string(prefix) + std::string(10 - prefix.size(), '2');
+    ASSERT_NE(FindTodaysNumber(number), nullptr) << number;
+    EXPECT_EQ(FindTodaysNumber(number)->Type, NumberType::FixedLine) << prefix;
   }
   for (const std::string_view prefix : MobilePrefixes) {
     ASSERT_NE(FindTodaysPrefix(prefix), nullptr) << prefix;
-    EXPECT_EQ(FindTodaysPrefix(prefix)->Kind, ServiceKind::Mobile) << prefix;
+    EXPECT_EQ(FindTodaysPrefix(prefix)->Type, NumberType::Mobile) << prefix;
   }
-  // No entry hides another, and none is an old prefix's twin but those known.
-  for (const TodaysPrefix& entry : TodaysPlan) {
-    EXPECT_LE(entry.Start.size(), entry.PrefixLength);
-    EXPECT_EQ(entry.NationalLength(), kMaxNationalDigits);
-  }
-  EXPECT_EQ(FindTodaysNumber("0917123456")->Kind, ServiceKind::Mobile);
+  EXPECT_EQ(FindTodaysNumber("0917123456")->Type, NumberType::Mobile);
   EXPECT_EQ(FindTodaysNumber("091712345"), nullptr);
+  EXPECT_EQ(FindTodaysNumber("0913123456"), nullptr);
   EXPECT_EQ(FindTodaysPrefix("091"), nullptr);
+  EXPECT_EQ(FindTodaysNumber("09090123")->Type, NumberType::Pager);
+  EXPECT_EQ(FindTodaysNumber("0909012345"), nullptr);
+  EXPECT_EQ(FindTodaysNumber("0601612345"), nullptr);
+  EXPECT_EQ(FindTodaysNumber("0601512345")->Type, NumberType::FixedLine);
+}
+
+// Every lead is well formed, and no number is in two ranges: the digits of
+// each range's shortest and longest numbers are found in it alone.
+TEST(TodaysPlanTest, RangesAreWellFormedAndApart) {
+  for (const TodaysRange& range : TodaysPlan) {
+    const std::string_view lead = range.Lead;
+    std::size_t depth = 0;
+    for (const char c : lead) {
+      depth += c == '[' ? 1 : 0;
+      EXPECT_TRUE((c >= '0' && c <= '9') || c == '[' || c == ']' || (c == '-' && depth == 1))
+          << lead;
+      depth -= c == ']' ? 1 : 0;
+      EXPECT_LE(depth, 1u) << lead;
+    }
+    EXPECT_EQ(depth, 0u) << lead;
+    EXPECT_LE(LeadLength(lead), range.NationalLength) << lead;
+    EXPECT_LT(range.PrefixLength, range.NationalLength) << lead;
+    EXPECT_LE(range.NationalLength, kMaxNationalDigits) << lead;
+  }
+  // Every number of ten digits or fewer that begins with 0 and some lead:
+  // walked by its first five digits, the rest 0s and 9s.
+  for (std::size_t length = 6; length <= kMaxNationalDigits; ++length) {
+    for (int head = 0; head < 10000; ++head) {
+      for (const char fill : {'0', '9'}) {
+        std::string digits(length, fill);
+        digits[0] = '0';
+        for (std::size_t at = 5, rest = static_cast<std::size_t>(head); at > 1; rest /= 10) {
+          digits[--at] = static_cast<char>('0' + rest % 10);
+        }
+        std::size_t holders = 0;
+        for (const TodaysRange& range : TodaysPlan) {
+          holders += digits.size() == range.NationalLength && MatchesLead(range.Lead, digits);
+        }
+        EXPECT_LE(holders, 1u) << digits;
+      }
+    }
+  }
 }
 
 TEST(TodaysPlanTest, TheShortestOldLocalNumberIsTheShortestBandsStart) {
@@ -293,7 +333,25 @@ INSTANTIATE_TEST_SUITE_P(TodayAndThen, PlanTest,
                              PlanCase{"+421915123456", Outcome::Ambiguous, "+421 91 5123456"},
                              PlanCase{"0951123456", Outcome::Ambiguous, "095 1123456"},
                              PlanCase{"0944 123 456", Outcome::Ambiguous, "0944 123456"},
-                             PlanCase{"0941123456", Outcome::Ambiguous, "0941 123456"},
+                             // 0941 is no mobile network of today: old only.
+                             PlanCase{"0941123456", Outcome::Converted, "058 123456"},
+                             // Today's numbers that are old ones too.
+                             PlanCase{"0872913430", Outcome::Ambiguous, "087 2913430"},
+                             PlanCase{"0964 250 075", Outcome::Ambiguous, "0964 250075"},
+                             PlanCase{"0819 609 622", Outcome::Ambiguous, "0819 609622"},
+                             // Today's only: a prefix no old one, grouped as
+                             // the writer likes.
+                             PlanCase{"0872 913 430", Outcome::AlreadyNew, "0872 913430"},
+                             PlanCase{"0412 652 064", Outcome::AlreadyNew, "041 2652064"},
+                             PlanCase{"0989 495 042", Outcome::AlreadyNew, "0989 495042"},
+                             PlanCase{"0651 860 363", Outcome::AlreadyNew, "0651 860363"},
+                             PlanCase{"+421 9090 123", Outcome::AlreadyNew, "+421 9090 123"},
+                             PlanCase{"02 16 1234", Outcome::AlreadyNew, "02 161234"},
+                             PlanCase{"041 16 12", Outcome::AlreadyNew, "041 1612"},
+                             // 0913 is neither a mobile network of today nor
+                             // an old prefix.
+                             PlanCase{"0913 123456", Outcome::Unknown, ""},
+                             PlanCase{"0913123456", Outcome::Converted, "051 3123456"},
                              // A separated old prefix that is no prefix of today: old only.
                              PlanCase{"091 5123456", Outcome::Converted, "051 5123456"},
                              PlanCase{"095 1123456", Outcome::Converted, "055 1123456"},

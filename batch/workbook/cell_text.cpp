@@ -25,8 +25,6 @@ std::string JoinedText(const std::vector<CellSegment>& segments) {
 
 CellAnswer RewriteCellText(const std::vector<CellSegment>& segments,
                            const renumbering::ValueOptions& options) {
-  using renumbering::IsReported;
-  using renumbering::ReasonOf;
   using renumbering::RewriteValueNumbers;
   CellAnswer answer;
   const std::string value = JoinedText(segments);
@@ -45,10 +43,8 @@ CellAnswer RewriteCellText(const std::vector<CellSegment>& segments,
         const renumbering::WholeConversion& conversion = found.Conversion;
         CellFinding finding;
         finding.Outcome = conversion.Outcome;
-        if (IsReported(conversion.Outcome)) {
-          finding.Reason = ReasonOf(conversion.Outcome, conversion.Failure);
-          finding.Text = std::string(text);
-        }
+        finding.Reason = renumbering::ReportedReason(conversion);
+        if (!finding.Reason.empty()) finding.Text = std::string(text);
         answer.Findings.push_back(std::move(finding));
         spans.push_back({found.Begin, found.End, Rewritten(conversion, options)});
       });

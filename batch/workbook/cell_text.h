@@ -21,8 +21,8 @@ struct CellSegment {
   std::string Text;  // decoded
 };
 
-// One number of a cell: its outcome, and for one that is reported its reason
-// and text.
+// One number of a cell: its outcome, and for one that is reported (a failure,
+// or a converted number that is none of today's plan) its reason and text.
 struct CellFinding {
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
   std::string_view Reason;

@@ -149,7 +149,11 @@ void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view ce
   }
   for (const CellFinding& finding : answer.Findings) {
     counts[finding.Outcome] += times;
-    if (renumbering::IsReported(finding.Outcome)) {
+    const bool reported = !finding.Reason.empty();
+    if (reported && finding.Outcome == renumbering::Outcome::Converted) {
+      counts.NotValidToday += times;
+    }
+    if (reported) {
       reporter.Diagnose({.Sheet = sheet,
                          .Cell = cell,
                          .Outcome = finding.Outcome,

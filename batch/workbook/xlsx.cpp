@@ -416,7 +416,7 @@ void XlsxRewriter::Encode(std::uint32_t index, const CellAnswer& answer) {
   answers_ += static_cast<char>(count);
   for (std::size_t i = 0; i < count; ++i) {
     const CellFinding& finding = answer.Findings[i];
-    const bool reported = renumbering::IsReported(finding.Outcome);
+    const bool reported = !finding.Reason.empty();
     answers_ += static_cast<char>(static_cast<unsigned>(finding.Outcome) | (reported ? 0x80U : 0U));
     if (!reported) continue;
     auto reason = std::find(reasons_.begin(), reasons_.end(), finding.Reason);

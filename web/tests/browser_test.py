@@ -541,16 +541,17 @@ class NumberAndListTest(PageTest):
 
 class FileTest(PageTest):
     def convert_file(self, path, **options):
+        # The options first: choosing the file converts it at once.
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
-        self.driver.find_element(By.ID, "file-input").send_keys(path)
         if "column" in options:
             self.type_into("file-column", options["column"])
         if "keep" in options:
             self.type_into("file-keep", options["keep"])
         if options.get("e164"):
             self.field("file-e164").click()
-        self.field("file-convert").click()
+        self.driver.execute_script("document.getElementById('file-summary').textContent = '';")
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
         WebDriverWait(self.driver, 60).until(
             lambda d: d.find_element(By.ID, "file-summary").text != "")
 
@@ -577,7 +578,9 @@ class FileTest(PageTest):
         problems = [item.text for item in
                     self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
         prefix = f"prevod: {path}:"
-        self.assertEqual(problems, [line[len(prefix):] for line in err.decode().splitlines()[:-1]])
+        diagnostics = [line for line in err.decode().splitlines()[:-1]
+                       if not line.startswith(f"prevod: {path}: number columns found: ")]
+        self.assertEqual(problems, [line[len(prefix):] for line in diagnostics])
 
     def test_csv_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
@@ -589,6 +592,42 @@ class FileTest(PageTest):
     def test_vcard_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "addressbook_old.vcf")
         self.round_trip(path, ["--vcard", path])
+
+    def test_files_open_as_prevod_opens_them(self):
+        # Found columns, UTF-16, Windows-1250 past an ASCII header: the same
+        # bytes as prevod's; a file that is no vCard or no text is refused
+        # by both, with nothing to download.
+        for name in ("unicode_text.txt", "outlook_1250.csv", "spreadsheet_1250.csv"):
+            with self.subTest(name=name):
+                self.load()
+                path = os.path.join(ARGS.files, name)
+                self.round_trip(path, ["--csv", path])
+                _, err = prevod("--csv", path)
+                found = err.decode().splitlines()[0].split(": number columns found: ")[1]
+                ticked = [box.find_element(By.XPATH, "..").text.strip() for box in
+                          self.driver.find_elements(By.CSS_SELECTOR, "#file-columns input:checked")]
+                self.assertEqual(", ".join(f'"{n}"' for n in ticked), found)
+        for name, arguments in (("no_card.vcf", ["--vcard"]), ("image.csv", ["--csv"])):
+            with self.subTest(name=name):
+                self.load()
+                path = os.path.join(ARGS.files, name)
+                self.convert_file(path)
+                out, err = prevod(*arguments, path)
+                self.assertEqual(out, b"")
+                self.assertEqual(f"prevod: {path}" + self.text("file-summary")[len(name):],
+                                 err.decode().rstrip("\n"))
+                self.assertFalse(self.field("file-download").is_displayed())
+
+    def test_ticked_columns_convert_again(self):
+        path = os.path.join(ARGS.files, "outlook_1250.csv")
+        self.convert_file(path)
+        boxes = self.driver.find_elements(By.CSS_SELECTOR, "#file-columns input")
+        self.assertEqual([b.is_selected() for b in boxes], [False, False, False, True, True, False])
+        self.driver.execute_script("document.getElementById('file-summary').textContent = '';")
+        boxes[4].click()  # Mobile Phone off: Business Phone alone
+        WebDriverWait(self.driver, 60).until(lambda d: self.text("file-summary") != "")
+        self.assertEqual(self.downloaded("outlook_1250.csv"),
+                         prevod("--csv", path, "--column", "Business Phone")[0])
 
     def test_large_csv_in_pieces(self):
         # Several of the worker's pieces, quoted cells and line ends inside
@@ -625,7 +664,6 @@ class FileTest(PageTest):
             out.write("Meno,Číslo,Poznámka\n")
             for _ in range(1500):
                 out.write(lines)
-        self.driver.find_element(By.ID, "file-input").send_keys(path)
         self.type_into("file-column", "Číslo")
         self.driver.execute_script("""
             window.samples = [];
@@ -635,7 +673,7 @@ class FileTest(PageTest):
               const seen = place.top >= 0 && place.bottom <= innerHeight;
               samples.push([performance.now(), bar.hidden ? -1 : bar.value, seen]);
             }, 10);""")
-        self.field("file-convert").click()
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
         self.type_into("number-input", "0814 20001")
         answered_during = self.text("file-summary") == ""
         self.assertEqual(self.text("number-national"), "037 6320001")
