@@ -381,7 +381,7 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       const std::uint64_t count = inColumns * rowTimes;
       if (pass == Pass::Report) {
         if (!answer.Blank || count == 1) {
-          Tally(answer, table->Name, CellName(*firstNumberColumn, rowFirst), count, result_.Counts,
+          Tally(answer, table->Name, *firstNumberColumn, rowFirst, count, result_.Counts,
                 reporter_);
         }
         changes_ = changes_ || !edited.empty();

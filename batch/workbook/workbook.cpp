@@ -177,7 +177,7 @@ std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
   return plans;
 }
 
-void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
+void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column, std::uint64_t row,
            std::uint64_t times, LineCounts& counts, CellReporter& reporter) {
   if (answer.Blank) {
     counts.Blank += times;
@@ -190,6 +190,7 @@ void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view ce
       counts.NotValidToday += times;
     }
     if (reported) {
+      const std::string cell = CellName(column, row);
       reporter.Diagnose({.Sheet = sheet,
                          .Cell = cell,
                          .Outcome = finding.Outcome,

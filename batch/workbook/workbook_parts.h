@@ -72,8 +72,8 @@ std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
 
 // Counts a cell's numbers (times over, for repeated cells) and reports those
 // that did not convert.
-void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
-           std::uint64_t times, LineCounts& counts, CellReporter& reporter);
+void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column,
+           std::uint64_t row, std::uint64_t times, LineCounts& counts, CellReporter& reporter);
 
 // Each format's rewriter (xlsx.cpp, ods.cpp).
 WorkbookResult RewriteXlsx(const ZipArchive& archive, const WorkbookOptions& options,
