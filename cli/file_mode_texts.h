@@ -55,6 +55,12 @@ inline constexpr std::string_view kFileExists = "the file exists (--force replac
 inline constexpr std::string_view kBackupExists =
     "the backup exists (--force replaces it, --no-backup keeps none)";
 inline constexpr std::string_view kNotRegular = "not a regular file, cannot be rewritten in place";
+// "FILE: cannot write its new copy in FOLDER: REASON".
+inline constexpr std::string_view kCannotWrite = "cannot write ";
+inline constexpr std::string_view kCannotWriteIn = " in ";
+inline constexpr std::string_view kNewCopy = "its new copy";
+inline constexpr std::string_view kNewFile = "it";
+inline constexpr std::string_view kBackupCopy = "the copy of its original";
 inline constexpr std::string_view kBackupKept = "; the original is kept as ";
 inline constexpr std::string_view kUnchanged =
     ": nothing changed: the file is left as it was, no backup made\n";

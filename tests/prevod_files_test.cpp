@@ -196,6 +196,16 @@ TEST(PrevodFileModesTest, CsvFromStandardInputReportsWithTheColumn) {
             "1 unknown, 0 unreadable, 1 empty\n");
 }
 
+TEST(PrevodFileModesTest, ATelUriOfAnotherCountryIsForeignNotReported) {
+  const std::string card = "BEGIN:VCARD\r\nTEL;VALUE=uri:tel:+420-123-456-789\r\nEND:VCARD\r\n";
+  const Result result = RunWith({"--vcard", "-"}, card);
+  EXPECT_EQ(result.Status, kExitAllConverted);
+  EXPECT_EQ(result.Out, card);
+  EXPECT_EQ(result.Err,
+            "prevod: (standard input): 1 number: 0 converted, 0 already-new, 0 mobile, 0 unknown, "
+            "0 unreadable, 1 foreign, 0 empty\n");
+}
+
 TEST(PrevodFileModesTest, VcardWithEveryNumberConvertedExitsZero) {
   const Result result = RunWith({"--vcard", "-"}, "BEGIN:VCARD\nTEL:0814 20001\nEND:VCARD\n");
   EXPECT_EQ(result.Status, kExitAllConverted);
