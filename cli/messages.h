@@ -44,6 +44,10 @@ inline constexpr std::string_view kTextHelp =
     "Replace the old numbers found in running text (operands: FILE... or -)";
 inline constexpr std::string_view kAmbiguousAsOldHelp =
     "Convert numbers that read both as old and as today's (091..., 095..., 0941-0944) as old";
+inline constexpr std::string_view kAmbiguousAsMobileHelp =
+    "Take those numbers as today's mobiles: left as written, counted as mobile";
+inline constexpr std::string_view kAmbiguousBothWays =
+    "--ambiguous-as-old and --ambiguous-as-mobile go one at a time";
 inline constexpr std::string_view kRestoreZeroHelp =
     "Put back the leading 0 of a number that reads as an old one with it (81420001)";
 inline constexpr std::string_view kInputHelp =
