@@ -647,7 +647,7 @@ void CsvMachine::Finish() {
   replacement_.clear();
   if (state_ == State::FieldStart && IsTarget(fieldIndex_)) {
     // "a,b," at the very end: the number cell is there, empty.
-    slot_ = slotOf_[fieldIndex_];
+    slot_ = fields_ != nullptr ? 0 : slotOf_[fieldIndex_];
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);

@@ -95,7 +95,7 @@ TEST(PrevodFileModesTest, NumberColumnsAreFoundWhereNoneIsGiven) {
        "J\u00e1n;037 6320001;12345678;0905 123456\n",
        "prevod: (standard input): number columns found: \"Telef\u00f3n\", \"Mobil\"\n",
        kExitAllConverted},
-      {"Google's Phone N - Value, not its type",
+      {"an exporter's Phone N - Value, not its type",
        {},
        "Name,Phone 1 - Type,Phone 1 - Value\nA,Work,0814 20001\n",
        "Name,Phone 1 - Type,Phone 1 - Value\nA,Work,037 6320001\n",
@@ -157,7 +157,7 @@ TEST(PrevodFileModesTest, MobileColumnsAndLabelsSettleWhatIsAmbiguous) {
     std::string In, Out, Summary;
     int Status;
   } cases[] = {
-      {"Google: the row's type says mobile",
+      {"Phone N - Value: the row's type says mobile",
        {"--csv", "-"},
        "Name,Phone 1 - Type,Phone 1 - Value\nA,Mobile,+421915123456\nB,* Mobile,0814 20001\n"
        "C,Work,+421915123456\n",
@@ -221,6 +221,17 @@ TEST(PrevodFileModesTest, AFileThatIsNoTextIsRefusedAndNothingWritten) {
     EXPECT_EQ(result.Status, kExitFailure) << c.Err;
     EXPECT_EQ(result.Out, "") << c.Err;
     EXPECT_EQ(result.Err.substr(0, c.Err.size() + 9), "prevod: " + c.Err + "\n") << result.Err;
+  }
+}
+
+// A header that ends in a delimiter, with no line end after it: its last,
+// empty field read within the record.
+TEST(PrevodFileModesTest, AHeaderEndingInADelimiterAtTheEndOfTheFile) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--csv", "-", "--column", "1"}, {"--csv", "-"}}) {
+    const Result result = RunWith(args, "Tel;");
+    EXPECT_EQ(result.Status, kExitAllConverted);
+    EXPECT_EQ(result.Out, "Tel;");
   }
 }
 
