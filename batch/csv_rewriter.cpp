@@ -14,6 +14,7 @@
 #include "batch/number_columns.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
+#include "renumbering/message_mark.h"
 
 namespace batch {
 
@@ -24,8 +25,8 @@ using renumbering::TrimBlanks;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kChunkBytes = 1 << 16;
-constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
-constexpr std::string_view kQuotesInCell = "quotes inside the cell";
+constexpr std::string_view kCellTooLong = N_("cell longer than 4096 bytes");
+constexpr std::string_view kQuotesInCell = N_("quotes inside the cell");
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
 
 // The first of two bytes from p on, or end; sixteen bytes a step where the
@@ -92,19 +93,16 @@ struct ColumnChoice {
   std::size_t LabelFor = 0;
 };
 
-std::string CountOf(std::size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
-// "its columns: "Meno", "Telefón"", the first of them where there are many.
+// ""Meno", "Telefón"", the first of them where there are many, with their
+// count.
 std::string ColumnList(const std::vector<std::string>& names) {
   constexpr std::size_t kMaxListed = 20;
-  std::string list = "its columns: ";
+  std::string list;
   for (std::size_t i = 0; i < names.size() && i < kMaxListed; ++i) {
     if (i > 0) list += ", ";
     list += "\"" + names[i] + "\"";
   }
-  if (names.size() > kMaxListed) list += ", ... (" + CountOf(names.size(), "column") + ")";
+  if (names.size() > kMaxListed) list += ", ... (" + std::to_string(names.size()) + ")";
   return list;
 }
 
@@ -112,23 +110,28 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
                          const FirstRecord& first, const std::vector<std::string>& names) {
   if (IsAllDigits(column)) {
     const std::size_t number = column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(column));
-    if (number == 0) throw CsvSetupError("column " + column + ": columns count from 1");
+    if (number == 0)
+      throw CsvSetupError(MessageForm{N_("column {}: columns count from 1"), {column}});
     if (options.Header && number > first.Fields.size()) {
-      throw CsvSetupError("column " + column + ": the header has only " +
-                          CountOf(first.Fields.size(), "column"));
+      throw CsvSetupError(MessageForm{first.Fields.size() == 1
+                                          ? N_("column {}: the header has only {} column")
+                                          : N_("column {}: the header has only {} columns"),
+                                      {column, std::to_string(first.Fields.size())}});
     }
     return number - 1;
   }
   if (!options.Header) {
-    throw CsvSetupError("--column " + column +
-                        ": a column is named only with a header; give its number");
+    throw CsvSetupError(MessageForm{
+        N_("--column {}: a column is named only with a header; give its number"), {column}});
   }
   const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
   if (found.empty()) {
-    throw CsvSetupError("no column named \"" + column + "\" in the header", ColumnList(names));
+    throw CsvSetupError(MessageForm{N_("no column named \"{}\" in the header"), {column}},
+                        MessageForm{N_("its columns: {}"), {ColumnList(names)}});
   }
   if (found.size() > 1) {
-    throw CsvSetupError("more than one column named \"" + column + "\"; give its number");
+    throw CsvSetupError(
+        MessageForm{N_("more than one column named \"{}\"; give its number"), {column}});
   }
   return found.front();
 }
@@ -166,16 +169,22 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
       columns.push_back(std::to_string(index + 1));
     }
     if (columns.empty()) {
-      throw CsvSetupError("no number column found (--column names one)",
-                          options.Header ? ColumnList(names) : std::string());
+      throw CsvSetupError(
+          MessageForm(N_("no number column found (--column names one)")),
+          options.Header ? MessageForm(N_("its columns: {}"), {ColumnList(names)}) : MessageForm());
     }
     result.ColumnsFound = true;
   }
   if (!options.KeepOriginal.empty() && options.KeepOriginal.size() != columns.size()) {
-    throw CsvSetupError(result.ColumnsFound
-                            ? "--keep-original goes once with each number column (" +
-                                  CountOf(columns.size(), "column") + " found)"
-                            : std::string("--keep-original goes once with each --column"));
+    throw CsvSetupError(
+        result.ColumnsFound
+            ? MessageForm(columns.size() == 1
+                              ? N_("--keep-original goes once with each number column ({} column "
+                                   "found)")
+                              : N_("--keep-original goes once with each number column ({} columns "
+                                   "found)"),
+                          {std::to_string(columns.size())})
+            : MessageForm(N_("--keep-original goes once with each --column")));
   }
   std::vector<ColumnChoice> choices;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -186,7 +195,8 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
     choice.Label = named ? std::string(TrimBlanks(names[choice.Index])) : "column " + column;
     for (const ColumnChoice& other : choices) {
       if (other.Index == choice.Index) {
-        throw CsvSetupError("column " + std::to_string(choice.Index + 1) + " is given twice");
+        throw CsvSetupError(
+            MessageForm{N_("column {} is given twice"), {std::to_string(choice.Index + 1)}});
       }
     }
     if (!options.KeepOriginal.empty()) {
@@ -261,7 +271,10 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164,
+                .Read = options.Read,
+                .Mobile = false,
+                .Encoding = encoding},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -321,6 +334,8 @@ class CsvMachine {
     if (field < 64) return ((firstTargets_ >> field) & 1) != 0;
     return fields_ != nullptr || (field <= lastTarget_ && slotOf_[field] != kNoSlot);
   }
+  // A number column's place in columns_; a RecordReader's cells have none.
+  std::uint32_t SlotOf(std::size_t field) const { return fields_ != nullptr ? 0 : slotOf_[field]; }
   // The number column of the cell being read.
   const ColumnChoice& Column() const { return columns_[slot_]; }
 
@@ -470,7 +485,7 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
-  slot_ = fields_ != nullptr ? 0 : slotOf_[fieldIndex_];
+  slot_ = SlotOf(fieldIndex_);
   cellStart_ = at;
   cellInChunk_ = true;
   inCell_ = true;
@@ -647,7 +662,7 @@ void CsvMachine::Finish() {
   replacement_.clear();
   if (state_ == State::FieldStart && IsTarget(fieldIndex_)) {
     // "a,b," at the very end: the number cell is there, empty.
-    slot_ = fields_ != nullptr ? 0 : slotOf_[fieldIndex_];
+    slot_ = SlotOf(fieldIndex_);
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);
@@ -898,7 +913,7 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
     first = ReadFirstRecord(std::string_view(start).substr(preamble), delimiter, atEnd);
     if (first.Complete) break;
     if (start.size() > preamble + kMaxHeaderBytes) {
-      throw CsvSetupError("the first line is longer than 1 MiB");
+      throw CsvSetupError(MessageForm(N_("the first line is longer than 1 MiB")));
     }
     readMore();
   }

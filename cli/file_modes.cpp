@@ -43,8 +43,8 @@ class FileReporter : public NamedReporter {
     report_.Flush();
     std::uint64_t values = counts.Blank;
     for (const std::uint64_t count : counts.ByOutcome) values += count;
-    std::string line = SummaryLine(name_ + ": ", values, file_texts::kValue, file_texts::kValues,
-                                   counts, file_texts::kEmpty);
+    std::string line =
+        SummaryLine(name_ + ": ", values, file_texts::kValues, counts, file_texts::kEmpty.Source());
     line.pop_back();  // its newline
     report_.streams().Err << line << ending << std::flush;
   }
@@ -163,21 +163,21 @@ CLI::Option* OnceForEach(CLI::Option* option) {
 
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
   OnceForEach(app.add_option("--csv", arguments.CsvFiles, std::string(file_texts::kCsvHelp)))
-      ->type_name("FILE");
+      ->type_name(std::string(Translate(N_("FILE"))));
   OnceForEach(app.add_option("--vcard", arguments.VcardFiles, std::string(file_texts::kVcardHelp)))
-      ->type_name("FILE");
+      ->type_name(std::string(Translate(N_("FILE"))));
   OnceForEach(app.add_option("--column", arguments.Columns, std::string(file_texts::kColumnHelp)))
-      ->type_name("NAME|NUMBER");
+      ->type_name(std::string(Translate(N_("NAME|NUMBER"))));
   app.add_option("--delimiter", arguments.Delimiter, std::string(file_texts::kDelimiterHelp))
-      ->type_name("D");
+      ->type_name(std::string(Translate(N_("D"))));
   app.add_flag("--no-header", arguments.NoHeader, std::string(file_texts::kNoHeaderHelp));
   OnceForEach(app.add_option("--keep-original", arguments.KeepOriginal,
                              std::string(file_texts::kKeepOriginalHelp)))
-      ->type_name("NAME");
+      ->type_name(std::string(Translate(N_("NAME"))));
   app.add_option("--encoding", arguments.Encoding, std::string(file_texts::kEncodingHelp))
-      ->type_name("E");
+      ->type_name(std::string(Translate(N_("E"))));
   app.add_option("-o,--output", arguments.OutputFile, std::string(file_texts::kOutputHelp))
-      ->type_name("OUT")
+      ->type_name(std::string(Translate(N_("OUT"))))
       ->each([&arguments](const std::string&) { arguments.OutputGiven = true; });
   app.add_flag("--force", arguments.Force, std::string(file_texts::kForceHelp));
   app.add_flag("--in-place", arguments.InPlace, std::string(file_texts::kInPlaceHelp));

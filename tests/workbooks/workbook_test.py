@@ -97,7 +97,7 @@ CASES = {
     # gets a string of its own, appended; uniqueCount follows, count stays.
     "handmade_split": ("handmade.xlsx", ["--column", "B"], 1, {
         "xl/worksheets/sheet1.xml": [
-            (b"syn:&#160;0814 20001", b"syn:&#160;0814 20001"),  # letters: left
+            (b"syn:&#160;0814 20001", b"syn:\xc2\xa0037 6320001"),  # a no-break space is a blank
             (b"<![CDATA[087 400001]]>", b"037 7400001"),
             (b'<x:c r="B7" t="s"><x:v>1</x:v>', b'<x:c r="B7" t="s"><x:v>4</x:v>'),
         ],
@@ -109,6 +109,7 @@ CASES = {
     # phonetic run is no part of the value.
     "handmade_runs": ("handmade.xlsx", ["--column", "B", "--column", "C", "--restore-zero"], 1, {
         "xl/worksheets/sheet1.xml": [
+            (b"syn:&#160;0814 20001", b"syn:\xc2\xa0037 6320001"),
             (b'<x:c r="B4" s="1"><x:v>81420001</x:v></x:c>',
              b'<x:c r="B4" s="1" t="inlineStr"><x:is><x:t>037 6320001</x:t></x:is></x:c>'),
             (b"<![CDATA[087 400001]]>", b"037 7400001"),
