@@ -580,7 +580,11 @@ class FileTest(PageTest):
         prefix = f"prevod: {path}:"
         diagnostics = [line for line in err.decode().splitlines()[:-1]
                        if not line.startswith(f"prevod: {path}: number columns found: ")]
-        self.assertEqual(problems, [line[len(prefix):] for line in diagnostics])
+        expected = [line[len(prefix):] for line in diagnostics]
+        kept = 1000  # the page lists the first ones and the count of the rest
+        if len(expected) > kept:
+            expected = expected[:kept] + [f"… {len(expected) - kept}"]
+        self.assertEqual(problems, expected)
 
     def test_csv_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
