@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
 
 namespace batch::workbook {
@@ -20,11 +21,6 @@ constexpr std::string_view kTextNamespace = "urn:oasis:names:tc:opendocument:xml
 constexpr std::string_view kCalcextNamespace =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 constexpr std::string_view kContent = "content.xml";
-
-constexpr std::string_view kFormulaReason =
-    "a formula's result holds an old number: the formula is left as it is";
-constexpr std::string_view kRepeatedReason =
-    "one cell repeated over other columns too: left as it is";
 
 // The prefixes content.xml's root gives the namespaces ("table:").
 struct Names {
@@ -146,6 +142,7 @@ struct TableInfo {
   std::string Name;
   std::optional<std::uint64_t> HeaderRow;
   std::vector<HeaderCell> Header;
+  SheetRows Sample;  // the rows after the header, where columns are to be found
   SheetPlan Plan;
 };
 
@@ -158,6 +155,10 @@ class OdsRewriter {
 
  private:
   enum class Pass { Header, Report, Write };
+  // Whether the header pass still gathers rows to find the columns in.
+  bool Sampling(const TableInfo& table) const {
+    return options_.Columns.empty() && table.Sample.size() < kColumnSampleRecords;
+  }
   void ContentPass(Pass pass, Sink* out);
   // A number cell's answer, and its bytes where they change.
   CellAnswer NumberCell(std::string_view bytes, const Cell& cell, std::string& edited) const;
@@ -301,9 +302,13 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       if (rowDepth == 0) continue;
       if (token.Kind == XmlKind::EndTag && xml.Depth() < rowDepth) {
         rowDepth = 0;
-        if (pass == Pass::Header && rowHasContent && !table->HeaderRow) {
-          table->HeaderRow = rowFirst;
-          table->Header = std::move(rowCells);
+        if (pass == Pass::Header && rowHasContent) {
+          if (!table->HeaderRow) {
+            table->HeaderRow = rowFirst;
+            table->Header = std::move(rowCells);
+          } else if (Sampling(*table)) {
+            table->Sample.push_back(std::move(rowCells));
+          }
         }
         continue;
       }
@@ -326,7 +331,8 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
         }
       }
       const bool wanted =
-          !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() : inColumns > 0);
+          !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() || Sampling(*table)
+                                            : inColumns > 0);
       const std::size_t depth = xml.Depth();
       if (!wanted) {
         while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
@@ -370,7 +376,7 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       const std::uint64_t count = inColumns * rowTimes;
       if (pass == Pass::Report) {
         if (!answer.Blank || count == 1) {
-          Tally(answer, table->Name, CellName(*firstNumberColumn, rowFirst), count, result_.Counts,
+          Tally(answer, table->Name, *firstNumberColumn, rowFirst, count, result_.Counts,
                 reporter_);
         }
         changes_ = changes_ || !edited.empty();
@@ -390,26 +396,30 @@ WorkbookResult OdsRewriter::Run(Sink& sink) {
   const ZipEntry* mimetype = archive_.Find("mimetype");
   if (!mimetype || ReadPart(archive_, *mimetype, compression_)
                            .rfind("application/vnd.oasis.opendocument.spreadsheet", 0) != 0) {
-    throw WorkbookError("not an OpenDocument spreadsheet (.ods)");
+    throw WorkbookError(MessageForm{N_("not an OpenDocument spreadsheet (.ods)")});
   }
   if (const ZipEntry* manifest = archive_.Find("META-INF/manifest.xml")) {
     if (ReadPart(archive_, *manifest, compression_).find("encryption-data") != std::string::npos) {
-      throw WorkbookError(
-          "a workbook saved with a password: open it and save it again without one");
+      throw WorkbookError(MessageForm{
+          N_("a workbook saved with a password: open it and save it again without one")});
     }
   }
   content_ = archive_.Find(kContent);
-  if (!content_) throw WorkbookError("no content.xml: not an OpenDocument spreadsheet");
+  if (!content_) {
+    throw WorkbookError(MessageForm{N_("no content.xml: not an OpenDocument spreadsheet")});
+  }
   ContentPass(Pass::Header, nullptr);
   std::vector<std::string> names;
   std::vector<std::optional<std::uint64_t>> headerRows;
   std::vector<std::vector<HeaderCell>> headers;
-  for (const TableInfo& table : tables_) {
+  std::vector<SheetRows> samples;
+  for (TableInfo& table : tables_) {
     names.push_back(table.Name);
     headerRows.push_back(table.HeaderRow);
     headers.push_back(table.Header);
+    samples.push_back(std::move(table.Sample));
   }
-  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers);
+  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers, samples);
   for (std::size_t i = 0; i < tables_.size(); ++i) {
     tables_[i].Plan = plans[i];
     if (plans[i].Read) result_.Sheets.push_back(tables_[i].Name);
