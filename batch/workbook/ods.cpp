@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
 
 namespace batch::workbook {
@@ -20,11 +21,6 @@ constexpr std::string_view kTextNamespace = "urn:oasis:names:tc:opendocument:xml
 constexpr std::string_view kCalcextNamespace =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 constexpr std::string_view kContent = "content.xml";
-
-constexpr std::string_view kFormulaReason =
-    "a formula's result holds an old number: the formula is left as it is";
-constexpr std::string_view kRepeatedReason =
-    "one cell repeated over other columns too: left as it is";
 
 // The prefixes content.xml's root gives the namespaces ("table:").
 struct Names {
@@ -142,10 +138,14 @@ Cell ReadCell(std::string_view bytes, const Names& names) {
   return cell;
 }
 
+// A repeated cell is split into runs only over this many columns.
+constexpr std::uint64_t kMaxSplitColumns = 1 << 14;
+
 struct TableInfo {
   std::string Name;
   std::optional<std::uint64_t> HeaderRow;
   std::vector<HeaderCell> Header;
+  SheetRows Sample;  // the rows after the header, where columns are to be found
   SheetPlan Plan;
 };
 
@@ -158,7 +158,13 @@ class OdsRewriter {
 
  private:
   enum class Pass { Header, Report, Write };
+  // Whether the header pass still gathers rows to find the columns in.
+  bool Sampling(const TableInfo& table) const {
+    return options_.Columns.empty() && table.Sample.size() < kColumnSampleRecords;
+  }
   void ContentPass(Pass pass, Sink* out);
+  // A cell's bytes with its columns repeated times.
+  std::string WithRepeat(std::string_view cell, std::uint64_t times) const;
   // A number cell's answer, and its bytes where they change.
   CellAnswer NumberCell(std::string_view bytes, const Cell& cell, std::string& edited) const;
 
@@ -249,6 +255,17 @@ CellAnswer OdsRewriter::NumberCell(std::string_view bytes, const Cell& cell,
   return answer;
 }
 
+std::string OdsRewriter::WithRepeat(std::string_view cell, std::uint64_t times) const {
+  XmlStream xml(cell);
+  XmlToken token;
+  xml.Next(token);
+  const std::string tag(token.Raw);
+  XmlAttribute attribute;
+  FindAttribute(tag, names_.Table + "number-columns-repeated", attribute);
+  return WithAttribute(tag, attribute, std::to_string(times)) +
+         std::string(cell.substr(tag.size()));
+}
+
 void OdsRewriter::ContentPass(Pass pass, Sink* out) {
   try {
     PartStream part(archive_, *content_, compression_, out);
@@ -301,9 +318,13 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       if (rowDepth == 0) continue;
       if (token.Kind == XmlKind::EndTag && xml.Depth() < rowDepth) {
         rowDepth = 0;
-        if (pass == Pass::Header && rowHasContent && !table->HeaderRow) {
-          table->HeaderRow = rowFirst;
-          table->Header = std::move(rowCells);
+        if (pass == Pass::Header && rowHasContent) {
+          if (!table->HeaderRow) {
+            table->HeaderRow = rowFirst;
+            table->Header = std::move(rowCells);
+          } else if (Sampling(*table)) {
+            table->Sample.push_back(std::move(rowCells));
+          }
         }
         continue;
       }
@@ -326,7 +347,8 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
         }
       }
       const bool wanted =
-          !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() : inColumns > 0);
+          !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() || Sampling(*table)
+                                            : inColumns > 0);
       const std::size_t depth = xml.Depth();
       if (!wanted) {
         while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
@@ -357,20 +379,38 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
         continue;
       }
       CellAnswer answer = NumberCell(bytes, cell, edited);
-      if (answer.Changed && inColumns < times) {
-        // Splitting the repetition would be needed: reported instead.
-        for (CellFinding& finding : answer.Findings) {
-          if (finding.Outcome == Outcome::Converted) {
-            finding = {Outcome::Unreadable, kRepeatedReason, JoinedText(cell.Segments)};
+      if (!edited.empty() && inColumns < times) {
+        // One cell repeated over number columns and others: split into runs,
+        // the number columns' edited, the others' as they were.
+        if (times > kMaxSplitColumns) {
+          for (CellFinding& finding : answer.Findings) {
+            if (finding.Outcome == Outcome::Converted) {
+              finding = {Outcome::Unreadable, kRepeatedReason, JoinedText(cell.Segments)};
+            }
           }
+          edited.clear();
+        } else {
+          std::string split;
+          std::uint64_t at = first;
+          while (at < first + times) {
+            const bool inRun =
+                std::binary_search(table->Plan.Columns.begin(), table->Plan.Columns.end(), at);
+            std::uint64_t end = at + 1;
+            while (end < first + times &&
+                   std::binary_search(table->Plan.Columns.begin(), table->Plan.Columns.end(),
+                                      end) == inRun) {
+              ++end;
+            }
+            split += WithRepeat(inRun ? std::string_view(edited) : bytes, end - at);
+            at = end;
+          }
+          edited = std::move(split);
         }
-        answer.Changed = false;
-        edited.clear();
       }
       const std::uint64_t count = inColumns * rowTimes;
       if (pass == Pass::Report) {
         if (!answer.Blank || count == 1) {
-          Tally(answer, table->Name, CellName(*firstNumberColumn, rowFirst), count, result_.Counts,
+          Tally(answer, table->Name, *firstNumberColumn, rowFirst, count, result_.Counts,
                 reporter_);
         }
         changes_ = changes_ || !edited.empty();
@@ -390,26 +430,30 @@ WorkbookResult OdsRewriter::Run(Sink& sink) {
   const ZipEntry* mimetype = archive_.Find("mimetype");
   if (!mimetype || ReadPart(archive_, *mimetype, compression_)
                            .rfind("application/vnd.oasis.opendocument.spreadsheet", 0) != 0) {
-    throw WorkbookError("not an OpenDocument spreadsheet (.ods)");
+    throw WorkbookError(MessageForm{N_("not an OpenDocument spreadsheet (.ods)")});
   }
   if (const ZipEntry* manifest = archive_.Find("META-INF/manifest.xml")) {
     if (ReadPart(archive_, *manifest, compression_).find("encryption-data") != std::string::npos) {
-      throw WorkbookError(
-          "a workbook saved with a password: open it and save it again without one");
+      throw WorkbookError(MessageForm{
+          N_("a workbook saved with a password: open it and save it again without one")});
     }
   }
   content_ = archive_.Find(kContent);
-  if (!content_) throw WorkbookError("no content.xml: not an OpenDocument spreadsheet");
+  if (!content_) {
+    throw WorkbookError(MessageForm{N_("no content.xml: not an OpenDocument spreadsheet")});
+  }
   ContentPass(Pass::Header, nullptr);
   std::vector<std::string> names;
   std::vector<std::optional<std::uint64_t>> headerRows;
   std::vector<std::vector<HeaderCell>> headers;
-  for (const TableInfo& table : tables_) {
+  std::vector<SheetRows> samples;
+  for (TableInfo& table : tables_) {
     names.push_back(table.Name);
     headerRows.push_back(table.HeaderRow);
     headers.push_back(table.Header);
+    samples.push_back(std::move(table.Sample));
   }
-  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers);
+  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers, samples);
   for (std::size_t i = 0; i < tables_.size(); ++i) {
     tables_[i].Plan = plans[i];
     if (plans[i].Read) result_.Sheets.push_back(tables_[i].Name);

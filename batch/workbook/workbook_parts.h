@@ -42,11 +42,17 @@ struct HeaderCell {
   std::string Text;
 };
 
+// Why a sheet has not the columns: the message and its detail.
+struct Missing {
+  MessageForm Message, Detail;
+};
+
 // The number columns of a sheet whose header row is header, in the order of
-// Columns; nullopt where some column is not there, missing naming it.
+// Columns (sorted); nullopt where some column is not there, missing saying
+// which. Without Columns, those FindNumberColumns finds in the sample rows.
 std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& options,
                                                       const std::vector<HeaderCell>& header,
-                                                      std::string& missing);
+                                                      std::string_view sheet, Missing& missing);
 
 // The sheets to read among names (in the workbook's order): each --sheet,
 // or all. Throws WorkbookError for a sheet there is not.
@@ -60,14 +66,18 @@ struct SheetPlan {
   std::vector<std::size_t> Columns;  // sorted
   std::uint64_t HeaderRow = 0;       // rows up to it are no number cells
 };
+// Without Columns, a sheet's number columns are found from its header and
+// the rows after it (samples), as a CSV file's are.
+using SheetRows = std::vector<std::vector<HeaderCell>>;
 std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
                                   const std::vector<std::string>& names,
                                   const std::vector<std::optional<std::uint64_t>>& headerRows,
-                                  const std::vector<std::vector<HeaderCell>>& headers);
+                                  const std::vector<std::vector<HeaderCell>>& headers,
+                                  const std::vector<SheetRows>& samples);
 
 // Counts a cell's numbers (times over, for repeated cells) and reports those
 // that did not convert.
-void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
+void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column, std::uint64_t row,
            std::uint64_t times, LineCounts& counts, CellReporter& reporter);
 
 // Each format's rewriter (xlsx.cpp, ods.cpp).

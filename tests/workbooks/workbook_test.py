@@ -84,6 +84,12 @@ CASES = {
             (b'<c r="B5" s="0" t="n"><v>81420001</v></c>',
              b'<c r="B5" s="0" t="inlineStr"><is><t>037 6320001</t></is></c>'),
         ]}),
+    # No --column: the columns whose header names a telephone.
+    "contacts_found": ("contacts.xlsx", [], 1, {
+        "xl/sharedStrings.xml": [
+            (b">0814 20001<", b">037 6320001<"),
+            (b"+421 87 400001", b"+421 37 7400001"),
+        ]}),
     "contacts_ods": ("contacts.ods", ["--column", "Telefón", "--column", "Poznámka", "--e164"], 1, {
         "content.xml": [
             (b"<text:p>0814 20001</text:p>", b"<text:p>+421376320001</text:p>"),
@@ -138,6 +144,13 @@ CASES = {
         "content.xml": [
             (b'T1">0814 20001<', b'T1">037 6320001<'),
             (b"<text:p>087 400001</text:p>", b"<text:p>037 7400001</text:p>"),
+            # Repeated over B:D, of which D is no number column: split.
+            (b'<table:table-cell table:number-columns-repeated="3" office:value-type="string">'
+             b'<text:p>087 400002</text:p></table:table-cell>',
+             b'<table:table-cell table:number-columns-repeated="2" office:value-type="string">'
+             b'<text:p>037 7400002</text:p></table:table-cell>'
+             b'<table:table-cell table:number-columns-repeated="1" office:value-type="string">'
+             b'<text:p>087 400002</text:p></table:table-cell>'),
             (b'string-value="0814 20001"><text:p>0814 20001</text:p>',
              b'string-value="037 6320001"><text:p>037 6320001</text:p>'),
             (b'<table:table-cell office:value-type="float" office:value="81420001" '
@@ -152,13 +165,15 @@ SHOWN = {
     "contacts_xlsx": {"contacts!B2": "037 6320001", "contacts!C2": "tel. 037 6320001 a 037 7400001 kl. 25",
                       "contacts!B6": "037 6320001", "contacts!B5": 81420001},
     "contacts_xlsx_restore_zero": {"contacts!B5": "037 6320001"},
+    "contacts_found": {"contacts!B2": "037 6320001", "contacts!C2": "tel. 0814/20001 a 087 400001 kl. 25"},
     "contacts_ods": {"contacts!B2": "+421376320001", "contacts!C6": "+421917123456"},
     "handmade_split": {"Ručne!B7": "037 6320001", "Ručne!C3": "0814 20001"},
     "handmade_runs": {"Ručne!B4": "037 6320001", "Ručne!C5": "0814 20001", "Ručne!C8": "tel. 037 6320001"},
     "styled": {"Kontakty!B2": "037 6320001", "Poznámky!A2": "0814 20001"},
     "shared": {"Kontakty!B2": "037 6320001", "Poznámky!A2": "0814 20001"},
     "layout": {"Zoznam!B2": "práca: 037 6320001  (ústredňa)", "Zoznam!C4": "037 7400001",
-               "Zoznam!B7": "037 6320001", "Zoznam!C2": "0814 20001", "Zoznam!D2": "0814 20001"},
+               "Zoznam!B7": "037 6320001", "Zoznam!C2": "0814 20001", "Zoznam!D2": "0814 20001",
+               "Zoznam!C5": "037 7400002", "Zoznam!D5": "087 400002"},
 }
 
 
