@@ -41,7 +41,8 @@ inline constexpr std::string_view kTableHelp = "Print the renumbering table as C
 inline constexpr std::string_view kTextHelp =
     "Replace the old numbers found in running text (operands: FILE... or -)";
 inline constexpr std::string_view kAmbiguousAsOldHelp =
-    "Convert numbers that read both as old and as today's (091..., 095..., 0941-0944) as old";
+    "Convert numbers that read both as old and as today's (0944 123456, 0964 250075, 0872913430) "
+    "as old";
 inline constexpr std::string_view kRestoreZeroHelp =
     "Put back the leading 0 of a number that reads as an old one with it (81420001)";
 inline constexpr std::string_view kInputHelp =
