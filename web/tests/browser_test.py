@@ -600,7 +600,11 @@ class FileTest(PageTest):
         problems = [item.text for item in
                     self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
         prefix = f"prevod: {path}:"
-        self.assertEqual(problems, [line[len(prefix):] for line in err.decode().splitlines()[:-1]])
+        expected_problems = [line[len(prefix):] for line in err.decode().splitlines()[:-1]]
+        # The page lists the first 1000 and counts the rest.
+        if len(expected_problems) > 1000:
+            expected_problems = expected_problems[:1000] + [f"… {len(expected_problems) - 1000}"]
+        self.assertEqual(problems, expected_problems)
 
     def test_csv_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "spreadsheet_1250.csv")
