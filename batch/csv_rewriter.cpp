@@ -11,8 +11,10 @@
 #endif
 
 #include "batch/column_names.h"
+#include "batch/number_columns.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
+#include "renumbering/message_mark.h"
 
 namespace batch {
 
@@ -23,8 +25,8 @@ using renumbering::TrimBlanks;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kChunkBytes = 1 << 16;
-constexpr std::string_view kCellTooLong = "cell longer than 4096 bytes";
-constexpr std::string_view kQuotesInCell = "quotes inside the cell";
+constexpr std::string_view kCellTooLong = N_("cell longer than 4096 bytes");
+constexpr std::string_view kQuotesInCell = N_("quotes inside the cell");
 constexpr std::array<char, 3> kDelimiterCandidates = {',', ';', '\t'};
 
 // The first of two bytes from p on, or end; sixteen bytes a step where the
@@ -74,6 +76,7 @@ struct FirstRecord {
   std::size_t Bytes = 0;  // through its line end
   bool Complete = false;
 };
+FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd);
 
 // Where a number column is, its name as reports give it and the name of the
 // column of its original cells, written as the file writes text.
@@ -83,19 +86,16 @@ struct ColumnChoice {
   std::optional<std::string> KeptName;
 };
 
-std::string CountOf(std::size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
-// "its columns: "Meno", "Telefón"", the first of them where there are many.
+// ""Meno", "Telefón"", the first of them where there are many, with their
+// count.
 std::string ColumnList(const std::vector<std::string>& names) {
   constexpr std::size_t kMaxListed = 20;
-  std::string list = "its columns: ";
+  std::string list;
   for (std::size_t i = 0; i < names.size() && i < kMaxListed; ++i) {
     if (i > 0) list += ", ";
     list += "\"" + names[i] + "\"";
   }
-  if (names.size() > kMaxListed) list += ", ... (" + CountOf(names.size(), "column") + ")";
+  if (names.size() > kMaxListed) list += ", ... (" + std::to_string(names.size()) + ")";
   return list;
 }
 
@@ -103,46 +103,93 @@ std::size_t ChooseColumn(const CsvOptions& options, const std::string& column,
                          const FirstRecord& first, const std::vector<std::string>& names) {
   if (IsAllDigits(column)) {
     const std::size_t number = column.size() > 9 ? 0 : static_cast<std::size_t>(std::stoul(column));
-    if (number == 0) throw CsvSetupError("column " + column + ": columns count from 1");
+    if (number == 0)
+      throw CsvSetupError(MessageForm{N_("column {}: columns count from 1"), {column}});
     if (options.Header && number > first.Fields.size()) {
-      throw CsvSetupError("column " + column + ": the header has only " +
-                          CountOf(first.Fields.size(), "column"));
+      throw CsvSetupError(MessageForm{first.Fields.size() == 1
+                                          ? N_("column {}: the header has only {} column")
+                                          : N_("column {}: the header has only {} columns"),
+                                      {column, std::to_string(first.Fields.size())}});
     }
     return number - 1;
   }
   if (!options.Header) {
-    throw CsvSetupError("--column " + column +
-                        ": a column is named only with a header; give its number");
+    throw CsvSetupError(MessageForm{
+        N_("--column {}: a column is named only with a header; give its number"), {column}});
   }
   const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
   if (found.empty()) {
-    throw CsvSetupError("no column named \"" + column + "\" in the header", ColumnList(names));
+    throw CsvSetupError(MessageForm{N_("no column named \"{}\" in the header"), {column}},
+                        MessageForm{N_("its columns: {}"), {ColumnList(names)}});
   }
   if (found.size() > 1) {
-    throw CsvSetupError("more than one column named \"" + column + "\"; give its number");
+    throw CsvSetupError(
+        MessageForm{N_("more than one column named \"{}\"; give its number"), {column}});
   }
   return found.front();
 }
 
-// The number columns in the order of the file.
-std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRecord& first,
-                                        TextEncoding encoding, CsvResult& result) {
-  if (options.Columns.empty()) throw CsvSetupError("no number column given");
-  if (!options.KeepOriginal.empty() && options.KeepOriginal.size() != options.Columns.size()) {
-    throw CsvSetupError("--keep-original goes once with each --column");
+// The records after the first one, as many as the sample holds whole (at
+// most kColumnSampleRecords), in UTF-8: where number columns are looked for.
+std::vector<std::vector<std::string>> SampleRecords(std::string_view sample, char delimiter,
+                                                    bool atEnd, TextEncoding encoding) {
+  std::vector<std::vector<std::string>> records;
+  while (!sample.empty() && records.size() < kColumnSampleRecords) {
+    FirstRecord record = ReadFirstRecord(sample, delimiter, atEnd);
+    if (!record.Complete || record.Bytes == 0) break;
+    for (std::string& field : record.Fields) field = ToUtf8(field, encoding);
+    records.push_back(std::move(record.Fields));
+    sample.remove_prefix(record.Bytes);
   }
+  return records;
+}
+
+// The number columns in the order of the file: those given, or else those
+// found in the header and the sample after it.
+std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRecord& first,
+                                        std::string_view sample, bool sampleIsAll, char delimiter,
+                                        TextEncoding encoding, CsvResult& result) {
   std::vector<std::string> names;
   for (const std::string& field : first.Fields) names.push_back(ToUtf8(field, encoding));
+  if (options.Header) result.Names = names;
+  std::vector<std::string> columns = options.Columns;
+  if (columns.empty()) {
+    std::vector<std::vector<std::string>> records =
+        SampleRecords(sample, delimiter, sampleIsAll, encoding);
+    if (!options.Header) records.insert(records.begin(), names);
+    for (const std::size_t index :
+         FindNumberColumns(options.Header ? names : std::vector<std::string>{}, records)) {
+      columns.push_back(std::to_string(index + 1));
+    }
+    if (columns.empty()) {
+      throw CsvSetupError(
+          MessageForm(N_("no number column found (--column names one)")),
+          options.Header ? MessageForm(N_("its columns: {}"), {ColumnList(names)}) : MessageForm());
+    }
+    result.ColumnsFound = true;
+  }
+  if (!options.KeepOriginal.empty() && options.KeepOriginal.size() != columns.size()) {
+    throw CsvSetupError(
+        result.ColumnsFound
+            ? MessageForm(columns.size() == 1
+                              ? N_("--keep-original goes once with each number column ({} column "
+                                   "found)")
+                              : N_("--keep-original goes once with each number column ({} columns "
+                                   "found)"),
+                          {std::to_string(columns.size())})
+            : MessageForm(N_("--keep-original goes once with each --column")));
+  }
   std::vector<ColumnChoice> choices;
-  for (std::size_t i = 0; i < options.Columns.size(); ++i) {
-    const std::string& column = options.Columns[i];
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string& column = columns[i];
     ColumnChoice choice;
     choice.Index = ChooseColumn(options, column, first, names);
-    choice.Label =
-        IsAllDigits(column) ? "column " + column : std::string(TrimBlanks(names[choice.Index]));
+    const bool named = options.Header && (result.ColumnsFound || !IsAllDigits(column));
+    choice.Label = named ? std::string(TrimBlanks(names[choice.Index])) : "column " + column;
     for (const ColumnChoice& other : choices) {
       if (other.Index == choice.Index) {
-        throw CsvSetupError("column " + std::to_string(choice.Index + 1) + " is given twice");
+        throw CsvSetupError(
+            MessageForm{N_("column {} is given twice"), {std::to_string(choice.Index + 1)}});
       }
     }
     if (!options.KeepOriginal.empty()) {
@@ -154,6 +201,11 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
   }
   std::sort(choices.begin(), choices.end(),
             [](const ColumnChoice& a, const ColumnChoice& b) { return a.Index < b.Index; });
+  for (const ColumnChoice& choice : choices) {
+    result.Columns.push_back(choice.Label);
+    result.ColumnNumbers.push_back(choice.Index + 1);
+  }
+  if (result.ColumnsFound && options.ColumnsFound) options.ColumnsFound(result.Columns);
   return choices;
 }
 
@@ -188,7 +240,10 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164,
+                .Read = options.Read,
+                .Mobile = false,
+                .Encoding = encoding},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -247,6 +302,8 @@ class CsvMachine {
     if (field < 64) return ((firstTargets_ >> field) & 1) != 0;
     return fields_ != nullptr || (field <= lastTarget_ && slotOf_[field] != kNoSlot);
   }
+  // A number column's place in columns_; a RecordReader's cells have none.
+  std::uint32_t SlotOf(std::size_t field) const { return fields_ != nullptr ? 0 : slotOf_[field]; }
   // The number column of the cell being read.
   const ColumnChoice& Column() const { return columns_[slot_]; }
 
@@ -393,7 +450,7 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
-  slot_ = fields_ != nullptr ? 0 : slotOf_[fieldIndex_];
+  slot_ = SlotOf(fieldIndex_);
   cellStart_ = at;
   cellInChunk_ = true;
   inCell_ = true;
@@ -564,7 +621,7 @@ void CsvMachine::Finish() {
   replacement_.clear();
   if (state_ == State::FieldStart && IsTarget(fieldIndex_)) {
     // "a,b," at the very end: the number cell is there, empty.
-    slot_ = slotOf_[fieldIndex_];
+    slot_ = SlotOf(fieldIndex_);
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);
@@ -815,7 +872,7 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
     first = ReadFirstRecord(std::string_view(start).substr(preamble), delimiter, atEnd);
     if (first.Complete) break;
     if (start.size() > preamble + kMaxHeaderBytes) {
-      throw CsvSetupError("the first line is longer than 1 MiB");
+      throw CsvSetupError(MessageForm(N_("the first line is longer than 1 MiB")));
     }
     readMore();
   }
@@ -830,9 +887,12 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   // The encoding is judged from the header and what follows it, a bounded
   // sample.
   std::exception_ptr failure;
-  if (!options.Encoding) {
+  const std::size_t lookAhead = options.Columns.empty() ? kColumnSampleBytes
+                                : options.Encoding      ? 0
+                                                        : kEncodingSampleBytes;
+  if (lookAhead > 0) {
     try {
-      while (!atEnd && start.size() < preamble + first.Bytes + kEncodingSampleBytes) readMore();
+      while (!atEnd && start.size() < preamble + first.Bytes + lookAhead) readMore();
     } catch (...) {
       failure = std::current_exception();  // thrown when the engine reads on
     }
@@ -843,7 +903,9 @@ CsvResult RewriteCsv(Source& source, Sink& sink, const CsvOptions& options, Repo
   const std::string_view sample = std::string_view(start).substr(preamble, sampleBytes);
   result.Encoding = options.Encoding.value_or(
       JudgeEncoding(sample, atEnd && start.size() - preamble <= sampleBytes));
-  std::vector<ColumnChoice> columns = ChooseColumns(options, first, result.Encoding, result);
+  const std::string_view records = std::string_view(start).substr(preamble + first.Bytes);
+  std::vector<ColumnChoice> columns =
+      ChooseColumns(options, first, records, atEnd && !failure, delimiter, result.Encoding, result);
 
   CsvMachine machine(sink, reporter, options, delimiter, result.Encoding, std::move(columns),
                      1 + preambleLines);

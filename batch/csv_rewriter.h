@@ -20,8 +20,10 @@ namespace batch {
 
 struct CsvOptions {
   // The number columns: each a header name, or a 1-based column number when
-  // it is all digits.
+  // it is all digits; none: found (FindNumberColumns).
   std::vector<std::string> Columns;
+  // Told the labels of the columns found, before anything is written.
+  std::function<void(const std::vector<std::string>&)> ColumnsFound;
   // Comma, semicolon or tab; unset: the one of a "sep=" first line, else the
   // one found most often in the header line.
   std::optional<char> Delimiter;
@@ -57,6 +59,13 @@ struct CsvResult {
   TextEncoding Encoding = TextEncoding::Utf8;
   // KeepOriginal names with a character the file's encoding lacks.
   std::vector<std::string> LossyKeptNames;
+  // The number columns' labels in the order of the file (the header's name,
+  // or "column N"), and whether they were found rather than given.
+  std::vector<std::string> Columns;
+  std::vector<std::size_t> ColumnNumbers;  // from 1
+  bool ColumnsFound = false;
+  // The header's names in UTF-8 (none without a header).
+  std::vector<std::string> Names;
 };
 
 // Cells of the number column longer than this pass through unread.

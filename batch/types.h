@@ -11,8 +11,10 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "batch/text_encoding.h"
+#include "renumbering/message_mark.h"
 #include "renumbering/whole_number.h"
 
 namespace batch {
@@ -27,7 +29,7 @@ enum class Format : std::uint8_t {
 // A diagnostic quotes at most this much of its line.
 inline constexpr std::size_t kMaxQuotedBytes = 80;
 
-inline constexpr std::string_view kReasonLineTooLong = "line too long";
+inline constexpr std::string_view kReasonLineTooLong = N_("line too long");
 
 // One line, or one value of a record, that did not convert, or converted
 // with a warning (Outcome Converted: renumbering::kReasonNotValidToday).
@@ -121,17 +123,41 @@ struct LineCounts {
   }
 };
 
+// A message for people as its English form, "{}" for each value in turn
+// (marked N_ for the catalogue), and the values, for the program that shows
+// it to translate.
+struct MessageForm {
+  MessageForm() = default;
+  explicit MessageForm(const char* form, std::vector<std::string> values = {})
+      : Form(form), Values(std::move(values)) {}
+  const char* Form = "";
+  std::vector<std::string> Values;
+};
+
+// The form with its values put in.
+std::string Filled(std::string_view form, const std::vector<std::string>& values);
+
 // The options do not fit the file (no such column, not a vCard, ...):
 // nothing was written. Detail, where there is one, says more ("its columns:
 // ...").
 class SetupError : public std::runtime_error {
  public:
+  // A message not in the catalogue: shown as it is.
   explicit SetupError(const std::string& what, std::string detail = {})
       : std::runtime_error(what), detail_(std::move(detail)) {}
+  explicit SetupError(MessageForm message, MessageForm detail = {})
+      : std::runtime_error(Filled(message.Form, message.Values)),
+        detail_(Filled(detail.Form, detail.Values)),
+        message_(std::move(message)),
+        detailForm_(std::move(detail)) {}
   const std::string& Detail() const { return detail_; }
+  const MessageForm& Message() const { return message_; }
+  const MessageForm& DetailMessage() const { return detailForm_; }
 
  private:
   std::string detail_;
+  MessageForm message_;
+  MessageForm detailForm_;
 };
 
 // Input failed part way. Everything read before the failure has been written

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/pipeline.h"
+#include "renumbering/message_mark.h"
 #include "renumbering/value_reader.h"
 
 namespace batch {
@@ -16,8 +17,8 @@ using renumbering::Outcome;
 
 constexpr std::size_t kChunkBytes = 1 << 16;
 constexpr std::string_view kTelProperty = "TEL";
-constexpr std::string_view kReasonTooLong = "property too long";
-constexpr std::string_view kReasonQuotedPrintable = "quoted-printable value";
+constexpr std::string_view kReasonTooLong = N_("property too long");
+constexpr std::string_view kReasonQuotedPrintable = N_("quoted-printable value");
 
 // A line that begins with one of these goes on the line before it.
 bool IsFoldingBlank(char c) {
@@ -347,8 +348,10 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
     return {};
   }
-  const renumbering::ValueOptions options{
-      .E164 = format_ == Format::E164, .Read = read_, .Mobile = MarkedCell(head)};
+  const renumbering::ValueOptions options{.E164 = format_ == Format::E164,
+                                          .Read = read_,
+                                          .Mobile = MarkedCell(head),
+                                          .Encoding = encoding_};
   std::string rewritten;
   changed = renumbering::RewriteValueNumbers(
       value, options, rewritten, [&](const renumbering::FoundNumber& found, std::string_view text) {
@@ -475,8 +478,9 @@ VcardResult RewriteVcard(Source& source, Sink& sink, const VcardOptions& options
   sample.resize(sampled);
   FailingAgain failedSource(failure, source);
   if (options.RequireCard && !failure && !HasBeginVcard(sample)) {
-    throw VcardSetupError(whole ? "no BEGIN:VCARD line: not a vCard file"
-                                : "no BEGIN:VCARD line in its first 64 KiB: not a vCard file");
+    throw VcardSetupError(
+        MessageForm(whole ? N_("no BEGIN:VCARD line: not a vCard file")
+                          : N_("no BEGIN:VCARD line in its first 64 KiB: not a vCard file")));
   }
   VcardResult result;
   result.Encoding = options.Encoding.value_or(JudgeEncoding(sample, whole));

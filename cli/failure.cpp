@@ -4,9 +4,11 @@
 #include <system_error>
 
 #include "batch/csv_rewriter.h"
+#include "batch/file_opening.h"
 #include "batch/types.h"
 #include "cli/fd_stream.h"
 #include "cli/modes.h"
+#include "cli/translation.h"
 
 namespace prevod {
 
@@ -18,10 +20,16 @@ std::string FailureMessage(std::string_view input) {
     return name + ": " + failure.code().message();
   } catch (const FileError& error) {
     return PrintableText(error.what());
+  } catch (const batch::FileRefused& refused) {
+    return name + refused.what();
   } catch (const batch::SetupError& error) {
-    // Names from the file, made printable.
-    std::string message = name + ": " + PrintableText(error.what());
-    if (!error.Detail().empty()) message += "; " + PrintableText(error.Detail());
+    // Names from the file, made printable; the words the user's.
+    const auto shown = [](const batch::MessageForm& form, const std::string& untranslated) {
+      if (*form.Form == '\0') return PrintableText(untranslated);
+      return PrintableText(batch::Filled(Translate(form.Form), form.Values));
+    };
+    std::string message = name + ": " + shown(error.Message(), error.what());
+    if (!error.Detail().empty()) message += "; " + shown(error.DetailMessage(), error.Detail());
     return message;
   } catch (const std::system_error& error) {
     return name + ": " + error.code().message();

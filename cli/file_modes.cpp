@@ -2,34 +2,23 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
 
-#include "batch/csv_rewriter.h"
-#include "batch/utf16.h"
-#include "batch/vcard_rewriter.h"
+#include "batch/file_opening.h"
 #include "cli/failure.h"
 #include "cli/fd_stream.h"
 #include "cli/file_mode_texts.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
-#include "cli/name_folding.h"
 #include "cli/output_file.h"
 #include "cli/terminal_report.h"
 
 namespace prevod {
 
 namespace {
-
-std::optional<char> ReadDelimiter(std::string_view text) {
-  if (text == "," || text == "comma") return ',';
-  if (text == ";" || text == "semicolon") return ';';
-  if (text == "\t" || text == "\\t" || text == "tab") return '\t';
-  return std::nullopt;
-}
 
 // Diagnostics, progress and the summary of one file on standard error, in
 // the stream mode's forms with the column or property after the line:
@@ -54,8 +43,8 @@ class FileReporter : public NamedReporter {
     report_.Flush();
     std::uint64_t values = counts.Blank;
     for (const std::uint64_t count : counts.ByOutcome) values += count;
-    std::string line = SummaryLine(name_ + ": ", values, file_texts::kValue, file_texts::kValues,
-                                   counts, file_texts::kEmpty);
+    std::string line =
+        SummaryLine(name_ + ": ", values, file_texts::kValues, counts, file_texts::kEmpty.Source());
     line.pop_back();  // its newline
     report_.streams().Err << line << ending << std::flush;
   }
@@ -65,19 +54,6 @@ class FileReporter : public NamedReporter {
  private:
   std::uint64_t size_;
 };
-
-// What --encoding says.
-enum class EncodingChoice : std::uint8_t { Judged, Utf8, Windows1250, Utf16 };
-
-std::optional<EncodingChoice> ReadEncoding(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.empty()) return EncodingChoice::Judged;
-  if (lower == "utf-8" || lower == "utf8") return EncodingChoice::Utf8;
-  if (lower == "windows-1250" || lower == "cp1250") return EncodingChoice::Windows1250;
-  if (lower == "utf-16" || lower == "utf16") return EncodingChoice::Utf16;
-  return std::nullopt;
-}
 
 bool AnyFileOption(const FileModeArguments& arguments) {
   return !arguments.CsvFiles.empty() || !arguments.VcardFiles.empty() ||
@@ -90,45 +66,29 @@ const std::vector<std::string>& FilesOf(const FileModeArguments& arguments) {
   return arguments.CsvFiles.empty() ? arguments.VcardFiles : arguments.CsvFiles;
 }
 
-// What a rewrite says besides its output.
-struct Rewritten {
-  batch::LineCounts Counts;
-  std::vector<std::string> LossyKeptNames;
-};
-
-Rewritten Rewrite(const FileModeArguments& arguments, batch::Format format,
-                  const renumbering::ReadOptions& read, std::optional<batch::TextEncoding> encoding,
-                  batch::Source& source, batch::Sink& sink, FileReporter& reporter) {
-  if (!arguments.CsvFiles.empty()) {
-    batch::CsvOptions options;
-    options.Columns = arguments.Columns;
-    options.Delimiter = ReadDelimiter(arguments.Delimiter);  // none when not given
-    options.Header = !arguments.NoHeader;
-    options.KeepOriginal = arguments.KeepOriginal;
-    options.Format = format;
-    options.Read = read;
-    options.Encoding = encoding;
-    options.FoldName = FoldName;
-    batch::CsvResult result = batch::RewriteCsv(source, sink, options, reporter);
-    return {result.Counts, std::move(result.LossyKeptNames)};
+// What the file is asked to be and how to read it, from the options.
+batch::OpenRequest RequestOf(const FileModeArguments& arguments) {
+  batch::OpenRequest request;
+  request.Kind = arguments.CsvFiles.empty() ? batch::FileKind::Vcard : batch::FileKind::Csv;
+  request.Encoding =
+      batch::ReadEncodingChoice(arguments.Encoding).value_or(batch::EncodingChoice::Judged);
+  if (request.Kind == batch::FileKind::Csv) {
+    request.Columns = arguments.Columns;
+    request.Delimiter = batch::ReadDelimiterName(arguments.Delimiter);  // none when not given
+    request.Header = !arguments.NoHeader;
+    request.KeepOriginal = arguments.KeepOriginal;
   }
-  batch::VcardOptions options{
-      .Format = format, .Read = read, .Encoding = encoding, .RequireCard = true};
-  return {batch::RewriteVcard(source, sink, options, reporter).Counts, {}};
+  return request;
 }
 
-// The first two bytes of a source (fewer at its end): a UTF-16 byte-order
-// mark or not.
-std::string FirstTwoBytes(batch::Source& source) {
-  std::string bytes(2, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const std::size_t read = source.Read(bytes.data() + got, bytes.size() - got);
-    if (read == 0) break;
-    got += read;
+// "prevod: FILE: number columns found: "Telefón", "Mobil"".
+std::string FoundColumnsLine(const std::string& shownName, const std::vector<std::string>& labels) {
+  std::string line = "prevod: " + PrintableText(shownName) + std::string(file_texts::kColumnsFound);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += "\"" + PrintableText(labels[i]) + "\"";
   }
-  bytes.resize(got);
-  return bytes;
+  return line + "\n";
 }
 
 // One file read, rewritten and reported on its own; its exit status.
@@ -138,24 +98,9 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
       IsStandardInput(path) ? std::string(messages::kStandardInput) : path;
   try {
     Input input(path, streams.In);
-    const EncodingChoice choice = ReadEncoding(arguments.Encoding).value_or(EncodingChoice::Judged);
-    const std::string first = FirstTwoBytes(input.Source());
-    std::optional<batch::ByteOrder> utf16;
-    if (choice == EncodingChoice::Utf16) {
-      utf16 = batch::Utf16ByteOrderMark(first).value_or(batch::ByteOrder::LittleEndian);
-    } else if (choice == EncodingChoice::Judged) {
-      utf16 = batch::Utf16ByteOrderMark(first);
-    }
-    std::optional<batch::TextEncoding> encoding;
-    if (choice == EncodingChoice::Utf8 || utf16) encoding = batch::TextEncoding::Utf8;
-    if (choice == EncodingChoice::Windows1250) encoding = batch::TextEncoding::Windows1250;
-    batch::PrefixedSource plain(first, input.Source());
-    std::unique_ptr<batch::Utf16Source> decoded;
-    if (utf16) decoded = std::make_unique<batch::Utf16Source>(input.Source(), *utf16, first);
-    batch::Source& source = decoded ? static_cast<batch::Source&>(*decoded) : plain;
-
+    batch::OpenedFile opened(input.Source(), RequestOf(arguments));
     // Progress in percent of the file only where bytes read are bytes of it.
-    FileReporter reporter(streams, shownName, utf16 ? 0 : input.Size());
+    FileReporter reporter(streams, shownName, opened.Utf16() ? 0 : input.Size());
     try {
       std::unique_ptr<OutputFile> output;
       if (arguments.InPlace) {
@@ -166,22 +111,22 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
       std::unique_ptr<BufferedSink> standardOutput;
       if (!output) standardOutput = std::make_unique<BufferedSink>(streams.Out);
       batch::Sink& bytesOut = output ? output->Sink() : *standardOutput;
-      std::unique_ptr<batch::Utf16Sink> encoded;
-      if (utf16) encoded = std::make_unique<batch::Utf16Sink>(bytesOut, *utf16);
-      batch::Sink& sink = encoded ? static_cast<batch::Sink&>(*encoded) : bytesOut;
-      const auto finish = [&] {
-        if (encoded) encoded->Finish();
-        if (standardOutput) standardOutput->Flush();
+      batch::RewriteSettings settings;
+      settings.Format = format;
+      settings.Read = read;
+      settings.ColumnsFound = [&](const std::vector<std::string>& labels) {
+        reporter.Flush();
+        streams.Err << FoundColumnsLine(shownName, labels) << std::flush;
       };
-      Rewritten rewritten;
+      batch::FileAnswer rewritten;
       try {
-        rewritten = Rewrite(arguments, format, read, encoding, source, sink, reporter);
+        rewritten = opened.Rewrite(bytesOut, settings, reporter);
       } catch (const batch::InputFailed&) {
         // What was converted before the input failed is not lost.
-        if (!output) finish();
+        if (standardOutput) standardOutput->Flush();
         throw;
       }
-      finish();
+      if (standardOutput) standardOutput->Flush();
       std::string ending = "\n";
       if (output && arguments.InPlace && output->SameAsOriginal()) {
         output.reset();  // the temporary file goes; the file and no backup stay
@@ -211,28 +156,28 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
 
 }  // namespace
 
+CLI::Option* OnceForEach(CLI::Option* option) {
+  return option->expected(1)->allow_extra_args(false)->multi_option_policy(
+      CLI::MultiOptionPolicy::TakeAll);
+}
+
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments) {
-  // One file a flag, as --input: an operand after a file is no file.
-  app.add_option("--csv", arguments.CsvFiles, std::string(file_texts::kCsvHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--vcard", arguments.VcardFiles, std::string(file_texts::kVcardHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--column", arguments.Columns, std::string(file_texts::kColumnHelp))
-      ->type_name("NAME|NUMBER")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--csv", arguments.CsvFiles, std::string(file_texts::kCsvHelp)))
+      ->type_name(std::string(Translate(N_("FILE"))));
+  OnceForEach(app.add_option("--vcard", arguments.VcardFiles, std::string(file_texts::kVcardHelp)))
+      ->type_name(std::string(Translate(N_("FILE"))));
+  OnceForEach(app.add_option("--column", arguments.Columns, std::string(file_texts::kColumnHelp)))
+      ->type_name(std::string(Translate(N_("NAME|NUMBER"))));
   app.add_option("--delimiter", arguments.Delimiter, std::string(file_texts::kDelimiterHelp))
-      ->type_name("D");
+      ->type_name(std::string(Translate(N_("D"))));
   app.add_flag("--no-header", arguments.NoHeader, std::string(file_texts::kNoHeaderHelp));
-  app.add_option("--keep-original", arguments.KeepOriginal,
-                 std::string(file_texts::kKeepOriginalHelp))
-      ->type_name("NAME")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--keep-original", arguments.KeepOriginal,
+                             std::string(file_texts::kKeepOriginalHelp)))
+      ->type_name(std::string(Translate(N_("NAME"))));
   app.add_option("--encoding", arguments.Encoding, std::string(file_texts::kEncodingHelp))
-      ->type_name("E");
+      ->type_name(std::string(Translate(N_("E"))));
   app.add_option("-o,--output", arguments.OutputFile, std::string(file_texts::kOutputHelp))
-      ->type_name("OUT")
+      ->type_name(std::string(Translate(N_("OUT"))))
       ->each([&arguments](const std::string&) { arguments.OutputGiven = true; });
   app.add_flag("--force", arguments.Force, std::string(file_texts::kForceHelp));
   app.add_flag("--in-place", arguments.InPlace, std::string(file_texts::kInPlaceHelp));
@@ -261,16 +206,15 @@ std::string FilesUsageError(const Options& options) {
     return std::string(file_texts::kFilesAndOperands);
   }
   if (options.Json) return std::string(file_texts::kJsonForFiles);
-  if (csv && arguments.Columns.empty()) return std::string(file_texts::kColumnNeeded);
   if (!csv && anyCsvOption) return std::string(file_texts::kCsvOnly);
-  if (!arguments.KeepOriginal.empty() &&
+  if (!arguments.KeepOriginal.empty() && !arguments.Columns.empty() &&
       arguments.KeepOriginal.size() != arguments.Columns.size()) {
     return std::string(file_texts::kKeepOriginalCount);
   }
-  if (!arguments.Delimiter.empty() && !ReadDelimiter(arguments.Delimiter)) {
+  if (!arguments.Delimiter.empty() && !batch::ReadDelimiterName(arguments.Delimiter)) {
     return std::string(file_texts::kBadDelimiter);
   }
-  if (!ReadEncoding(arguments.Encoding)) return std::string(file_texts::kBadEncoding);
+  if (!batch::ReadEncodingChoice(arguments.Encoding)) return std::string(file_texts::kBadEncoding);
   if (arguments.OutputGiven && arguments.OutputFile.empty()) {
     return std::string(file_texts::kOutputEmpty);
   }

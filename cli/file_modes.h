@@ -7,7 +7,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace prevod {
 
@@ -32,5 +33,9 @@ struct FileModeArguments {
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);
 // --xlsx, --ods and --sheet (cli/workbook_mode.cpp).
 void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments);
+
+// An option given once for each of its values ("--csv a.csv --csv b.csv"),
+// shown so in the help: one value a time, an operand after it no value.
+CLI::Option* OnceForEach(CLI::Option* option);
 
 }  // namespace prevod

@@ -11,6 +11,7 @@
 #include "cli/file_modes.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
+#include "cli/translation.h"
 
 namespace prevod {
 
@@ -31,10 +32,55 @@ bool IsControl(std::string_view sequence) {
 // The help opens with prevod's synopsis in place of CLI11's one-line usage.
 class HelpFormatter : public CLI::Formatter {
  public:
+  HelpFormatter() { label("Positionals", std::string(Translate(N_("Positionals")))); }
   std::string make_usage(const CLI::App*, std::string) const override {
     return std::string(messages::kSynopsis);
   }
+  // The parser's layout, its column counted in characters, not bytes, so
+  // that translated names (SÚBOR) keep the descriptions in line.
+  std::string make_option(const CLI::Option* option, bool positional) const override {
+    const std::string name = "  " + make_option_name(option, positional) + make_option_opts(option);
+    const std::string description = make_option_desc(option);
+    const std::size_t width = get_column_width();
+    std::string out = name;
+    const std::size_t shown = Characters(name);
+    if (!description.empty()) {
+      if (shown >= width) {
+        out += '\n';
+        out.append(width, ' ');
+      } else {
+        out.append(width - shown, ' ');
+      }
+      out += description;
+    } else if (shown < width) {
+      out.append(width - shown, ' ');
+    }
+    out += '\n';
+    return out;
+  }
+
+ private:
+  static std::size_t Characters(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+  }
 };
+
+// The argument parser's errors in prevod's own words: what it did not expect,
+// an option without its value; others with the parser's text.
+std::string ParseErrorText(const CLI::ParseError& error) {
+  const std::string text = error.what();
+  const std::size_t colon = text.find(": ");
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) && colon != std::string::npos) {
+    return WithValue(Translate(N_("unexpected argument: {}")), text.substr(colon + 2));
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && colon != std::string::npos &&
+      text.find(" missing") != std::string::npos) {
+    return WithValue(Translate(N_("{} needs a value")), text.substr(0, colon));
+  }
+  return WithValue(Translate(N_("the arguments cannot be read: {}")), text);
+}
 
 }  // namespace
 
@@ -91,6 +137,8 @@ void Complain(const Streams& streams, std::string_view message) {
 int Run(int argc, const char* const* argv, const Streams& streams) {
   CLI::App app{std::string(messages::kDescription), "prevod"};
   app.formatter(std::make_shared<HelpFormatter>());
+  app.option_defaults()->group(std::string(Translate(N_("Options"))));
+  app.set_help_flag("-h,--help", std::string(Translate(N_("Print this help message and exit"))));
   Options options;
   app.add_flag("--json", options.Json, std::string(messages::kJsonHelp));
   app.add_flag("--e164", options.E164, std::string(messages::kE164Help));
@@ -99,10 +147,8 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   app.add_flag("--ambiguous-as-old", options.AmbiguousAsOld,
                std::string(messages::kAmbiguousAsOldHelp));
   app.add_flag("--restore-zero", options.RestoreZero, std::string(messages::kRestoreZeroHelp));
-  app.add_option("--input", options.Inputs, std::string(messages::kInputHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  OnceForEach(app.add_option("--input", options.Inputs, std::string(messages::kInputHelp)))
+      ->type_name(std::string(Translate(N_("FILE"))));
   app.add_option("OPERAND", options.Operands, std::string(messages::kOperandHelp));
   app.footer(std::string(messages::kFooter));
   AddFileModeOptions(app, options.Files);
@@ -122,7 +168,7 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
     }
     return kExitKnownPrefix;
   } catch (const CLI::ParseError& error) {
-    return usageError(error.what());
+    return usageError(ParseErrorText(error));
   }
   if (options.Operands.size() > 2 && !options.Text) {
     return usageError(messages::kTooManyOperands);

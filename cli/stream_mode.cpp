@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 
+#include "batch/file_opening.h"
 #include "cli/failure.h"
 #include "cli/fd_stream.h"
 #include "cli/messages.h"
@@ -26,8 +27,8 @@ class StreamReporter : public NamedReporter {
   void Progress(std::uint64_t bytesDone, std::uint64_t linesDone) override {
     if (!report_.ProgressDue()) return;
     // "prevod: NAME 1200 lines, 3.4 MB", the name whole however long.
-    std::string text =
-        "prevod: " + name_ + " " + std::to_string(done_.Lines + linesDone) + " lines, ";
+    std::string text = "prevod: " + name_ + " " + messages::kLines.Of(done_.Lines + linesDone);
+    text += ", ";
     AppendMegabytes(text, done_.Bytes + bytesDone);
     report_.ShowProgress(text);
   }
@@ -42,10 +43,9 @@ class StreamReporter : public NamedReporter {
     report_.Flush();
     std::uint64_t numbers = 0;
     for (const std::uint64_t count : done_.ByOutcome) numbers += count;
-    report_.streams().Err << (text_ ? SummaryLine({}, numbers, messages::kNumber,
-                                                  messages::kNumbers, done_, {})
-                                    : SummaryLine({}, done_.Lines, messages::kLine,
-                                                  messages::kLines, done_, messages::kBlank))
+    report_.streams().Err << (text_ ? SummaryLine({}, numbers, messages::kNumbers, done_, nullptr)
+                                    : SummaryLine({}, done_.Lines, messages::kLines, done_,
+                                                  messages::kBlank.Source()))
                           << std::flush;
   }
 
@@ -101,8 +101,10 @@ std::string StreamUsageError(const Options& options) {
 namespace {
 
 // Each input in turn through the line stream, one summary for all.
+// encoding: what --encoding says of running text.
 int RunLines(const std::vector<std::string>& names, const batch::LineOptions& lineOptions,
-             const Streams& streams) {
+             const Streams& streams,
+             batch::EncodingChoice encoding = batch::EncodingChoice::Judged) {
   StreamReporter reporter(streams, lineOptions.Text);
   JoiningSink out(streams.Out);
   bool failed = false;
@@ -120,8 +122,26 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
       continue;
     }
     try {
-      const batch::LineCounts counts =
-          batch::RewriteLines(input->Source(), out, lineOptions, reporter);
+      batch::LineCounts counts;
+      if (lineOptions.Text) {
+        // Running text is a file as a CSV file is: one that is no text is refused.
+        std::optional<batch::OpenedFile> opened;
+        batch::OpenRequest request;
+        request.Kind = batch::FileKind::Text;
+        request.Encoding = encoding;
+        try {
+          opened.emplace(input->Source(), request);
+        } catch (const batch::FileRefused&) {
+          reporter.Complain(FailureMessage(shownName));
+          failed = true;
+          continue;
+        }
+        batch::LineOptions textOptions = lineOptions;
+        textOptions.Encoding = opened->Encoding();  // none: judged from the text
+        counts = batch::RewriteLines(opened->Text(), out, textOptions, reporter);
+      } else {
+        counts = batch::RewriteLines(input->Source(), out, lineOptions, reporter);
+      }
       reporter.EndInput(counts);
       out.EndInput(counts);
     } catch (const batch::InputFailed& failure) {
@@ -159,6 +179,12 @@ std::string TextUsageError(const Options& options) {
       !options.Files.OdsFiles.empty()) {
     return std::string(messages::kTextAlone);
   }
+  // UTF-16 text would come out as UTF-8.
+  const std::optional<batch::EncodingChoice> encoding =
+      batch::ReadEncodingChoice(options.Files.Encoding);
+  if (!encoding || *encoding == batch::EncodingChoice::Utf16) {
+    return std::string(messages::kTextEncoding);
+  }
   return {};
 }
 
@@ -167,12 +193,14 @@ std::string TextUsageError(const Options& options) {
 int RunText(const Options& options, const Streams& streams) {
   const std::vector<std::string> names =
       options.Operands.empty() ? std::vector<std::string>{"-"} : options.Operands;
-  return RunLines(names,
-                  {.Format = options.Format(),
-                   .Read = options.Read(),
-                   .Text = true,
-                   .MaxLineBytes = batch::kMaxTextLineBytes},
-                  streams);
+  return RunLines(
+      names,
+      {.Format = options.Format(),
+       .Read = options.Read(),
+       .Text = true,
+       .MaxLineBytes = batch::kMaxTextLineBytes},
+      streams,
+      batch::ReadEncodingChoice(options.Files.Encoding).value_or(batch::EncodingChoice::Judged));
 }
 
 }  // namespace prevod

@@ -1,7 +1,6 @@
 #include "cli/terminal_report.h"
 
 #include <charconv>
-#include <cstdio>
 #include <ostream>
 
 #include "batch/text_encoding.h"
@@ -57,9 +56,7 @@ void TerminalReport::ShowProgress(std::string_view line) {
 }
 
 void AppendMegabytes(std::string& out, std::uint64_t bytes) {
-  char megabytes[32];
-  std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(bytes) / 1e6);
-  out += megabytes;
+  out += WithValue(Translate(N_("{} MB")), DecimalText(static_cast<double>(bytes) / 1e6));
 }
 
 void AppendDiagnosticHead(std::string& out, std::string_view name) {
@@ -74,7 +71,7 @@ void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic)
     AppendPrintableText(out, diagnostic.Where);
     out += ": ";
   }
-  out += diagnostic.Reason;
+  out += TranslateView(diagnostic.Reason);
   out += ": \"";
   // A Windows-1250 file's text shown in UTF-8, as the terminal reads it.
   std::string decoded;
@@ -96,28 +93,45 @@ void AppendDiagnostic(std::string& out, std::string_view name,
   AppendDiagnosticTail(out, diagnostic);
 }
 
-std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,
-                        std::string_view nounPlural, const batch::LineCounts& counts,
-                        std::string_view blankWord) {
+Message OutcomeCount(renumbering::Outcome outcome) {
+  using renumbering::Outcome;
+  switch (outcome) {
+    case Outcome::Converted:
+      return N_("{} converted");
+    case Outcome::AlreadyNew:
+      return N_("{} already-new");
+    case Outcome::Mobile:
+      return N_("{} mobile");
+    case Outcome::Unknown:
+      return N_("{} unknown");
+    case Outcome::Unreadable:
+      return N_("{} unreadable");
+    case Outcome::Ambiguous:
+      return N_("{} ambiguous");
+    case Outcome::Foreign:
+      return N_("{} foreign");
+  }
+  return N_("{} unreadable");
+}
+
+std::string SummaryLine(std::string_view head, std::uint64_t total, const CountMessage& noun,
+                        const batch::LineCounts& counts, const char* blank) {
   using renumbering::Outcome;
   std::string summary = "prevod: ";
-  summary.append(head).append(std::to_string(total)).append(" ");
-  summary.append(total == 1 ? noun : nounPlural).append(":");
+  summary.append(head).append(noun.Of(total)).append(":");
   const char* separator = " ";
   for (std::size_t i = 0; i < renumbering::kOutcomeCount; ++i) {
     const auto outcome = static_cast<Outcome>(i);
     if (renumbering::IsRareOutcome(outcome) && counts[outcome] == 0) continue;
-    summary.append(separator).append(std::to_string(counts[outcome])).append(" ");
-    summary.append(renumbering::OutcomeName(outcome));
+    summary.append(separator).append(
+        WithValue(OutcomeCount(outcome), std::to_string(counts[outcome])));
     separator = ", ";
   }
-  if (!blankWord.empty()) {
-    summary.append(", ").append(std::to_string(counts.Blank)).append(" ").append(blankWord);
-  }
+  if (blank) summary.append(", ").append(WithValue(Translate(blank), std::to_string(counts.Blank)));
   // Of the converted, named only where there are some.
   if (counts.NotValidToday != 0) {
-    summary.append(", ").append(std::to_string(counts.NotValidToday)).append(" ");
-    summary.append(renumbering::kNotValidTodayWord);
+    summary.append(", ").append(
+        WithValue(Translate(N_("{} not valid today")), std::to_string(counts.NotValidToday)));
   }
   summary += '\n';
   return summary;

@@ -11,6 +11,7 @@
 
 #include "batch/line_rewriter.h"
 #include "cli/prevod.h"
+#include "cli/translation.h"
 
 namespace prevod {
 
@@ -81,11 +82,15 @@ class NamedReporter : public batch::Reporter {
 void AppendMegabytes(std::string& out, std::uint64_t bytes);
 
 // "prevod: HEAD7 lines: 4 converted, 1 already-new, 0 mobile, 1 unknown,
-// 1 unreadable, 0 blank", with a newline; the noun is singular for one. The
-// converted that are no numbers of today's plan follow where there are some
-// (", 2 not valid today").
-std::string SummaryLine(std::string_view head, std::uint64_t total, std::string_view noun,
-                        std::string_view nounPlural, const batch::LineCounts& counts,
-                        std::string_view blankWord);
+// 1 unreadable, 0 blank", with a newline, in the user's language: noun the
+// total's ("{} lines"), blank the form of the blank count ("{} blank"), or
+// none for nullptr. The converted that are no numbers of today's plan follow
+// where there are some (", 2 not valid today").
+std::string SummaryLine(std::string_view head, std::uint64_t total, const CountMessage& noun,
+                        const batch::LineCounts& counts, const char* blank);
+
+// The form of an outcome's count in a summary ("{} converted"), whose
+// source is the outcome's name.
+Message OutcomeCount(renumbering::Outcome outcome);
 
 }  // namespace prevod

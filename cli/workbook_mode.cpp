@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "batch/name_fold.h"
 #include "batch/workbook/workbook.h"
 #include "batch/workbook/zlib_compression.h"
 #include "cli/failure.h"
@@ -12,7 +13,6 @@
 #include "cli/file_mode_texts.h"
 #include "cli/messages.h"
 #include "cli/modes.h"
-#include "cli/name_folding.h"
 #include "cli/output_file.h"
 #include "cli/terminal_report.h"
 
@@ -21,28 +21,25 @@ namespace prevod {
 namespace {
 
 namespace texts {
-inline constexpr std::string_view kXlsxHelp =
-    "Convert the number cells of an Excel workbook (.xlsx, .xlsm) in place (once for each file)";
-inline constexpr std::string_view kOdsHelp =
-    "Convert the number cells of a Calc workbook (.ods) in place (once for each file)";
-inline constexpr std::string_view kSheetHelp =
-    "Workbooks: a sheet to read, by name or number from 1; once for each sheet (none: every "
-    "sheet whose header row has the columns)";
-inline constexpr std::string_view kBothKinds = "--xlsx and --ods go one at a time";
-inline constexpr std::string_view kNotWithCsv = "--xlsx and --ods do not go with --csv or --vcard";
-inline constexpr std::string_view kSheetWithoutWorkbook = "--sheet goes with --xlsx or --ods";
-inline constexpr std::string_view kKeepOriginal =
-    "--keep-original does not go with workbooks: a column put in would shift the formulas, "
-    "merged cells, validations, conditional formats, names, tables and charts after it";
-inline constexpr std::string_view kCsvOnly =
-    "--delimiter, --no-header and --encoding do not go with workbooks";
-inline constexpr std::string_view kColumnNeeded =
-    "--xlsx and --ods need --column NAME, NUMBER or LETTER";
-inline constexpr std::string_view kWhereTo =
-    "a workbook goes to a file: give -o OUT (-o - for standard output) or --in-place";
-inline constexpr std::string_view kOperands =
-    "--xlsx and --ods take no operand, --input or --table";
-inline constexpr std::string_view kJson = "--json does not go with --xlsx or --ods";
+inline constexpr Message kXlsxHelp =
+    N_("Convert the number cells of an Excel workbook (.xlsx, .xlsm) in place; once for each file");
+inline constexpr Message kOdsHelp =
+    N_("Convert the number cells of a Calc workbook (.ods) in place; once for each file");
+inline constexpr Message kSheetHelp =
+    N_("Workbooks: a sheet to read, by name or number from 1, once for each (none: every "
+       "sheet whose header row has the columns)");
+inline constexpr Message kBothKinds = N_("--xlsx and --ods go one at a time");
+inline constexpr Message kNotWithCsv = N_("--xlsx and --ods do not go with --csv or --vcard");
+inline constexpr Message kSheetWithoutWorkbook = N_("--sheet goes with --xlsx or --ods");
+inline constexpr Message kKeepOriginal =
+    N_("--keep-original does not go with workbooks: a column put in would shift the formulas, "
+       "merged cells, validations, conditional formats, names, tables and charts after it");
+inline constexpr Message kCsvOnly =
+    N_("--delimiter, --no-header and --encoding do not go with workbooks");
+inline constexpr Message kWhereTo =
+    N_("a workbook goes to a file: give -o OUT (-o - for standard output) or --in-place");
+inline constexpr Message kOperands = N_("--xlsx and --ods take no operand, --input or --table");
+inline constexpr Message kJson = N_("--json does not go with --xlsx or --ods");
 }  // namespace texts
 
 // Diagnostics and the summary of one workbook on standard error:
@@ -58,7 +55,7 @@ class WorkbookReporter : public batch::workbook::CellReporter {
     text += "!";
     text += diagnostic.Cell;
     text += ": ";
-    text += diagnostic.Reason;
+    text += TranslateView(diagnostic.Reason);
     text += ": \"";
     AppendPrintableText(text, diagnostic.Text.substr(0, batch::kMaxQuotedBytes));
     text += "\"\n";
@@ -69,8 +66,8 @@ class WorkbookReporter : public batch::workbook::CellReporter {
     report_.Flush();
     std::uint64_t values = counts.Blank;
     for (const std::uint64_t count : counts.ByOutcome) values += count;
-    std::string line = SummaryLine(name_ + ": ", values, file_texts::kValue, file_texts::kValues,
-                                   counts, file_texts::kEmpty);
+    std::string line =
+        SummaryLine(name_ + ": ", values, file_texts::kValues, counts, file_texts::kEmpty.Source());
     line.pop_back();
     report_.streams().Err << line << ending << std::flush;
   }
@@ -110,7 +107,7 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
       workbook.Sheets = arguments.Sheets;
       workbook.Values.E164 = options.E164;
       workbook.Values.Read = options.Read();
-      workbook.FoldName = FoldName;
+      workbook.FoldName = batch::FoldName;
       std::unique_ptr<OutputFile> output;
       if (arguments.InPlace) {
         output = OutputFile::InPlace(path, input.Status(), !arguments.NoBackup, arguments.Force);
@@ -149,15 +146,12 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
 }  // namespace
 
 void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments) {
-  app.add_option("--xlsx", arguments.XlsxFiles, std::string(texts::kXlsxHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--ods", arguments.OdsFiles, std::string(texts::kOdsHelp))
-      ->type_name("FILE")
-      ->allow_extra_args(false);
-  app.add_option("--sheet", arguments.Sheets, std::string(texts::kSheetHelp))
-      ->type_name("NAME|N")
-      ->allow_extra_args(false);
+  OnceForEach(app.add_option("--xlsx", arguments.XlsxFiles, std::string(texts::kXlsxHelp)))
+      ->type_name(std::string(Translate(N_("FILE"))));
+  OnceForEach(app.add_option("--ods", arguments.OdsFiles, std::string(texts::kOdsHelp)))
+      ->type_name(std::string(Translate(N_("FILE"))));
+  OnceForEach(app.add_option("--sheet", arguments.Sheets, std::string(texts::kSheetHelp)))
+      ->type_name(std::string(Translate(N_("NAME|N"))));
 }
 
 bool TakesWorkbooks(const Options& options) {
@@ -182,7 +176,6 @@ std::string WorkbooksUsageError(const Options& options) {
   if (!arguments.Delimiter.empty() || arguments.NoHeader || !arguments.Encoding.empty()) {
     return std::string(texts::kCsvOnly);
   }
-  if (arguments.Columns.empty()) return std::string(texts::kColumnNeeded);
   if (arguments.OutputGiven && arguments.OutputFile.empty()) {
     return std::string(file_texts::kOutputEmpty);
   }

@@ -66,11 +66,23 @@ TelUri SplitTelUri(std::string_view value);
 // nothing where the number is blank.
 std::optional<WholeConversion> ConvertTelUri(const TelUri& uri, const ReadOptions& options = {});
 // A new number as a URI writes it, with no blank: E.164 where international,
-// else national with "-" after the prefix ("037-6320001").
-std::string_view FormatInUri(const NationalNumber& number, bool international, NumberText& buffer);
+// else national with the separator the old number had after its first
+// digits, "-" or "." ("-" where it had neither): "037-6320001".
+std::string_view FormatInUri(const NationalNumber& number, bool international, std::string_view old,
+                             NumberText& buffer);
 // The URI with its number replaced by conversion's new one, international
 // where the URI's was.
 std::string RewrittenTelUri(const TelUri& uri, const WholeConversion& conversion);
+
+// A number found at begin of text, its bytes old, written anew: in URI form
+// after "tel:", else as FormatNumber writes it.
+inline std::string_view FormatFound(const WholeConversion& conversion, bool e164,
+                                    std::string_view text, std::size_t begin, std::string_view old,
+                                    NumberText& buffer) {
+  if (!AfterTelScheme(text, begin)) return FormatNumber(conversion, e164, buffer);
+  return FormatInUri(conversion.NewNumber, e164 || conversion.Form != WrittenForm::National, old,
+                     buffer);
+}
 
 // How the numbers of a value are rewritten.
 struct ValueOptions {
@@ -78,6 +90,9 @@ struct ValueOptions {
   ReadOptions Read{};
   // Every number of the value is a cell phone's (a vCard TEL marked so).
   bool Mobile = false;
+  // An ambiguous number is taken as today's mobile one.
+  bool AmbiguousAsMobile = false;
+  TextEncoding Encoding = TextEncoding::Utf8;  // of the value's bytes
 };
 
 // Rewrites every number inside value (FindMode::Value) and keeps every byte
@@ -97,7 +112,9 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
   std::size_t copied = 0;
   const auto take = [&](FoundNumber found) {
     WholeConversion& conversion = found.Conversion;
-    if (options.Mobile) TakeAsMobile(conversion);
+    if (options.Mobile || (options.AmbiguousAsMobile && conversion.Outcome == Outcome::Ambiguous)) {
+      TakeAsMobile(conversion);
+    }
     const std::string_view text = value.substr(found.Begin, found.End - found.Begin);
     count(found, text);
     const bool rewrite = conversion.Outcome == Outcome::Converted ||
@@ -106,10 +123,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
     if (!rewrite) return;
     NumberText buffer;
     const std::string_view written =
-        AfterTelScheme(value, found.Begin)
-            ? FormatInUri(conversion.NewNumber,
-                          options.E164 || conversion.Form != WrittenForm::National, buffer)
-            : FormatNumber(conversion, options.E164, buffer);
+        FormatFound(conversion, options.E164, value, found.Begin, text, buffer);
     if (written == text) return;
     out.append(value.substr(copied, found.Begin - copied));
     out.append(written);
@@ -124,12 +138,57 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
     fast.End = fast.Begin + core.size();
     take(fast);
   } else {
-    NumberFinder finder(value, FindMode::Value, options.Read);
+    NumberFinder finder(value, FindMode::Value, options.Read, options.Encoding);
     FoundNumber found;
     while (finder.Next(found)) take(found);
   }
   out.append(value.substr(copied));
   return changed;
 }
+
+// The answer for a whole value from the numbers found in it, in order: the
+// SQL functions' and the Python package's.
+class ValueVerdict {
+ public:
+  void Add(const WholeConversion& conversion) {
+    if (++numbers_ == 1) first_ = conversion;
+    if (failed_) return;
+    if (IsReported(conversion.Outcome)) {
+      failed_ = true;
+      failure_ = conversion;
+    } else if (conversion.Outcome == Outcome::Converted) {
+      converted_ = true;
+      warned_ = warned_ || NotValidToday(conversion);
+    }
+  }
+  // The first number that did not convert (unknown, unreadable, ambiguous),
+  // else converted where one did, else the first number's outcome
+  // (already-new, mobile, foreign); a value with no number is unreadable.
+  Outcome ValueOutcome() const {
+    if (failed_) return failure_.Outcome;
+    if (numbers_ == 0) return Outcome::Unreadable;
+    return converted_ ? Outcome::Converted : first_.Outcome;
+  }
+  // Why the value did not convert, or the warning of a number converted to
+  // one that is none of today's plan; empty for the others.
+  std::string_view Reason() const {
+    if (failed_) return ReasonOf(failure_.Outcome, failure_.Failure);
+    if (numbers_ == 0) return FailureReason(ReadFailure::Empty);
+    return warned_ ? kReasonNotValidToday : std::string_view{};
+  }
+  // The number in the new plan where the value is one number of the plan
+  // (old, new or mobile), else nullptr.
+  const NationalNumber* SingleNumber() const {
+    return numbers_ == 1 && HasNewNumber(first_.Outcome) ? &first_.NewNumber : nullptr;
+  }
+
+ private:
+  std::size_t numbers_ = 0;
+  WholeConversion first_;
+  WholeConversion failure_;
+  bool failed_ = false;
+  bool converted_ = false;
+  bool warned_ = false;
+};
 
 }  // namespace renumbering

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "renumbering/characters.h"
+#include "renumbering/message_mark.h"
 #include "renumbering/todays_plan.h"
 
 namespace renumbering {
@@ -476,29 +477,29 @@ std::string_view FailureReason(ReadFailure failure) {
     case ReadFailure::None:
       return "";
     case ReadFailure::Empty:
-      return "empty";
+      return N_("empty");
     case ReadFailure::Letters:
-      return "letters";
+      return N_("letters");
     case ReadFailure::TwoPlusSigns:
-      return "two plus signs";
+      return N_("two plus signs");
     case ReadFailure::NoLocalNumber:
-      return "no local number";
+      return N_("no local number");
     case ReadFailure::ForeignCountryCode:
-      return "country code other than 421";
+      return N_("country code other than 421");
     case ReadFailure::TooManyDigits:
-      return "too many digits";
+      return N_("too many digits");
     case ReadFailure::RangeOrExtension:
-      return "a range or an extension, not one number";
+      return N_("a range or an extension, not one number");
     case ReadFailure::LocalTooShort:
-      return "local number too short";
+      return N_("local number too short");
     case ReadFailure::WrongLength:
-      return "wrong length for its prefix";
+      return N_("wrong length for its prefix");
     case ReadFailure::MissingLeadingZero:
-      return "an old number without its leading 0";
+      return N_("an old number without its leading 0");
     case ReadFailure::Malformed:
       break;
   }
-  return "malformed";
+  return N_("malformed");
 }
 
 bool IsValidToday(const NationalNumber& number) {
@@ -506,8 +507,8 @@ bool IsValidToday(const NationalNumber& number) {
 }
 
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {
-  if (outcome == Outcome::Ambiguous) return "ambiguous: old number or mobile number of today";
-  if (outcome == Outcome::Unknown && failure == ReadFailure::None) return "unknown prefix";
+  if (outcome == Outcome::Ambiguous) return N_("ambiguous: old number or mobile number of today");
+  if (outcome == Outcome::Unknown && failure == ReadFailure::None) return N_("unknown prefix");
   return FailureReason(failure);
 }
 

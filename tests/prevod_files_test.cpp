@@ -20,7 +20,6 @@ TEST(PrevodFileModesTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
     std::vector<std::string> Args;
     std::string Message;
   } cases[] = {
-      {{"--csv", "a.csv"}, "--csv needs --column NAME or NUMBER"},
       {{"--csv", "a.csv", "--vcard", "b.vcf", "--column", "1"},
        "--csv and --vcard go one at a time"},
       {{"--vcard", "b.vcf", "--column", "1"}, "--column, --delimiter, --no-header and "},
@@ -59,7 +58,7 @@ TEST(PrevodFileModesTest, SeveralFilesColumnsAndOutputsThatDoNotGoTogether) {
        "-o needs a file name (- is standard output)"},
       {{"--csv", "a.csv", "--column", "1", "--encoding", "latin1"},
        "--encoding: utf-8, windows-1250 or utf-16"},
-      {{"--encoding", "utf-8"}, "--encoding goes with --csv or --vcard"},
+      {{"--encoding", "utf-8"}, "--encoding goes with --csv, --vcard or --text"},
   };
   for (const auto& c : cases) {
     const Result result = RunWith(c.Args);
@@ -79,6 +78,102 @@ TEST(PrevodFileModesTest, AFileThatIsNoVcardIsAnError) {
                               "\xEF\xBB\xBF\r\n begin:vcard \r\nTEL:0814 20001\r\nEND:VCARD\r\n");
   EXPECT_EQ(card.Status, kExitAllConverted);
   EXPECT_EQ(card.Out, "\xEF\xBB\xBF\r\n begin:vcard \r\nTEL:037 6320001\r\nEND:VCARD\r\n");
+}
+
+TEST(PrevodFileModesTest, NumberColumnsAreFoundWhereNoneIsGiven) {
+  const struct {
+    std::string What;
+    std::vector<std::string> Args;
+    std::string In, Out, Err;
+    int Status;
+  } cases[] = {
+      {"by their header names",
+       {},
+       "Meno;Telef\u00f3n;I\u010cO;Mobil\n"
+       "J\u00e1n;0814 20001;12345678;0905 123456\n",
+       "Meno;Telef\u00f3n;I\u010cO;Mobil\n"
+       "J\u00e1n;037 6320001;12345678;0905 123456\n",
+       "prevod: (standard input): number columns found: \"Telef\u00f3n\", \"Mobil\"\n",
+       kExitAllConverted},
+      {"Google's Phone N - Value, not its type",
+       {},
+       "Name,Phone 1 - Type,Phone 1 - Value\nA,Work,0814 20001\n",
+       "Name,Phone 1 - Type,Phone 1 - Value\nA,Work,037 6320001\n",
+       "prevod: (standard input): number columns found: \"Phone 1 - Value\"\n",
+       kExitAllConverted},
+      {"by their cells, company IDs aside",
+       {},
+       "a,b,c\nx,0814 20001,12345678\ny,037 6320001,87654321\nz,,\n",
+       "a,b,c\nx,037 6320001,12345678\ny,037 6320001,87654321\nz,,\n",
+       "prevod: (standard input): number columns found: \"b\"\n",
+       kExitAllConverted},
+      {"with no header by the cells alone",
+       {"--no-header"},
+       "Tel,x\n0814 20001,y\n0814 20002,z\n",
+       "Tel,x\n037 6320001,y\n037 6320002,z\n",
+       "prevod: (standard input): number columns found: \"column 1\"\n",
+       kExitSomeNotConverted},
+      {"--keep-original pairs with the columns found",
+       {"--keep-original", "Old 1", "--keep-original", "Old 2"},
+       "Tel;Fax\n0814 20001;0814 20002\n",
+       "Tel;Old 1;Fax;Old 2\n037 6320001;0814 20001;037 6320002;0814 20002\n",
+       "prevod: (standard input): number columns found: \"Tel\", \"Fax\"\n",
+       kExitAllConverted},
+      {"--keep-original counted against them",
+       {"--keep-original", "Old"},
+       "Tel;Fax\n0814 20001;0814 20002\n",
+       "",
+       "prevod: (standard input): --keep-original goes once with each number column (2 columns "
+       "found)\n",
+       kExitUsage},
+      {"--column decides where given",
+       {"--column", "3"},
+       "Tel;x;y\n0814 20001;0814 20002;0814 20003\n",
+       "Tel;x;y\n0814 20001;0814 20002;037 6320003\n",
+       "",
+       kExitAllConverted},
+      {"none: the header's columns listed",
+       {},
+       "Meno,I\u010cO\nA,12345678\n",
+       "",
+       "prevod: (standard input): no number column found (--column names one); its columns: "
+       "\"Meno\", \"I\u010cO\"\n",
+       kExitUsage},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--csv", "-"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const Result result = RunWith(args, c.In);
+    EXPECT_EQ(result.Status, c.Status) << c.What;
+    EXPECT_EQ(result.Out, c.Out) << c.What;
+    EXPECT_EQ(result.Err.substr(0, c.Err.size()), c.Err) << c.What << "\n" << result.Err;
+  }
+}
+
+TEST(PrevodFileModesTest, AFileThatIsNoTextIsRefusedAndNothingWritten) {
+  using namespace std::string_literals;
+  const std::string image = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x01\x02"s;
+  const std::string workbook = "PK\x03\x04\x14\0\0\0\0\0[Content_Types].xml"s;
+  const std::string calc =
+      "PK\x03\x04\x0A\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s;
+  const struct {
+    std::vector<std::string> Args;
+    std::string In, Err;
+  } cases[] = {
+      {{"--csv", "-", "--column", "1"}, image, "(standard input): not a text file"},
+      {{"--csv", "-"}, image, "(standard input): not a text file"},
+      {{"--vcard", "-"}, image, "(standard input): not a text file"},
+      {{"--text"}, image, "(standard input): not a text file"},
+      {{"--csv", "-"}, workbook, "(standard input) is an Excel workbook: use --xlsx"},
+      {{"--vcard", "-"}, workbook, "(standard input) is an Excel workbook: use --xlsx"},
+      {{"--text", "-"}, calc, "(standard input) is a Calc workbook: use --ods"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.Args, c.In);
+    EXPECT_EQ(result.Status, kExitFailure) << c.Err;
+    EXPECT_EQ(result.Out, "") << c.Err;
+    EXPECT_EQ(result.Err.substr(0, c.Err.size() + 9), "prevod: " + c.Err + "\n") << result.Err;
+  }
 }
 
 TEST(PrevodFileModesTest, OneOfEverythingIsSaidInTheSingular) {
@@ -179,6 +274,19 @@ TEST(PrevodFileModesTest, AnInputFailingPartWayKeepsWhatWasConverted) {
   EXPECT_EQ(csvResult.Status, kExitFailure);
   EXPECT_TRUE(csvResult.Out.starts_with("Meno;Tel\n")) << csvResult.Out;
   EXPECT_EQ(csvResult.Err, "prevod: (standard input): Input/output error\n");
+}
+
+TEST(PrevodFileModesTest, HelpShowsRepeatableOptionsAsGivenOnceForEachValue) {
+  const Result result = RunWith({"--help"});
+  for (const char* option : {"--input", "--csv", "--vcard", "--column", "--keep-original", "--xlsx",
+                             "--ods", "--sheet"}) {
+    const std::size_t at = result.Out.find(std::string("\n  ") + option + " ");
+    ASSERT_NE(at, std::string::npos) << option;
+    const std::string line = result.Out.substr(at + 1, result.Out.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.find(" ..."), std::string::npos) << line;
+    EXPECT_NE(line.find("once for each"), std::string::npos) << line;
+  }
+  EXPECT_NE(result.Out.find("written all\nthe same"), std::string::npos) << result.Out;
 }
 
 TEST(PrevodFileModesTest, HelpDescribesTheFileModes) {

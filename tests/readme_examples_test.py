@@ -6,7 +6,9 @@ temporary folder (where tests/ is the project's, for its fixtures), with
 prevod first on PATH, and compares the standard output followed by the
 standard error of each that shows what it prints with the lines shown under
 it. A command shown without output only illustrates a form or makes a file;
-blocks of other programs' prompts (sqlite>) are left out.
+blocks of other programs' prompts (sqlite>) are left out. The README stays
+a page a newcomer reads in a few minutes: at most 250 lines, the details in
+docs/ and the manual.
 
 Usage: readme_examples_test.py README PREVOD
 """
@@ -61,7 +63,11 @@ def main():
             if got != expected:
                 failures += 1
                 print(f"{readme}:{number}: $ {command}\n  shown: {expected}\n  gives: {got}")
-    print(f"{checked} examples checked, {failures} that differ")
+    length = sum(1 for _ in open(readme, encoding="utf-8"))
+    if length > 250:
+        failures += 1
+        print(f"{readme}: {length} lines, more than 250: the details go to docs/ or the manual")
+    print(f"{checked} examples checked, {failures} failures")
     return 1 if failures or not checked else 0
 
 

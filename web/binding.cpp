@@ -20,15 +20,16 @@
 #include <tuple>
 #include <vector>
 
-#include "batch/csv_rewriter.h"
+#include "batch/file_opening.h"
 #include "batch/line_rewriter.h"
 #include "batch/stream.h"
 #include "batch/text_encoding.h"
-#include "batch/vcard_rewriter.h"
+#include "batch/workbook/workbook.h"
 #include "renumbering/renumbering.h"
 #include "renumbering/whole_number.h"
 #include "ui/commands.h"
 #include "ui/form.h"
+#include "web/pako_compression.h"
 
 namespace {
 
@@ -150,6 +151,26 @@ class KeptDiagnostics : public batch::Reporter {
     count_ = 0;
     return all;
   }
+
+ private:
+  Json kept_ = Json::array();
+  std::uint64_t count_ = 0;
+};
+
+// The same for a workbook's cells.
+class WorkbookDiagnostics : public batch::workbook::CellReporter {
+ public:
+  void Diagnose(const batch::workbook::CellDiagnostic& diagnostic) override {
+    ++count_;
+    if (kept_.size() >= KeptDiagnostics::kKept) return;
+    kept_.push_back({{"line", std::string(diagnostic.Sheet) + "!" + std::string(diagnostic.Cell)},
+                     {"where", ""},
+                     {"outcome", static_cast<int>(diagnostic.Outcome)},
+                     {"reason", std::string(diagnostic.Reason)},
+                     {"text", std::string(diagnostic.Text)},
+                     {"truncated", false}});
+  }
+  Json Take() { return {{"count", count_}, {"kept", std::move(kept_)}}; }
 
  private:
   Json kept_ = Json::array();
@@ -324,44 +345,96 @@ EMSCRIPTEN_KEEPALIVE std::size_t web_list_text_size() {
   return listText.size();
 }
 
-// A CSV (vcard 0) or vCard (vcard 1) file read through Module.readFilePiece
-// and written through Module.writeFilePiece, with prevod's options: column,
-// delimiter ("" for the one found), header, keepOriginal (absent for none).
-EMSCRIPTEN_KEEPALIVE const char* web_file(int vcard, const char* optionsJson) {
+// A CSV or vCard file read through Module.readFilePiece and written through
+// Module.writeFilePiece, opened as prevod opens it (batch/file_opening.h),
+// with prevod's options: kind ("csv", "vcard", or absent: judged from the
+// file), column (a name or number, or a list of them; absent or empty: the
+// columns found), delimiter ("" for the one found), header, keepOriginal
+// (absent for none), e164. The answer says what the file was found to be:
+// kind, encoding, delimiter, the number columns and the header's names.
+EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
   Json answer;
   KeptDiagnostics diagnostics;
   try {
     const Json given = Json::parse(optionsJson);
+    const auto list = [&](const char* key) {
+      if (!given.contains(key)) return std::vector<std::string>{};
+      const Json& value = given.at(key);
+      if (value.is_array()) return value.get<std::vector<std::string>>();
+      const std::string one = value.get<std::string>();
+      return one.empty() ? std::vector<std::string>{} : std::vector<std::string>{one};
+    };
+    batch::OpenRequest request;
+    const std::string kind = given.value("kind", "");
+    if (kind == "csv") request.Kind = batch::FileKind::Csv;
+    if (kind == "vcard") request.Kind = batch::FileKind::Vcard;
+    request.NameOptions = false;
+    request.Columns = list("column");
+    request.Delimiter = batch::ReadDelimiterName(given.value("delimiter", ""));
+    request.Header = given.value("header", true);
+    request.KeepOriginal = list("keepOriginal");
     PageFileSource source;
     PageFileSink sink;
-    const batch::Format format = FormatOf(given.value("e164", false));
-    batch::LineCounts counts;
-    if (vcard) {
-      batch::VcardOptions options;
-      options.Format = format;
-      counts = batch::RewriteVcard(source, sink, options, diagnostics).Counts;
-    } else {
-      batch::CsvOptions options;
-      // One column, or a list of them.
-      const Json& column = given.at("column");
-      options.Columns = column.is_array() ? column.get<std::vector<std::string>>()
-                                          : std::vector<std::string>{column.get<std::string>()};
-      const std::string delimiter = given.value("delimiter", "");
-      if (!delimiter.empty()) options.Delimiter = delimiter == "tab" ? '\t' : delimiter.front();
-      options.Header = given.value("header", true);
-      if (given.contains("keepOriginal")) {
-        const Json& kept = given.at("keepOriginal");
-        options.KeepOriginal = kept.is_array() ? kept.get<std::vector<std::string>>()
-                                               : std::vector<std::string>{kept.get<std::string>()};
-      }
-      options.Format = format;
-      options.Threads = 1;
-      const batch::CsvResult result = batch::RewriteCsv(source, sink, options, diagnostics);
-      counts = result.Counts;
-      answer["delimiter"] = std::string(1, result.Delimiter);
-    }
+    batch::OpenedFile opened(source, request);
+    batch::RewriteSettings settings;
+    settings.Format = FormatOf(given.value("e164", false));
+    settings.Threads = 1;
+    const batch::FileAnswer result = opened.Rewrite(sink, settings, diagnostics);
     sink.Flush();
-    answer["counts"] = Counts(counts);
+    answer["kind"] = std::string(batch::FileKindName(result.Kind));
+    answer["utf16"] = result.Utf16.has_value();
+    answer["encoding"] = result.Encoding == batch::TextEncoding::Utf8 ? "utf-8" : "windows-1250";
+    if (result.Kind == batch::FileKind::Csv) {
+      answer["delimiter"] = std::string(1, result.Delimiter);
+      answer["columns"] = result.Columns;
+      answer["columnNumbers"] = result.ColumnNumbers;
+      answer["columnsFound"] = result.ColumnsFound;
+      answer["names"] = result.Names;
+    }
+    answer["counts"] = Counts(result.Counts);
+    answer["diagnostics"] = diagnostics.Take();
+  } catch (const batch::FileRefused& refused) {
+    answer = {{"refused", refused.what()}};
+  } catch (const batch::SetupError& error) {
+    std::string message = error.what();
+    if (!error.Detail().empty()) message += "; " + error.Detail();
+    answer = {{"error", message}};
+  } catch (const std::exception& error) {
+    answer = {{"error", error.what()}};
+  }
+  return fileAnswer.Give(Dump(answer));
+}
+
+// A workbook (ods 0: .xlsx, 1: .ods) read whole through Module.readFilePiece
+// and written through Module.writeFilePiece, with prevod's options: column
+// (one or a list), sheet (absent for every sheet that has the columns),
+// e164, restoreZero. A diagnostic's line is "SHEET!B7".
+EMSCRIPTEN_KEEPALIVE const char* web_workbook(int ods, const char* optionsJson) {
+  Json answer;
+  WorkbookDiagnostics diagnostics;
+  try {
+    const Json given = Json::parse(optionsJson);
+    const auto list = [&](const char* key) {
+      if (!given.contains(key)) return std::vector<std::string>{};
+      const Json& value = given.at(key);
+      return value.is_array() ? value.get<std::vector<std::string>>()
+                              : std::vector<std::string>{value.get<std::string>()};
+    };
+    batch::workbook::WorkbookOptions options;
+    options.Columns = list("column");
+    options.Sheets = list("sheet");
+    options.Values.E164 = given.value("e164", false);
+    options.Values.Read.RestoreZero = given.value("restoreZero", false);
+    PageFileSource source;
+    std::string package;
+    char buffer[1 << 16];
+    while (const std::size_t got = source.Read(buffer, sizeof buffer)) package.append(buffer, got);
+    PageFileSink sink;
+    const batch::workbook::WorkbookResult result = batch::workbook::RewriteWorkbook(
+        package, ods ? batch::workbook::WorkbookKind::Ods : batch::workbook::WorkbookKind::Xlsx,
+        options, web::PakoCompression(), sink, diagnostics);
+    sink.Flush();
+    answer["counts"] = Counts(result.Counts);
     answer["diagnostics"] = diagnostics.Take();
   } catch (const std::exception& error) {
     answer = {{"error", error.what()}};

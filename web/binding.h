@@ -12,5 +12,6 @@ const char* web_number(const char* text, std::size_t size);
 const char* web_list(const char* text, std::size_t size, int e164, std::size_t tableLines);
 const char* web_list_text();
 std::size_t web_list_text_size();
-const char* web_file(int vcard, const char* optionsJson);
+const char* web_file(const char* optionsJson);
+const char* web_workbook(int ods, const char* optionsJson);
 }

@@ -98,11 +98,11 @@ if (typeof document === 'undefined') {
   // file's pieces are written as they come to a file of the origin's private
   // file system, so memory holds none of them; where there is none, each
   // piece goes into a Blob at once, which the browser may keep on disk.
-  importScripts('precislovanie-core.js');
+  importScripts('precislovanie-core.js', 'pako.min.js');
   const ready = PrecislovanieCore();
   self.onmessage = async (event) => {
     const core = await ready;
-    const {file, vcard, options} = event.data;
+    const {file, options} = event.data;
     const reader = new FileReaderSync();
     let offset = 0;
     let lastReport = 0;
@@ -123,14 +123,17 @@ if (typeof document === 'undefined') {
     try {
       result = withText(core, JSON.stringify(options), (pointer, size) => {
         core.HEAPU8[pointer + size] = 0;
-        return answer(core, core._web_file(vcard ? 1 : 0, pointer));
+        return answer(core, options.workbook
+          ? core._web_workbook(options.workbook === 'ods' ? 1 : 0, pointer)
+          : core._web_file(pointer));
       });
     } finally {
       core.writeFilePiece = null;
     }
     let blob = null;
     try {
-      blob = await output.finish(result.error ? null : file.type || 'application/octet-stream');
+      blob = await output.finish(result.error || result.refused ? null
+                                 : file.type || 'application/octet-stream');
     } catch {
       result = {error: kNoRoom};
     }
@@ -407,17 +410,21 @@ function startFile(form) {
   const summary = document.getElementById('file-summary');
   const download = document.getElementById('file-download');
   const problems = document.getElementById('file-problems');
+
+  const columns = document.getElementById('file-columns');
   let worker = null;
   let file = null;
+  // The columns ticked among the header's, by number; none before a file is read.
+  let ticked = null;
 
-  const isVcard = (chosen) => kind.value === 'vcard' ||
-      (kind.value === 'auto' && /\.(vcf|vcard)$/i.test(chosen.name));
   const fileName = document.getElementById('file-name');
   const noFile = fileName.textContent;
   const choose = (chosen) => {
     file = chosen;
+    ticked = null;
     fileName.textContent = file ? file.name : noFile;
     convert.disabled = !file;
+    if (file) run();
   };
   chooser.addEventListener('change', () => choose(chooser.files[0] || null));
   drop.addEventListener('dragover', (event) => {
@@ -428,21 +435,44 @@ function startFile(form) {
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    if (event.dataTransfer.files.length > 0) {
-      choose(event.dataTransfer.files[0]);
-      run();
-    }
+    if (event.dataTransfer.files.length > 0) choose(event.dataTransfer.files[0]);
   });
+  // The header's columns as choices, the number columns ticked; a change
+  // converts again with the ticked ones.
+  const showColumns = (result) => {
+    columns.querySelectorAll('label').forEach((label) => label.remove());
+    columns.hidden = !result.names || result.names.length === 0;
+    if (columns.hidden) return;
+    result.names.forEach((name, index) => {
+      const box = element('input');
+      box.type = 'checkbox';
+      box.value = String(index + 1);
+      box.checked = result.columnNumbers.includes(index + 1);
+      box.addEventListener('change', () => {
+        ticked = [...columns.querySelectorAll('input:checked')].map((b) => b.value);
+        if (ticked.length > 0) run();
+      });
+      const label = element('label');
+      label.append(box, ` ${name}`);
+      columns.append(label);
+    });
+  };
   const run = () => {
     if (!file) return;
-    const vcard = isVcard(file);
     const options = {e164: e164.checked};
-    if (!vcard) {
-      options.column = column.value;
-      options.delimiter = delimiter.value;
-      options.header = !noHeader.checked;
-      if (keep.value !== '') options.keepOriginal = keep.value;
+    // A vCard by its name or as chosen; else the file's first bytes decide.
+    if (kind.value !== 'auto') options.kind = kind.value;
+    else if (/\.(vcf|vcard)$/i.test(file.name)) options.kind = 'vcard';
+    options.column = column.value !== '' ? column.value : (ticked || []);
+    // A workbook by its name, its columns a list.
+    const workbook = /\.(xlsx|xlsm)$/i.test(file.name) ? 'xlsx' : /\.ods$/i.test(file.name) ? 'ods' : '';
+    if (workbook) {
+      options.workbook = workbook;
+      options.column = column.value.split(',').map((name) => name.trim()).filter((name) => name);
     }
+    options.delimiter = delimiter.value;
+    options.header = !noHeader.checked;
+    if (keep.value !== '') options.keepOriginal = keep.value;
     if (download.href) URL.revokeObjectURL(download.href);
     download.hidden = true;
     download.removeAttribute('href');
@@ -479,11 +509,13 @@ function startFile(form) {
       progress.hidden = true;
       convert.disabled = false;
       const result = message.result;
-      if (result.error) {
-        summary.textContent = `${name}: ${result.error}`;
+      if (result.error || result.refused) {
+        columns.hidden = true;
+        summary.textContent = result.refused ? `${name}${result.refused}` : `${name}: ${result.error}`;
         summary.dataset.error = 'true';
         return;
       }
+      showColumns(result);
       summary.textContent = `${name}: ` + countsText(form, result.counts,
           result.counts.byOutcome.reduce((sum, count) => sum + count, result.counts.blank),
           'čísel', 'prázdnych');
@@ -493,7 +525,7 @@ function startFile(form) {
       download.textContent = `Stiahnuť ${name}`;
       download.hidden = false;
     };
-    worker.postMessage({file, vcard, options});
+    worker.postMessage({file, options});
   };
   convert.addEventListener('click', run);
 }

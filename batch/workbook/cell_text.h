@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "renumbering/message_mark.h"
 #include "renumbering/value_reader.h"
 
 namespace batch::workbook {
@@ -37,7 +38,7 @@ struct CellAnswer {
 };
 
 inline constexpr std::string_view kSplitAcrossRuns =
-    "a number split across runs of formatting: left as it is";
+    N_("a number split across runs of formatting: left as it is");
 
 // The numbers of the value the segments make, rewritten where each lies
 // within one editable segment; one that does not is reported, not guessed.

@@ -43,7 +43,8 @@ struct HeaderCell {
 };
 
 // The number columns of a sheet whose header row is header, in the order of
-// Columns; nullopt where some column is not there, missing naming it.
+// Columns (sorted); nullopt where some column is not there, missing naming
+// it. Without Columns, those FindNumberColumns finds in the sample rows.
 std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& options,
                                                       const std::vector<HeaderCell>& header,
                                                       std::string& missing);
@@ -60,15 +61,19 @@ struct SheetPlan {
   std::vector<std::size_t> Columns;  // sorted
   std::uint64_t HeaderRow = 0;       // rows up to it are no number cells
 };
+// Without Columns, a sheet's number columns are found from its header and
+// the rows after it (samples), as a CSV file's are.
+using SheetRows = std::vector<std::vector<HeaderCell>>;
 std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
                                   const std::vector<std::string>& names,
                                   const std::vector<std::optional<std::uint64_t>>& headerRows,
-                                  const std::vector<std::vector<HeaderCell>>& headers);
+                                  const std::vector<std::vector<HeaderCell>>& headers,
+                                  const std::vector<SheetRows>& samples);
 
 // Counts a cell's numbers (times over, for repeated cells) and reports those
 // that did not convert.
-void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
-           std::uint64_t times, LineCounts& counts, CellReporter& reporter);
+void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column,
+           std::uint64_t row, std::uint64_t times, LineCounts& counts, CellReporter& reporter);
 
 // Each format's rewriter (xlsx.cpp, ods.cpp).
 WorkbookResult RewriteXlsx(const ZipArchive& archive, const WorkbookOptions& options,

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
 
 namespace batch::workbook {
@@ -210,12 +211,14 @@ std::optional<std::uint32_t> StringIndex(std::string_view text) {
 // A cell's column (from 0) from its r attribute ("B7"), or the one after
 // the previous cell.
 std::size_t ColumnOf(std::string_view tag, std::size_t next) {
-  const std::string reference = AttributeText(tag, "r");
+  XmlAttribute attribute;
+  if (!FindAttribute(tag, "r", attribute)) return next;
+  const std::string_view reference = attribute.RawValue;
   std::size_t letters = 0;
   while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
     ++letters;
   }
-  return ColumnOfLetters(std::string_view(reference).substr(0, letters)).value_or(next);
+  return ColumnOfLetters(reference.substr(0, letters)).value_or(next);
 }
 
 struct SheetInfo {
@@ -226,10 +229,15 @@ struct SheetInfo {
   std::optional<std::uint64_t> HeaderRow;
   std::vector<HeaderCell> Header;
   std::vector<std::optional<std::uint32_t>> HeaderStrings;  // by Header's cells
+  SheetRows Sample;  // the rows after the header, where columns are to be found
+  std::vector<std::vector<std::optional<std::uint32_t>>> SampleStrings;
   SheetPlan Plan;
   bool Changes = false;
   std::vector<bool> NumberStrings;  // the shared strings its number cells use
 };
+
+// Shared strings past this index are taken as missing.
+constexpr std::uint32_t kMaxStrings = std::uint32_t{1} << 26;
 
 // What became of each shared string, a few bytes each.
 enum StringFlag : std::uint8_t {
@@ -492,10 +500,15 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       }
       if (token.Kind == XmlKind::EndTag && names.Is(token.Name, "row")) {
         if (pass == Pass::Header && rowHasContent) {
-          sheet.HeaderRow = row;
-          sheet.Header = std::move(rowCells);
-          sheet.HeaderStrings = std::move(rowStrings);
-          return;
+          if (!sheet.HeaderRow) {
+            sheet.HeaderRow = row;
+            sheet.Header = std::move(rowCells);
+            sheet.HeaderStrings = std::move(rowStrings);
+          } else {
+            sheet.Sample.push_back(std::move(rowCells));
+            sheet.SampleStrings.push_back(std::move(rowStrings));
+          }
+          if (!options_.Columns.empty() || sheet.Sample.size() >= kColumnSampleRecords) return;
         }
         continue;
       }
@@ -505,7 +518,11 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       const bool number =
           sheet.Plan.Read && row > sheet.Plan.HeaderRow &&
           std::binary_search(sheet.Plan.Columns.begin(), sheet.Plan.Columns.end(), column);
-      const bool wanted = pass == Pass::Header || pass == Pass::Usage || number;
+      // Usage asks only which shared strings are used, and how.
+      XmlAttribute type;
+      const bool shared =
+          pass == Pass::Usage && FindAttribute(token.Raw, "t", type) && type.RawValue == "s";
+      const bool wanted = pass == Pass::Header || shared || number;
       const std::size_t depth = xml.Depth();
       if (!wanted) {
         while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
@@ -541,8 +558,14 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       if (pass == Pass::Usage) {
         if (cell.Type == "s" && cell.HasValue) {
           const std::optional<std::uint32_t> index = StringIndex(cell.Value);
-          if (index && *index < stringCount_) {
+          // The strings are counted after this pass: an index past them is
+          // found missing then.
+          if (index && *index < kMaxStrings) {
+            if (*index >= flags_.size()) flags_.resize(*index + 1, 0);
             flags_[*index] |= number ? kUsedByNumber : kUsedElsewhere;
+            if (number && *index >= sheet.NumberStrings.size()) {
+              sheet.NumberStrings.resize(*index + 1, false);
+            }
             if (number) sheet.NumberStrings[*index] = true;
           }
         } else if (number) {
@@ -553,7 +576,7 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
         continue;
       }
       const CellAnswer answer = NumberCell(sheet, bytes, cell, edited);
-      Tally(answer, sheet.Name, CellName(column, row), 1, result_.Counts, reporter_);
+      Tally(answer, sheet.Name, column, row, 1, result_.Counts, reporter_);
       if (pass == Pass::Write && !edited.empty()) {
         xml.Replace(token.End, edited);
       } else {
@@ -605,9 +628,10 @@ void XlsxRewriter::StringsPass(Pass pass, Sink* out) {
       }
       bool wanted = false;
       if (pass == Pass::Header) {
+        if (headerTexts_.empty() || current > headerTexts_.rbegin()->first) return;
         wanted = headerTexts_.count(current) > 0;
       } else if (pass == Pass::Report) {
-        wanted = flags_[current] & kUsedByNumber;
+        wanted = current < flags_.size() && (flags_[current] & kUsedByNumber);
       } else {
         wanted = (flags_[current] & kUsedByNumber) && (flags_[current] & kChanges);
       }
@@ -647,7 +671,7 @@ void XlsxRewriter::StringsPass(Pass pass, Sink* out) {
         xml.Replace(end, edited);
       }
     }
-    if (pass == Pass::Header) stringCount_ = index;
+    if (pass == Pass::Report) stringCount_ = index;
   } catch (const XmlError& error) {
     InPart(stringsPart_, error);
   }
@@ -660,32 +684,44 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
     for (const std::optional<std::uint32_t>& index : sheet.HeaderStrings) {
       if (index) headerTexts_[*index];
     }
+    for (const auto& row : sheet.SampleStrings) {
+      for (const std::optional<std::uint32_t>& index : row) {
+        if (index) headerTexts_[*index];
+      }
+    }
   }
   if (strings_) StringsPass(Pass::Header, nullptr);
   std::vector<std::string> names;
   std::vector<std::optional<std::uint64_t>> headerRows;
   std::vector<std::vector<HeaderCell>> headers;
+  std::vector<SheetRows> samples;
   for (SheetInfo& sheet : sheets_) {
     for (std::size_t i = 0; i < sheet.Header.size(); ++i) {
       const std::optional<std::uint32_t> index = sheet.HeaderStrings[i];
       if (index) sheet.Header[i].Text = headerTexts_[*index];
     }
+    for (std::size_t r = 0; r < sheet.Sample.size(); ++r) {
+      for (std::size_t i = 0; i < sheet.Sample[r].size(); ++i) {
+        const std::optional<std::uint32_t> index = sheet.SampleStrings[r][i];
+        if (index) sheet.Sample[r][i].Text = headerTexts_[*index];
+      }
+    }
+    samples.push_back(std::move(sheet.Sample));
     names.push_back(sheet.Name);
     headerRows.push_back(sheet.HeaderRow);
     headers.push_back(sheet.Header);
   }
-  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers);
-  flags_.assign(stringCount_, 0);
-  answerAt_.assign(stringCount_, 0);
+  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers, samples);
+  headerTexts_.clear();
+
   for (std::size_t i = 0; i < sheets_.size(); ++i) {
     sheets_[i].Plan = plans[i];
-    if (plans[i].Read) {
-      sheets_[i].NumberStrings.assign(stringCount_, false);
-      result_.Sheets.push_back(sheets_[i].Name);
-    }
+    if (plans[i].Read) result_.Sheets.push_back(sheets_[i].Name);
   }
   for (SheetInfo& sheet : sheets_) SheetPass(sheet, Pass::Usage, nullptr);
+  answerAt_.assign(flags_.size(), 0);
   if (strings_) StringsPass(Pass::Report, nullptr);
+  flags_.resize(stringCount_, 0);
   bool stringsChange = !split_.empty();
   for (std::uint32_t i = 0; i < stringCount_; ++i) {
     stringsChange = stringsChange || ((flags_[i] & kChanges) && (flags_[i] & kUsedByNumber));
@@ -693,7 +729,8 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
   bool changed = stringsChange;
   for (SheetInfo& sheet : sheets_) {
     for (const std::uint32_t index : split_) {
-      sheet.Changes = sheet.Changes || (sheet.Plan.Read && sheet.NumberStrings[index]);
+      sheet.Changes =
+          sheet.Changes || (index < sheet.NumberStrings.size() && sheet.NumberStrings[index]);
     }
     std::vector<bool>().swap(sheet.NumberStrings);
     changed = changed || sheet.Changes;

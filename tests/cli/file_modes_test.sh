@@ -224,6 +224,25 @@ check "no BEGIN:VCARD: no output file" test ! -e "$work/not-out.vcf"
 "$prevod" --vcard "$fixtures/addressbook_old.vcf" -o - >"$work/out" 2>/dev/null
 check "-o -: standard output" same "$work/out" "$fixtures/addressbook_new.vcf"
 
+# A file that is no text, given in place: one line, exit 2, nothing written.
+dir=$work/binary && mkdir "$dir"
+cp "$fixtures/image.csv" "$dir/image.csv"
+"$prevod" --csv "$dir/image.csv" --in-place 2>"$work/err"
+check "an image as CSV: exit 2" test $? -eq 2
+check "an image as CSV: one line" test "$(cat "$work/err")" = "prevod: $dir/image.csv: not a text file"
+check "an image as CSV: untouched, nothing left" test "$(ls -A "$dir")" = image.csv
+check "an image as CSV: same bytes" same "$dir/image.csv" "$fixtures/image.csv"
+"$prevod" --text "$dir/image.csv" >"$work/out" 2>"$work/err"
+check "an image as text: exit 2, nothing written" test $? -eq 2 -a ! -s "$work/out"
+
+# Outlook's Windows-1250 export: its phone columns found by their names.
+"$prevod" --csv "$fixtures/outlook_1250.csv" >"$work/out" 2>"$work/err"
+check "found columns: exit 0" test $? -eq 0
+check "found columns: named" \
+  grep -qx 'prevod: .*outlook_1250.csv: number columns found: "Business Phone", "Mobile Phone"' "$work/err"
+check "found columns: converted" \
+  test "$(iconv -f cp1250 -t utf-8 "$work/out" | sed -n 4p | cut -d, -f4)" = "037 4300001"
+
 # A progress line on a terminal for a run longer than a second (script(1)
 # gives prevod one), never in a pipe or a file.
 # A script file, not an exported function: script(1) runs its command with

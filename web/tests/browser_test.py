@@ -564,16 +564,17 @@ class NumberAndListTest(PageTest):
 
 class FileTest(PageTest):
     def convert_file(self, path, **options):
+        # The options first: choosing the file converts it at once.
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
-        self.driver.find_element(By.ID, "file-input").send_keys(path)
         if "column" in options:
             self.type_into("file-column", options["column"])
         if "keep" in options:
             self.type_into("file-keep", options["keep"])
         if options.get("e164"):
             self.field("file-e164").click()
-        self.field("file-convert").click()
+        self.driver.execute_script("document.getElementById('file-summary').textContent = '';")
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
         WebDriverWait(self.driver, 60).until(
             lambda d: d.find_element(By.ID, "file-summary").text != "")
 
@@ -600,7 +601,9 @@ class FileTest(PageTest):
         problems = [item.text for item in
                     self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
         prefix = f"prevod: {path}:"
-        expected_problems = [line[len(prefix):] for line in err.decode().splitlines()[:-1]]
+        diagnostics = [line for line in err.decode().splitlines()[:-1]
+                       if not line.startswith(f"prevod: {path}: number columns found: ")]
+        expected_problems = [line[len(prefix):] for line in diagnostics]
         # The page lists the first 1000 and counts the rest.
         if len(expected_problems) > 1000:
             expected_problems = expected_problems[:1000] + [f"… {len(expected_problems) - 1000}"]
@@ -613,9 +616,75 @@ class FileTest(PageTest):
         self.round_trip(path, ["--csv", path, "--column", "2", "--keep-original", "Pôvodné",
                                "--e164"], column="2", keep="Pôvodné", e164=True)
 
+    def test_workbooks_as_prevod_writes_them(self):
+        # The page deflates with pako, prevod with zlib: the same bytes where
+        # their deflate agrees, else the same parts uncompressed.
+        import io
+        import zipfile
+        folder = os.path.join(os.path.dirname(ARGS.files), "workbooks")
+        for name, kind, column in [("contacts.xlsx", "--xlsx", "Telefón,3"),
+                                   ("layout.ods", "--ods", "Telefón, Fax")]:
+            with self.subTest(name):
+                self.load()
+                path = os.path.join(folder, name)
+                self.convert_file(path, column=column)
+                expected, err = prevod(kind, path, *sum((["--column", c.strip()]
+                                                         for c in column.split(",")), []), "-o", "-")
+                got = self.downloaded(name)
+                if got != expected:
+                    with zipfile.ZipFile(io.BytesIO(got)) as page, \
+                            zipfile.ZipFile(io.BytesIO(expected)) as native:
+                        self.assertEqual(page.namelist(), native.namelist())
+                        for entry in native.namelist():
+                            self.assertEqual(page.read(entry), native.read(entry), entry)
+                summary = err.decode().splitlines()[-1]
+                self.assertEqual(self.text("file-summary").split(": ", 1)[1],
+                                 summary.split(": ", 2)[2].replace(" numbers:", " čísel:")
+                                 .replace(" empty", " prázdnych"))
+                problems = [item.text for item in
+                            self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
+                prefix = f"prevod: {path}:"
+                self.assertEqual(problems, [line[len(prefix):] for line in err.decode().splitlines()[:-1]])
+
     def test_vcard_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "addressbook_old.vcf")
         self.round_trip(path, ["--vcard", path])
+
+    def test_files_open_as_prevod_opens_them(self):
+        # Found columns, UTF-16, Windows-1250 past an ASCII header: the same
+        # bytes as prevod's; a file that is no vCard or no text is refused
+        # by both, with nothing to download.
+        for name in ("unicode_text.txt", "outlook_1250.csv", "spreadsheet_1250.csv"):
+            with self.subTest(name=name):
+                self.load()
+                path = os.path.join(ARGS.files, name)
+                self.round_trip(path, ["--csv", path])
+                _, err = prevod("--csv", path)
+                found = err.decode().splitlines()[0].split(": number columns found: ")[1]
+                ticked = [box.find_element(By.XPATH, "..").text.strip() for box in
+                          self.driver.find_elements(By.CSS_SELECTOR, "#file-columns input:checked")]
+                self.assertEqual(", ".join(f'"{n}"' for n in ticked), found)
+        for name, arguments in (("no_card.vcf", ["--vcard"]), ("image.csv", ["--csv"])):
+            with self.subTest(name=name):
+                self.load()
+                path = os.path.join(ARGS.files, name)
+                self.convert_file(path)
+                out, err = prevod(*arguments, path)
+                self.assertEqual(out, b"")
+                self.assertEqual(f"prevod: {path}" + self.text("file-summary")[len(name):],
+                                 err.decode().rstrip("\n"))
+                self.assertFalse(self.field("file-download").is_displayed())
+
+    def test_ticked_columns_convert_again(self):
+        path = os.path.join(ARGS.files, "outlook_1250.csv")
+        self.convert_file(path)
+        boxes = self.driver.find_elements(By.CSS_SELECTOR, "#file-columns input")
+        self.assertEqual([b.is_selected() for b in boxes], [False, False, False, True, True, False])
+        self.driver.execute_script("document.getElementById('file-summary').textContent = '';")
+        boxes[4].click()  # Mobile Phone off: Business Phone alone
+        WebDriverWait(self.driver, 60).until(lambda d: self.text("file-summary") != "")
+        self.assertEqual(self.downloaded("outlook_1250.csv"),
+                         prevod("--csv", path, "--column", "Business Phone")[0])
 
     def test_large_csv_in_pieces(self):
         # Several of the worker's pieces, quoted cells and line ends inside
@@ -652,7 +721,6 @@ class FileTest(PageTest):
             out.write("Meno,Číslo,Poznámka\n")
             for _ in range(1500):
                 out.write(lines)
-        self.driver.find_element(By.ID, "file-input").send_keys(path)
         self.type_into("file-column", "Číslo")
         self.driver.execute_script("""
             window.samples = [];
@@ -662,7 +730,7 @@ class FileTest(PageTest):
               const seen = place.top >= 0 && place.bottom <= innerHeight;
               samples.push([performance.now(), bar.hidden ? -1 : bar.value, seen]);
             }, 10);""")
-        self.field("file-convert").click()
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
         self.type_into("number-input", "0814 20001")
         answered_during = self.text("file-summary") == ""
         self.assertEqual(self.text("number-national"), "037 6320001")

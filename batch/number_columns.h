@@ -1,0 +1,36 @@
+// Which columns of a CSV file hold numbers, where none are named: those whose
+// header names a telephone in the words of Slovak, Czech and English exports,
+// else those most of whose cells hold numbers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace batch {
+
+// Records after the header looked at, at most.
+inline constexpr std::size_t kColumnSampleRecords = 1000;
+// Bytes after the header looked at, at most.
+inline constexpr std::size_t kColumnSampleBytes = 256 << 10;
+// A column holds numbers where at least this share of its non-empty cells do.
+inline constexpr std::size_t kNumberCellPercent = 60;
+
+// Whether a header name (UTF-8) says its column holds telephone numbers
+// ("Telefón", "Tel.", "Mobile Phone", "Phone 1 - Value"); a column of their
+// types or labels ("Phone 1 - Type") does not.
+bool NamesTelephone(std::string_view name);
+
+// Whether a cell (UTF-8) is one number of the old plan or of today's, mobile
+// or ambiguous ones included. Eight digits that read as an old number
+// without its 0 (a company ID) are none.
+bool HoldsNumber(std::string_view cell);
+
+// The number columns, in order: those the header names (names empty: there
+// is no header), else those that hold numbers in at least kNumberCellPercent
+// of the records' non-empty cells. Empty where there are none.
+std::vector<std::size_t> FindNumberColumns(const std::vector<std::string>& names,
+                                           const std::vector<std::vector<std::string>>& records);
+
+}  // namespace batch

@@ -1,0 +1,94 @@
+#include "cli/translation.h"
+
+#include <langinfo.h>
+#include <libintl.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "batch/types.h"
+
+namespace prevod {
+
+namespace {
+
+constexpr const char* kDomain = "prevod";
+
+// The user's LC_NUMERIC, apart from the program's own (C).
+locale_t userNumeric = nullptr;
+
+// The catalogues stand in share/locale beside the program's bin/ (in the
+// build folder: share/locale beside cli/), so an installed and a built prevod
+// each find their own.
+std::string LocaleFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return (program.parent_path().parent_path() / "share" / "locale").string();
+  return PRECISLOVANIE_LOCALE_DIR;
+}
+
+}  // namespace
+
+void StartTranslation() {
+  // LC_CTYPE too: the system's own messages (strerror) come in the user's
+  // characters, not as '?'.
+  setlocale(LC_MESSAGES, "");
+  setlocale(LC_CTYPE, "");
+  bindtextdomain(kDomain, LocaleFolder().c_str());
+  bind_textdomain_codeset(kDomain, "UTF-8");
+  userNumeric = newlocale(LC_NUMERIC_MASK, "", nullptr);
+}
+
+std::string_view Translate(const char* text) {
+  if (*text == '\0') return {};  // "" would give the catalogue's header
+  return dgettext(kDomain, text);
+}
+
+std::string TranslateView(std::string_view text) {
+  const std::string source(text);
+  return std::string(Translate(source.c_str()));
+}
+
+std::string TranslateCount(const char* singular, const char* plural, std::uint64_t count) {
+  return WithValue(dngettext(kDomain, singular, plural, static_cast<unsigned long>(count)),
+                   std::to_string(count));
+}
+
+std::string WithValue(std::string_view form, std::string_view value) {
+  return batch::Filled(form, {std::string(value)});
+}
+
+std::string DecimalText(double value) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.1f", value);
+  std::string result(text.data());
+  if (userNumeric) {
+    const std::string_view point = nl_langinfo_l(RADIXCHAR, userNumeric);
+    if (const std::size_t dot = result.find('.'); dot != std::string::npos && !point.empty()) {
+      result.replace(dot, 1, point);
+    }
+  }
+  return result;
+}
+
+std::ostream& operator<<(std::ostream& out, Message message) {
+  return out << std::string_view(message);
+}
+
+std::string operator+(const std::string& left, Message right) {
+  std::string text = left;
+  text += std::string_view(right);
+  return text;
+}
+
+std::string operator+(Message left, const std::string& right) {
+  std::string text(std::string_view{left});
+  text += right;
+  return text;
+}
+
+}  // namespace prevod
