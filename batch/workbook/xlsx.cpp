@@ -20,12 +20,8 @@ constexpr std::string_view kMainNamespace =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kStrictNamespace = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 constexpr std::string_view kStrictRelationships = "http://purl.oclc.org/ooxml/officeDocument";
-constexpr std::string_view kStrictMessage =
-    "a strict Open XML workbook, which is not read: save it as an Excel Workbook (.xlsx)";
-
-constexpr std::string_view kFormulaReason =
-    "a formula's result holds an old number: the formula is left as it is";
-constexpr std::string_view kMissingString = "no such shared string";
+constexpr const char* kStrictMessage =
+    N_("a strict Open XML workbook, which is not read: save it as an Excel Workbook (.xlsx)");
 
 [[noreturn]] void InPart(const std::string& part, const std::exception& error) {
   throw WorkbookError(part + ": " + error.what());
@@ -48,7 +44,7 @@ Names NamesOfRoot(std::string_view rootTag) {
     const std::string value = Decoded(attribute.RawValue);
     const bool declaration = attribute.Name == "xmlns" || attribute.Name.substr(0, 6) == "xmlns:";
     if (!declaration) continue;
-    if (value == kStrictNamespace) throw WorkbookError(std::string(kStrictMessage));
+    if (value == kStrictNamespace) throw WorkbookError(MessageForm{kStrictMessage});
     if (value == kMainNamespace) {
       names = Names{attribute.Name == "xmlns" ? std::string()
                                               : std::string(attribute.Name.substr(6)) + ":"};
@@ -289,13 +285,13 @@ void XlsxRewriter::FindParts() {
   for (const Relationship& relationship :
        ReadRelationships(archive_, "_rels/.rels", compression_)) {
     if (relationship.Type.rfind(kStrictRelationships, 0) == 0) {
-      throw WorkbookError(std::string(kStrictMessage));
+      throw WorkbookError(MessageForm{kStrictMessage});
     }
     if (EndsWith(relationship.Type, "/officeDocument")) workbook = Resolve("", relationship.Target);
   }
   const ZipEntry* workbookEntry = archive_.Find(workbook);
   if (workbook.empty() || !workbookEntry) {
-    throw WorkbookError("no workbook part: not an Excel workbook (.xlsx)");
+    throw WorkbookError(MessageForm{N_("no workbook part: not an Excel workbook (.xlsx)")});
   }
   const std::string folder = Folder(workbook);
   const std::vector<Relationship> relationships = ReadRelationships(
@@ -332,7 +328,9 @@ void XlsxRewriter::FindParts() {
       }
       if (sheet.Part.empty()) continue;  // a chart sheet, or a macro sheet
       sheet.Entry = archive_.Find(sheet.Part);
-      if (!sheet.Entry) throw WorkbookError("the sheet \"" + sheet.Name + "\" has no part");
+      if (!sheet.Entry) {
+        throw WorkbookError(MessageForm{N_("the sheet \"{}\" has no part"), {sheet.Name}});
+      }
       sheets_.push_back(std::move(sheet));
     }
   } catch (const XmlError& error) {
