@@ -240,7 +240,10 @@ class CsvMachine {
              TextEncoding encoding, std::vector<ColumnChoice> columns, std::uint64_t firstLine)
       : sink_(&sink),
         reports_(&reports),
-        values_{.E164 = options.Format == Format::E164, .Read = options.Read, .Mobile = false},
+        values_{.E164 = options.Format == Format::E164,
+                .Read = options.Read,
+                .Mobile = false,
+                .Encoding = encoding},
         delimiter_(delimiter),
         encoding_(encoding),
         columns_(std::move(columns)),
@@ -299,6 +302,8 @@ class CsvMachine {
     if (field < 64) return ((firstTargets_ >> field) & 1) != 0;
     return fields_ != nullptr || (field <= lastTarget_ && slotOf_[field] != kNoSlot);
   }
+  // A number column's place in columns_; a RecordReader's cells have none.
+  std::uint32_t SlotOf(std::size_t field) const { return fields_ != nullptr ? 0 : slotOf_[field]; }
   // The number column of the cell being read.
   const ColumnChoice& Column() const { return columns_[slot_]; }
 
@@ -445,7 +450,7 @@ void CsvMachine::Feed(std::string_view data) {
 }
 
 void CsvMachine::StartCell(const char* at) {
-  slot_ = fields_ != nullptr ? 0 : slotOf_[fieldIndex_];
+  slot_ = SlotOf(fieldIndex_);
   cellStart_ = at;
   cellInChunk_ = true;
   inCell_ = true;
@@ -616,7 +621,7 @@ void CsvMachine::Finish() {
   replacement_.clear();
   if (state_ == State::FieldStart && IsTarget(fieldIndex_)) {
     // "a,b," at the very end: the number cell is there, empty.
-    slot_ = slotOf_[fieldIndex_];
+    slot_ = SlotOf(fieldIndex_);
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);

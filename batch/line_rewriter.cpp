@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/fast_path.h"
 #include "batch/json_texts.h"
@@ -130,8 +132,8 @@ LineVerdict WriteLine(std::string_view text, std::string_view ending, Format for
 // counts each number found and reports those that fail.
 template <typename Report>
 void WriteTextLine(std::string_view text, Format format, const renumbering::ReadOptions& options,
-                   std::string& out, LineCounts& counts, Report&& report) {
-  renumbering::NumberFinder finder(text, renumbering::FindMode::Text, options);
+                   TextEncoding encoding, std::string& out, LineCounts& counts, Report&& report) {
+  renumbering::NumberFinder finder(text, renumbering::FindMode::Text, options, encoding);
   renumbering::FoundNumber found;
   std::size_t copied = 0;
   while (finder.Next(found)) {
@@ -141,7 +143,9 @@ void WriteTextLine(std::string_view text, Format format, const renumbering::Read
     if (conversion.Outcome != Outcome::Converted) continue;
     renumbering::NumberText buffer;
     out.append(text.substr(copied, found.Begin - copied));
-    out.append(renumbering::FormatNumber(conversion, format == Format::E164, buffer));
+    // A tel: link stays a link: "tel:+421376320001", "tel:037-6320001".
+    out.append(renumbering::FormatFound(conversion, format == Format::E164, text, found.Begin,
+                                        text.substr(found.Begin, found.End - found.Begin), buffer));
     copied = found.End;
   }
   out.append(text.substr(copied));
@@ -152,8 +156,12 @@ void WriteTextLine(std::string_view text, Format format, const renumbering::Read
 class LineFormat : public ChunkFormat {
  public:
   LineFormat(Format format, std::size_t maxLineBytes, const renumbering::ReadOptions& read,
-             bool text)
-      : format_(format), maxLineBytes_(maxLineBytes), read_(read), text_(text) {}
+             bool text, TextEncoding encoding)
+      : format_(format),
+        maxLineBytes_(maxLineBytes),
+        read_(read),
+        text_(text),
+        encoding_(encoding) {}
 
   std::size_t LastCut(std::string_view data, std::size_t searchedTo,
                       std::optional<std::uint64_t>& /*newlines*/) const override {
@@ -173,6 +181,7 @@ class LineFormat : public ChunkFormat {
   std::size_t maxLineBytes_;
   renumbering::ReadOptions read_;
   bool text_;
+  TextEncoding encoding_;           // of running text
   bool lastByteWasReturn_ = false;  // of the long line's pieces so far
 };
 
@@ -245,16 +254,20 @@ void LineFormat::Convert(Chunk& chunk) const {
     if (text_) {
       if (text.size() > maxLineBytes_) {
         ++counts[Outcome::Unreadable];
-        chunk.Diagnostics.Diagnose(
-            QuotingDiagnostic(line, Outcome::Unreadable, kReasonLineTooLong, text));
+        Diagnostic diagnostic =
+            QuotingDiagnostic(line, Outcome::Unreadable, kReasonLineTooLong, text);
+        diagnostic.Encoding = encoding_;
+        chunk.Diagnostics.Diagnose(diagnostic);
         slow.append(text);
       } else {
-        WriteTextLine(text, format_, read_, slow, counts,
+        WriteTextLine(text, format_, read_, encoding_, slow, counts,
                       [&](const renumbering::FoundNumber& found) {
                         const WholeConversion& conversion = found.Conversion;
-                        chunk.Diagnostics.Diagnose(QuotingDiagnostic(
+                        Diagnostic diagnostic = QuotingDiagnostic(
                             line, conversion.Outcome, renumbering::ReportedReason(conversion),
-                            text.substr(found.Begin, found.End - found.Begin)));
+                            text.substr(found.Begin, found.End - found.Begin));
+                        diagnostic.Encoding = encoding_;
+                        chunk.Diagnostics.Diagnose(diagnostic);
                       });
       }
       slow.append(ending);
@@ -372,8 +385,31 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
   pipeline.MaxRecordBytes = std::max(options.MaxLineBytes, kMaxQuotedBytes) + 1;
   pipeline.CountLines = true;
   pipeline.Formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
-  LineFormat format(options.Format, options.MaxLineBytes, options.Read, options.Text);
-  return RunPipeline(input, {}, output, reporter, format, pipeline);
+  // Running text is judged from its first bytes, as a CSV file is; the
+  // lines of numbers need no encoding.
+  std::string sample;
+  std::exception_ptr failure;
+  bool whole = false;
+  if (options.Text && !options.Encoding) {
+    try {
+      std::vector<char> buffer(kEncodingSampleBytes);
+      while (sample.size() < kEncodingSampleBytes) {
+        const std::size_t got = input.Read(
+            buffer.data(), std::min(buffer.size(), kEncodingSampleBytes - sample.size()));
+        if (got == 0) {
+          whole = true;
+          break;
+        }
+        sample.append(buffer.data(), got);
+      }
+    } catch (...) {
+      failure = std::current_exception();  // thrown when the engine reads on
+    }
+  }
+  FailingAgain rest(failure, input);
+  const TextEncoding encoding = options.Encoding.value_or(JudgeEncoding(sample, whole));
+  LineFormat format(options.Format, options.MaxLineBytes, options.Read, options.Text, encoding);
+  return RunPipeline(rest, sample, output, reporter, format, pipeline);
 }
 
 renumbering::WholeConversion RewriteLine(std::string_view text, Format format, std::string& out,

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "batch/stream.h"
+#include "batch/text_encoding.h"
 #include "batch/types.h"
 #include "renumbering/whole_number.h"
 
@@ -28,6 +30,9 @@ struct LineOptions {
   // Running text: every old number found in a line is replaced, nothing else
   // changes (renumbering::FindMode::Text); counts are of numbers, not lines.
   bool Text = false;
+  // How running text is written; unset: judged from its first bytes, as a
+  // CSV file's is.
+  std::optional<TextEncoding> Encoding = std::nullopt;
   // Worker threads: 0 chooses from the machine, 1 converts on the calling
   // thread and starts none.
   unsigned Threads = 0;

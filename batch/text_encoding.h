@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "renumbering/characters.h"
+
 namespace batch {
 
 // How a file's text is written, as judged from its bytes or as the user says.
-enum class TextEncoding : std::uint8_t { Utf8, Windows1250 };
+using renumbering::TextEncoding;
 
 // A file read this far is judged from this much of it past its header.
 inline constexpr std::size_t kEncodingSampleBytes = 64 << 10;

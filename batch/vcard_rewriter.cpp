@@ -348,8 +348,10 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
     Report(property, Outcome::Unreadable, kReasonQuotedPrintable, value);
     return {};
   }
-  const renumbering::ValueOptions options{
-      .E164 = format_ == Format::E164, .Read = read_, .Mobile = MarkedCell(head)};
+  const renumbering::ValueOptions options{.E164 = format_ == Format::E164,
+                                          .Read = read_,
+                                          .Mobile = MarkedCell(head),
+                                          .Encoding = encoding_};
   std::string rewritten;
   changed = renumbering::RewriteValueNumbers(
       value, options, rewritten, [&](const renumbering::FoundNumber& found, std::string_view text) {

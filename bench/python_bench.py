@@ -14,7 +14,9 @@ empty), as one list, through:
   notations nor the bands of lengthened local numbers: the least a
   conversion does);
 - phonenumbers' parse and format (today's plan only: it converts nothing)
-  over M of the values, per value scaled to N.
+  over M of the values, per value scaled to N;
+- str.upper over the list: a new str for every value, the floor of any
+  conversion that gives new strings.
 
 Best of R rounds, the three alternating, in the same run.
 """
@@ -110,6 +112,10 @@ def phonenumbers_peer():
     return convert
 
 
+def upper(values):
+    return list(map(str.upper, values))
+
+
 def best(function, values, rounds):
     times = []
     for _ in range(rounds):
@@ -145,12 +151,13 @@ def main():
             theirs = dictionary(values)
             plain = sum(a == b for a, b in zip(ours, theirs))
         phonenumbers_convert(few[:1000])
-        rounds = {"list": [], "series": [], "dictionary": [], "phonenumbers": []}
+        rounds = {"list": [], "series": [], "dictionary": [], "phonenumbers": [], "upper": []}
         for _ in range(args.rounds):
             rounds["list"].append(best(precislovanie.prevod, values, 1))
             rounds["series"].append(best(precislovanie.prevod, series, 1))
             if with_dictionary:
                 rounds["dictionary"].append(best(dictionary, values, 1))
+                rounds["upper"].append(best(upper, values, 1))
             rounds["phonenumbers"].append(best(phonenumbers_convert, few, 1) * len(values) / len(few))
         n = len(values)
         package = min(rounds["list"])
@@ -163,6 +170,9 @@ def main():
             peer = min(rounds["dictionary"])
             print("dictionary of the 46 prefixes    %7.3f s  %6.0f ns/value  %5.1fx the package's time"
                   " (same answer for %d values)" % (peer, peer / n * 1e9, peer / package, plain))
+            floor = min(rounds["upper"])
+            print("str.upper, a new str each        %7.3f s  %6.0f ns/value  %5.1fx (the floor of making strings)"
+                  % (floor, floor / n * 1e9, floor / package))
         peer = min(rounds["phonenumbers"])
         print("phonenumbers parse and format    %7.3f s  %6.0f ns/value  %5.1fx (%d values, scaled)"
               % (peer, peer / n * 1e9, peer / package, len(few)))

@@ -36,7 +36,7 @@ inline constexpr Message kOutputEmpty = N_("-o needs a file name (- is standard 
 inline constexpr Message kKeepOriginalCount =
     N_("--keep-original goes once with each --column, in the same order");
 inline constexpr Message kBadEncoding = N_("--encoding: utf-8, windows-1250 or utf-16");
-inline constexpr Message kEncodingWithoutFile = N_("--encoding goes with --csv or --vcard");
+inline constexpr Message kEncodingWithoutFile = N_("--encoding goes with --csv, --vcard or --text");
 inline constexpr Message kColumnsFound = N_(": number columns found: ");
 inline constexpr Message kCsvOnly =
     N_("--column, --delimiter, --no-header and --keep-original go with --csv");

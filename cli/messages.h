@@ -69,6 +69,7 @@ inline constexpr Message kPrefixLocalOptions = N_("PREFIX LOCAL takes no --input
 inline constexpr Message kTextAndJson = N_("--text and --json exclude each other");
 inline constexpr Message kTextAlone =
     N_("--text takes files as operands, no --input, --table, --csv or --vcard");
+inline constexpr Message kTextEncoding = N_("--encoding with --text: utf-8 or windows-1250");
 inline constexpr CountMessage kNumbers{NP_("{} number", "{} numbers")};
 inline constexpr CountMessage kLines{NP_("{} line", "{} lines")};
 inline constexpr Message kBlank = N_("{} blank");

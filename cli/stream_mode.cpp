@@ -101,8 +101,10 @@ std::string StreamUsageError(const Options& options) {
 namespace {
 
 // Each input in turn through the line stream, one summary for all.
+// encoding: what --encoding says of running text.
 int RunLines(const std::vector<std::string>& names, const batch::LineOptions& lineOptions,
-             const Streams& streams) {
+             const Streams& streams,
+             batch::EncodingChoice encoding = batch::EncodingChoice::Judged) {
   StreamReporter reporter(streams, lineOptions.Text);
   JoiningSink out(streams.Out);
   bool failed = false;
@@ -126,6 +128,7 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
         std::optional<batch::OpenedFile> opened;
         batch::OpenRequest request;
         request.Kind = batch::FileKind::Text;
+        request.Encoding = encoding;
         try {
           opened.emplace(input->Source(), request);
         } catch (const batch::FileRefused&) {
@@ -133,7 +136,9 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
           failed = true;
           continue;
         }
-        counts = batch::RewriteLines(opened->Text(), out, lineOptions, reporter);
+        batch::LineOptions textOptions = lineOptions;
+        textOptions.Encoding = opened->Encoding();  // none: judged from the text
+        counts = batch::RewriteLines(opened->Text(), out, textOptions, reporter);
       } else {
         counts = batch::RewriteLines(input->Source(), out, lineOptions, reporter);
       }
@@ -174,6 +179,12 @@ std::string TextUsageError(const Options& options) {
       !options.Files.OdsFiles.empty()) {
     return std::string(messages::kTextAlone);
   }
+  // UTF-16 text would come out as UTF-8.
+  const std::optional<batch::EncodingChoice> encoding =
+      batch::ReadEncodingChoice(options.Files.Encoding);
+  if (!encoding || *encoding == batch::EncodingChoice::Utf16) {
+    return std::string(messages::kTextEncoding);
+  }
   return {};
 }
 
@@ -182,12 +193,14 @@ std::string TextUsageError(const Options& options) {
 int RunText(const Options& options, const Streams& streams) {
   const std::vector<std::string> names =
       options.Operands.empty() ? std::vector<std::string>{"-"} : options.Operands;
-  return RunLines(names,
-                  {.Format = options.Format(),
-                   .Read = options.Read(),
-                   .Text = true,
-                   .MaxLineBytes = batch::kMaxTextLineBytes},
-                  streams);
+  return RunLines(
+      names,
+      {.Format = options.Format(),
+       .Read = options.Read(),
+       .Text = true,
+       .MaxLineBytes = batch::kMaxTextLineBytes},
+      streams,
+      batch::ReadEncodingChoice(options.Files.Encoding).value_or(batch::EncodingChoice::Judged));
 }
 
 }  // namespace prevod

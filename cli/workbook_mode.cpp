@@ -36,8 +36,6 @@ inline constexpr Message kKeepOriginal =
        "merged cells, validations, conditional formats, names, tables and charts after it");
 inline constexpr Message kCsvOnly =
     N_("--delimiter, --no-header and --encoding do not go with workbooks");
-inline constexpr Message kColumnNeeded =
-    N_("--xlsx and --ods need --column NAME, NUMBER or LETTER");
 inline constexpr Message kWhereTo =
     N_("a workbook goes to a file: give -o OUT (-o - for standard output) or --in-place");
 inline constexpr Message kOperands = N_("--xlsx and --ods take no operand, --input or --table");
@@ -178,7 +176,6 @@ std::string WorkbooksUsageError(const Options& options) {
   if (!arguments.Delimiter.empty() || arguments.NoHeader || !arguments.Encoding.empty()) {
     return std::string(texts::kCsvOnly);
   }
-  if (arguments.Columns.empty()) return std::string(texts::kColumnNeeded);
   if (arguments.OutputGiven && arguments.OutputFile.empty()) {
     return std::string(file_texts::kOutputEmpty);
   }

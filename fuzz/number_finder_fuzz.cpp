@@ -1,7 +1,7 @@
-// Any bytes as a cell, a TEL value or running text: the numbers found lie in
-// order within the text, each is what the whole-number reader makes of its
-// bytes, running text finds only numbers that read, and a value that is one
-// "PREFIX LOCAL" gets from the fast path what the finder gives.
+// Any bytes as a cell, a TEL value or running text, in UTF-8 or Windows-1250: the numbers found lie
+// in order within the text, each is what the whole-number reader makes of its bytes, running text
+// finds only numbers that read, and a value that is one "PREFIX LOCAL" gets from the fast path what
+// the finder gives.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,8 +17,9 @@ using fuzzing::Require;
 using renumbering::FindMode;
 using renumbering::Outcome;
 
-void CheckFinds(std::string_view text, FindMode mode, const renumbering::ReadOptions& options) {
-  renumbering::NumberFinder finder(text, mode, options);
+void CheckFinds(std::string_view text, FindMode mode, const renumbering::ReadOptions& options,
+                renumbering::TextEncoding encoding = renumbering::TextEncoding::Utf8) {
+  renumbering::NumberFinder finder(text, mode, options, encoding);
   renumbering::FoundNumber found;
   std::size_t after = 0;
   std::size_t count = 0;
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const FindMode mode : {FindMode::Value, FindMode::Text}) {
     CheckFinds(text, mode, {});
     CheckFinds(text, mode, {.AmbiguousAsOld = true, .RestoreZero = true});
+    CheckFinds(text, mode, {}, renumbering::TextEncoding::Windows1250);
   }
   renumbering::WholeConversion fast;
   if (renumbering::TryFastConversion(text, fast)) {

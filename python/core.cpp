@@ -7,6 +7,7 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -63,6 +64,15 @@ class Words {
   Words& operator=(const Words&) = delete;
   ~Words() {
     for (auto& [text, object] : made_) Py_DECREF(object);
+    for (PyObject* word : outcomes_) Py_XDECREF(word);
+  }
+  // The outcome's word: a new reference, or nullptr with an exception set.
+  PyObject* OfOutcome(renumbering::Outcome outcome) {
+    PyObject*& word = outcomes_[static_cast<std::size_t>(outcome)];
+    if (word == nullptr) word = Of(renumbering::OutcomeName(outcome));
+    if (word == nullptr) return nullptr;
+    Py_INCREF(word);
+    return word;
   }
   // A new reference, or nullptr with an exception set.
   PyObject* Of(std::string_view text) {
@@ -82,6 +92,7 @@ class Words {
 
  private:
   std::vector<std::pair<std::string_view, PyObject*>> made_;
+  std::array<PyObject*, renumbering::kOutcomeCount> outcomes_{};
 };
 
 // Holds the str objects a call makes of ints and floats while their texts are read.
@@ -108,6 +119,7 @@ bool Utf8Of(PyObject* text, Item& item) {
   if (data == nullptr) return false;
   item.Text = {data, static_cast<std::size_t>(size)};
   item.Ascii = PyUnicode_IS_ASCII(text);
+  __builtin_prefetch(data);  // read again, without the GIL, a moment later
   return true;
 }
 
@@ -180,9 +192,11 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
     return false;
   }
   item.Outcome = fast.Outcome;
-  item.Reason = fast.NotValidToday
-                    ? renumbering::kReasonNotValidToday
-                    : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
+  if (request.What == Answer::Reason) {
+    item.Reason = fast.NotValidToday
+                      ? renumbering::kReasonNotValidToday
+                      : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
+  }
   const std::string_view number(written, fast.Length);
   if (request.What == Answer::Value) {
     // As RewriteValueNumbers writes it.
@@ -256,7 +270,7 @@ PyObject* Result(PyObject* object, const Item& item, const Request& request,
   if (item.Kind == ItemKind::Missing) Py_RETURN_NONE;
   if (item.Kind == ItemKind::NotText) {
     if (request.What == Answer::Outcome) {
-      return words.Of(renumbering::OutcomeName(renumbering::Outcome::Unreadable));
+      return words.OfOutcome(renumbering::Outcome::Unreadable);
     }
     if (request.What == Answer::Reason) return words.Of("not text");
     Py_RETURN_NONE;
@@ -267,7 +281,7 @@ PyObject* Result(PyObject* object, const Item& item, const Request& request,
       return PyUnicode_FromStringAndSize(arena.data() + item.Begin,
                                          static_cast<Py_ssize_t>(item.Size));
     case Answer::Outcome:
-      return words.Of(renumbering::OutcomeName(item.Outcome));
+      return words.OfOutcome(item.Outcome);
     case Answer::Reason:
       if (item.Reason.empty()) Py_RETURN_NONE;
       return words.Of(item.Reason);

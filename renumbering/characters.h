@@ -8,6 +8,10 @@
 
 namespace renumbering {
 
+// How a text writes the characters beyond ASCII: UTF-8, or a byte each in
+// Windows-1250, the code page Slovak spreadsheets wrote before it.
+enum class TextEncoding : std::uint8_t { Utf8, Windows1250 };
+
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -62,5 +66,12 @@ inline bool IsWordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
+
+// The characters beyond ASCII that set a number apart from the text around
+// it as a blank does: the no-break space, the typographic quotes („ “ ” ‚ ‘ ’
+// « » ‹ ›), the ellipsis, the dashes and the bullet (– — •). Their bytes
+// ending at end / starting at begin, or 0 where there is none.
+std::size_t SeparatorBefore(std::string_view text, std::size_t end, TextEncoding encoding);
+std::size_t SeparatorAfter(std::string_view text, std::size_t begin, TextEncoding encoding);
 
 }  // namespace renumbering

@@ -88,14 +88,16 @@ bool NumberFinder::NextCandidate(std::size_t& begin, std::size_t& end) {
 bool NumberFinder::StandsApart(std::size_t begin, std::size_t end) const {
   if (begin > 0) {
     const char before = text_[begin - 1];
-    const bool apart = IsAsciiSpace(before) || before == '\xA0' ||
-                       std::string_view("([{\"'`:;,=>*|").find(before) != std::string_view::npos;
+    const bool apart = IsAsciiSpace(before) ||
+                       std::string_view("([{\"'`:;,=>*|").find(before) != std::string_view::npos ||
+                       SeparatorBefore(text_, begin, encoding_) != 0;
     if (!apart) return false;
   }
   if (end < text_.size()) {
     const char after = text_[end];
-    const bool apart = IsAsciiSpace(after) || after == '\xC2' || after == '\xA0' ||
-                       std::string_view(")]}\"'`;,.:<!?*|").find(after) != std::string_view::npos;
+    const bool apart = IsAsciiSpace(after) ||
+                       std::string_view(")]}\"'`;,.:<!?*|").find(after) != std::string_view::npos ||
+                       SeparatorAfter(text_, end, encoding_) != 0;
     if (!apart) return false;
     // "087 400,50", "0814 20001.5"
     if ((after == ',' || after == '.') && end + 1 < text_.size() && IsDigit(text_[end + 1])) {
@@ -119,12 +121,22 @@ bool NumberFinder::Next(FoundNumber& found) {
     const std::string_view candidate = text_.substr(begin, end - begin);
     if (mode_ == FindMode::Text) {
       if (!StandsApart(begin, end)) continue;
-      const ReadNumber read = ReadWholeNumber(candidate);
-      const bool strictForm =
-          read.Failure == ReadFailure::ForeignCountryCode ||
-          (read.Failure == ReadFailure::None && (read.Separated || read.Form == WrittenForm::Plus));
-      if (!strictForm) continue;
-      const WholeConversion conversion = ConvertWholeNumber(candidate, options_);
+      const auto strictForm = [](std::string_view text) {
+        const ReadNumber read = ReadWholeNumber(text);
+        return read.Failure == ReadFailure::ForeignCountryCode ||
+               (read.Failure == ReadFailure::None &&
+                (read.Separated || read.Form == WrittenForm::Plus));
+      };
+      if (!strictForm(candidate)) {
+        // Brackets around the number, not a part of it: "(0814 20001)".
+        const bool bracketed =
+            candidate.size() > 2 && candidate.front() == '(' && candidate.back() == ')';
+        if (!bracketed || !strictForm(candidate.substr(1, candidate.size() - 2))) continue;
+        ++begin;
+        --end;
+      }
+      const WholeConversion conversion =
+          ConvertWholeNumber(text_.substr(begin, end - begin), options_);
       if (conversion.Outcome == Outcome::Unknown || conversion.Outcome == Outcome::Unreadable) {
         continue;
       }
@@ -133,10 +145,14 @@ bool NumberFinder::Next(FoundNumber& found) {
     }
     // Glued to a word ("0814 20001x", "č0814 20001") or to a plus sign
     // ("++421 ..."): a typo or a code, not a number to take apart from it.
-    if ((begin > 0 && (IsWordByte(text_[begin - 1]) || text_[begin - 1] == '+')) ||
-        (end < text_.size() && IsWordByte(text_[end]))) {
-      continue;
-    }
+    // A no-break space, typographic quotes or a dash are no part of a word.
+    const bool gluedBefore =
+        begin > 0 &&
+        ((IsWordByte(text_[begin - 1]) && SeparatorBefore(text_, begin, encoding_) == 0) ||
+         text_[begin - 1] == '+');
+    const bool gluedAfter =
+        end < text_.size() && IsWordByte(text_[end]) && SeparatorAfter(text_, end, encoding_) == 0;
+    if (gluedBefore || gluedAfter) continue;
     foundAny_ = true;
     found = {begin, end, ConvertWholeNumber(candidate, options_)};
     return true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "renumbering/characters.h"
 #include "renumbering/whole_number.h"
 
 namespace renumbering {
@@ -19,7 +20,9 @@ enum class FindMode : std::uint8_t {
   Value,
   // Running text, read strictly: only what can be nothing but a telephone
   // number of the plan. It begins with 0 or "+" (or a bracket before them),
-  // stands apart from letters, digits and other marks around it, has its
+  // stands apart from letters, digits and other marks around it (blanks,
+  // brackets around it, punctuation, typographic quotes, the ellipsis, dashes
+  // and bullets set it apart), has its
   // prefix separated unless written with "+", holds one "." at most and is
   // no decimal ("087 400,50"). Numbers that do not read are no numbers there
   // and are not found.
@@ -40,8 +43,11 @@ struct FoundNumber {
 // bracket that does not pair up within it ("0814 20001 (práca)").
 class NumberFinder {
  public:
-  NumberFinder(std::string_view text, FindMode mode, const ReadOptions& options = {})
-      : text_(text), mode_(mode), options_(options) {}
+  // encoding: how text writes what is beyond ASCII, which tells a no-break
+  // space or a quote beside a number from a letter.
+  NumberFinder(std::string_view text, FindMode mode, const ReadOptions& options = {},
+               TextEncoding encoding = TextEncoding::Utf8)
+      : text_(text), mode_(mode), options_(options), encoding_(encoding) {}
 
   // The next number; false when there is none.
   bool Next(FoundNumber& found);
@@ -53,6 +59,7 @@ class NumberFinder {
   std::string_view text_;
   FindMode mode_;
   ReadOptions options_;
+  TextEncoding encoding_;
   std::size_t at_ = 0;
   bool foundAny_ = false;
   bool done_ = false;

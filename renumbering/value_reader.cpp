@@ -26,17 +26,21 @@ std::optional<WholeConversion> ConvertTelUri(const TelUri& uri, const ReadOption
   return ConvertValue(number, options);
 }
 
-std::string_view FormatInUri(const NationalNumber& number, bool international, NumberText& buffer) {
+std::string_view FormatInUri(const NationalNumber& number, bool international, std::string_view old,
+                             NumberText& buffer) {
   if (international) return FormatE164(number, buffer);
   const std::string_view national = FormatNational(number, buffer);
-  buffer[number.PrefixLength] = '-';
+  const std::size_t digits = std::min(old.find_first_not_of("0123456789"), old.size());
+  const bool own = digits > 0 && digits < old.size() && (old[digits] == '-' || old[digits] == '.');
+  buffer[number.PrefixLength] = own ? old[digits] : '-';
   return national;
 }
 
 std::string RewrittenTelUri(const TelUri& uri, const WholeConversion& conversion) {
   NumberText buffer;
   std::string written(uri.Scheme);
-  written.append(FormatInUri(conversion.NewNumber, uri.Number.starts_with('+'), buffer));
+  written.append(
+      FormatInUri(conversion.NewNumber, uri.Number.starts_with('+'), uri.Number, buffer));
   written.append(uri.Rest);
   return written;
 }

@@ -66,11 +66,23 @@ TelUri SplitTelUri(std::string_view value);
 // nothing where the number is blank.
 std::optional<WholeConversion> ConvertTelUri(const TelUri& uri, const ReadOptions& options = {});
 // A new number as a URI writes it, with no blank: E.164 where international,
-// else national with "-" after the prefix ("037-6320001").
-std::string_view FormatInUri(const NationalNumber& number, bool international, NumberText& buffer);
+// else national with the separator the old number had after its first
+// digits, "-" or "." ("-" where it had neither): "037-6320001".
+std::string_view FormatInUri(const NationalNumber& number, bool international, std::string_view old,
+                             NumberText& buffer);
 // The URI with its number replaced by conversion's new one, international
 // where the URI's was.
 std::string RewrittenTelUri(const TelUri& uri, const WholeConversion& conversion);
+
+// A number found at begin of text, its bytes old, written anew: in URI form
+// after "tel:", else as FormatNumber writes it.
+inline std::string_view FormatFound(const WholeConversion& conversion, bool e164,
+                                    std::string_view text, std::size_t begin, std::string_view old,
+                                    NumberText& buffer) {
+  if (!AfterTelScheme(text, begin)) return FormatNumber(conversion, e164, buffer);
+  return FormatInUri(conversion.NewNumber, e164 || conversion.Form != WrittenForm::National, old,
+                     buffer);
+}
 
 // How the numbers of a value are rewritten.
 struct ValueOptions {
@@ -80,6 +92,7 @@ struct ValueOptions {
   bool Mobile = false;
   // An ambiguous number is taken as today's mobile one.
   bool AmbiguousAsMobile = false;
+  TextEncoding Encoding = TextEncoding::Utf8;  // of the value's bytes
 };
 
 // Rewrites every number inside value (FindMode::Value) and keeps every byte
@@ -110,10 +123,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
     if (!rewrite) return;
     NumberText buffer;
     const std::string_view written =
-        AfterTelScheme(value, found.Begin)
-            ? FormatInUri(conversion.NewNumber,
-                          options.E164 || conversion.Form != WrittenForm::National, buffer)
-            : FormatNumber(conversion, options.E164, buffer);
+        FormatFound(conversion, options.E164, value, found.Begin, text, buffer);
     if (written == text) return;
     out.append(value.substr(copied, found.Begin - copied));
     out.append(written);
@@ -128,7 +138,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
     fast.End = fast.Begin + core.size();
     take(fast);
   } else {
-    NumberFinder finder(value, FindMode::Value, options.Read);
+    NumberFinder finder(value, FindMode::Value, options.Read, options.Encoding);
     FoundNumber found;
     while (finder.Next(found)) take(found);
   }

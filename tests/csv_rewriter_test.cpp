@@ -127,6 +127,22 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
       {"Windows-1250 header matched, every other byte kept",
        "Meno;Telef\xF3n\r\nKo\x9Aice;0814 20001\r\n", Column("Telefón"),
        "Meno;Telef\xF3n\r\nKo\x9Aice;037 6320001\r\n"},
+      {"no-break spaces kept where they are, and no part of a word",
+       "Phone\n\"\u00a00814 20001\u00a0\"\nTel.:\u00a00814 20002\n0814 20003\u00a0(pr\u00e1ca)\n"
+       "\u0160"
+       "0814 20004\n",
+       Column("Phone"),
+       "Phone\n\"\u00a0037 6320001\u00a0\"\nTel.:\u00a0037 6320002\n037 6320003\u00a0(pr\u00e1ca)\n"
+       "\u0160"
+       "0814 20004\n"},
+      {"Windows-1250: the byte A0 is a no-break space, 8A the letter \u0160",
+       "Meno;Telef\xF3n\r\nKo\x9Aice;Tel.:\xA0"
+       "0814 20001\xA0\r\nx;\x8A"
+       "0814 20001\r\n",
+       Column("Telefón"),
+       "Meno;Telef\xF3n\r\nKo\x9Aice;Tel.:\xA0"
+       "037 6320001\xA0\r\nx;\x8A"
+       "0814 20001\r\n"},
   };
   for (const Case& c : cases) {
     for (const std::size_t piece : kPieceSizes) {

@@ -562,5 +562,73 @@ TEST(LineRewriterTest, RunningTextReplacesTheOldNumbersOfEachLine) {
   EXPECT_EQ(old.Output, "mobil 053 123456\n");
 }
 
+// A tel: link in running text stays a link: no blank in it, the writer's
+// own separator.
+TEST(LineRewriterTest, TelLinksInRunningTextKeepUriForm) {
+  const struct {
+    std::string In;
+    Format Form;
+    std::string Out;
+  } cases[] = {
+      {"tel:+42181420001\n", Format::National, "tel:+421376320001\n"},
+      {"[Servis](tel:+42181420001)\n", Format::National, "[Servis](tel:+421376320001)\n"},
+      {"<a href=\"tel:0814-20002\">0814 20002</a>\n", Format::National,
+       "<a href=\"tel:037-6320002\">037 6320002</a>\n"},
+      {"TEL:0814.20003, Tel: 0814 20003\n", Format::National,
+       "TEL:037.6320003, Tel: 037 6320003\n"},
+      {"href=\"tel:0814-20002\"\n", Format::E164, "href=\"tel:+421376320002\"\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Rewrite(c.In, {.Format = c.Form, .Text = true}).Output, c.Out) << c.In;
+  }
+}
+
+// Running text is read in its encoding, judged as a CSV file's is or given:
+// the byte A0 is a no-break space in Windows-1250 and ends "Š" in UTF-8.
+TEST(LineRewriterTest, RunningTextIsReadInItsEncoding) {
+  const struct {
+    const char* What;
+    std::string In;
+    std::optional<TextEncoding> Encoding;
+    std::string Out;
+  } cases[] = {
+      {"UTF-8, judged",
+       "\u0160"
+       "0814 20001 a Tel.:\u00a00814 20002\n",
+       std::nullopt,
+       "\u0160"
+       "0814 20001 a Tel.:\u00a0037 6320002\n"},
+      {"Windows-1250, judged",
+       "\x8A"
+       "0814 20001 a Tel.:\xA0"
+       "0814 20002 \x84"
+       "0814 20003\x93\n",
+       std::nullopt,
+       "\x8A"
+       "0814 20001 a Tel.:\xA0"
+       "037 6320002 \x84"
+       "037 6320003\x93\n"},
+      {"Windows-1250, given: C5 A0 is \u0139 and a no-break space",
+       "\xC5\xA0"
+       "0814 20001\n",
+       TextEncoding::Windows1250,
+       "\xC5\xA0"
+       "037 6320001\n"},
+      {"UTF-8 past the sample",
+       std::string(kEncodingSampleBytes, 'a') + "\n\u0160"
+                                                "0814 20001\n",
+       std::nullopt,
+       std::string(kEncodingSampleBytes, 'a') + "\n\u0160"
+                                                "0814 20001\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::string_view::npos, std::size_t{1}, std::size_t{5}}) {
+      const RunResult run = Rewrite(c.In, {.Text = true, .Encoding = c.Encoding}, piece);
+      EXPECT_EQ(run.Output, c.Out) << c.What << ", pieces of " << piece;
+    }
+    EXPECT_EQ(RewriteInPlace(c.In, {.Text = true, .Encoding = c.Encoding}).Output, c.Out) << c.What;
+  }
+}
+
 }  // namespace
 }  // namespace batch

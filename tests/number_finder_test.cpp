@@ -11,8 +11,9 @@ namespace renumbering {
 namespace {
 
 // The text with every converted number written as the writer wrote it.
-std::string Rewritten(std::string_view text, FindMode mode, std::string* outcomes = nullptr) {
-  NumberFinder finder(text, mode);
+std::string Rewritten(std::string_view text, FindMode mode, std::string* outcomes = nullptr,
+                      TextEncoding encoding = TextEncoding::Utf8) {
+  NumberFinder finder(text, mode, {}, encoding);
   FoundNumber found;
   std::string out;
   std::size_t copied = 0;
@@ -38,6 +39,7 @@ struct FindCase {
   std::string In;
   std::string Out;
   std::string Outcomes;  // of the numbers found, in order
+  TextEncoding Encoding = TextEncoding::Utf8;
   friend void PrintTo(const FindCase& c, std::ostream* out) { *out << '"' << c.In << '"'; }
 };
 
@@ -45,7 +47,8 @@ class ValueTest : public testing::TestWithParam<FindCase> {};
 
 TEST_P(ValueTest, ConvertsEachNumberAndKeepsEveryByteAround) {
   std::string outcomes;
-  EXPECT_EQ(Rewritten(GetParam().In, FindMode::Value, &outcomes), GetParam().Out);
+  EXPECT_EQ(Rewritten(GetParam().In, FindMode::Value, &outcomes, GetParam().Encoding),
+            GetParam().Out);
   EXPECT_EQ(outcomes, GetParam().Outcomes);
 }
 
@@ -79,11 +82,42 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"n/a", "n/a", "unreadable"}, FindCase{"kl. 25", "kl. 25", "unreadable"},
         FindCase{"   ", "   ", "unreadable"}, FindCase{"", "", "unreadable"}));
 
+// A no-break space is a blank: kept where it is, and no part of a word. The
+// byte A0 is one only in Windows-1250; in UTF-8 it ends "Š" (C5 A0).
+INSTANTIATE_TEST_SUITE_P(
+    NoBreakSpace, ValueTest,
+    testing::Values(FindCase{"\u00a00814 20001\u00a0", "\u00a0037 6320001\u00a0", "converted"},
+                    FindCase{"Tel.:\u00a00814 20001", "Tel.:\u00a0037 6320001", "converted"},
+                    FindCase{"0814 20001\u00a0(pr\u00e1ca)", "037 6320001\u00a0(pr\u00e1ca)",
+                             "converted"},
+                    FindCase{"\u00ab0814 20001\u00bb", "\u00ab037 6320001\u00bb", "converted"},
+                    FindCase{"\u0160"
+                             "0814 20001",
+                             "\u0160"
+                             "0814 20001",
+                             "unreadable"},
+                    FindCase{"\xA0"
+                             "0814 20001\xA0",
+                             "\xA0"
+                             "037 6320001\xA0",
+                             "converted", TextEncoding::Windows1250},
+                    FindCase{"Tel.:\xA0"
+                             "0814 20001",
+                             "Tel.:\xA0"
+                             "037 6320001",
+                             "converted", TextEncoding::Windows1250},
+                    FindCase{"\x8A"
+                             "0814 20001",
+                             "\x8A"
+                             "0814 20001",
+                             "unreadable", TextEncoding::Windows1250}));
+
 class TextTest : public testing::TestWithParam<FindCase> {};
 
 TEST_P(TextTest, ReplacesOnlyWhatCanBeNothingButANumber) {
   std::string outcomes;
-  EXPECT_EQ(Rewritten(GetParam().In, FindMode::Text, &outcomes), GetParam().Out);
+  EXPECT_EQ(Rewritten(GetParam().In, FindMode::Text, &outcomes, GetParam().Encoding),
+            GetParam().Out);
   EXPECT_EQ(outcomes, GetParam().Outcomes);
 }
 
@@ -100,6 +134,60 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"mobil 0944 123 456 a 0917 123 456",
                              "mobil 0944 123 456 a 0917 123 456", "ambiguous mobile"},
                     FindCase{"Praha +420 212 345 678", "Praha +420 212 345 678", "foreign"}));
+
+// Blanks, brackets and typographic punctuation set a number apart; a letter
+// glued to it does not, "Š" (C5 A0 in UTF-8, 8A in Windows-1250) among them.
+INSTANTIATE_TEST_SUITE_P(
+    Punctuation, TextTest,
+    testing::Values(
+        FindCase{"Tel.:\u00a00814 20001", "Tel.:\u00a0037 6320001", "converted"},
+        FindCase{"0814 20001\u00a0(pr\u00e1ca)", "037 6320001\u00a0(pr\u00e1ca)", "converted"},
+        FindCase{"\u0160"
+                 "0814 20001",
+                 "\u0160"
+                 "0814 20001",
+                 ""},
+        FindCase{"(0814 20001)", "(037 6320001)", "converted"},
+        FindCase{"[0814 20001]", "[037 6320001]", "converted"},
+        FindCase{"(+421 814 20001)", "(+421 37 6320001)", "converted"},
+        FindCase{"\u201e0814 20002\u201c", "\u201e037 6320002\u201c", "converted"},
+        FindCase{"\u201a0814 20002\u2018 \u201d0814 20001\u2019",
+                 "\u201a037 6320002\u2018 \u201d037 6320001\u2019", "converted converted"},
+        FindCase{"\u00ab0814 20001\u00bb \u20390814 20001\u203a",
+                 "\u00ab037 6320001\u00bb \u2039037 6320001\u203a", "converted converted"},
+        FindCase{"\u20260814 20001\u2026", "\u2026037 6320001\u2026", "converted"},
+        FindCase{"\u2013"
+                 "0814 20001\u2014 \u2022"
+                 "0814 20001\u2022",
+                 "\u2013"
+                 "037 6320001\u2014 \u2022"
+                 "037 6320001\u2022",
+                 "converted converted"},
+        FindCase{"(0814 20001)x", "(0814 20001)x", ""},
+        FindCase{"\x84"
+                 "0814 20002\x93 \xAB"
+                 "0814 20001\xBB",
+                 "\x84"
+                 "037 6320002\x93 \xAB"
+                 "037 6320001\xBB",
+                 "converted converted", TextEncoding::Windows1250},
+        FindCase{"\x85"
+                 "0814 20001\x85 \x96 0814 20001\x97 \x95"
+                 "0814 20001",
+                 "\x85"
+                 "037 6320001\x85 \x96 037 6320001\x97 \x95"
+                 "037 6320001",
+                 "converted converted converted", TextEncoding::Windows1250},
+        FindCase{"Tel.:\xA0"
+                 "0814 20001",
+                 "Tel.:\xA0"
+                 "037 6320001",
+                 "converted", TextEncoding::Windows1250},
+        FindCase{"\x8A"
+                 "0814 20001",
+                 "\x8A"
+                 "0814 20001",
+                 "", TextEncoding::Windows1250}));
 
 // Near-misses: none of them is a number, and the text stays as it is.
 INSTANTIATE_TEST_SUITE_P(

@@ -58,7 +58,7 @@ TEST(PrevodFileModesTest, SeveralFilesColumnsAndOutputsThatDoNotGoTogether) {
        "-o needs a file name (- is standard output)"},
       {{"--csv", "a.csv", "--column", "1", "--encoding", "latin1"},
        "--encoding: utf-8, windows-1250 or utf-16"},
-      {{"--encoding", "utf-8"}, "--encoding goes with --csv or --vcard"},
+      {{"--encoding", "utf-8"}, "--encoding goes with --csv, --vcard or --text"},
   };
   for (const auto& c : cases) {
     const Result result = RunWith(c.Args);

@@ -118,6 +118,26 @@ TEST(PrevodStreamTest, StandardInputLineByLine) {
             "0 blank\n");
 }
 
+// Running text in the encoding given, or judged from it; the byte A0 is a
+// no-break space only in Windows-1250.
+TEST(PrevodTextTest, RunningTextIsReadInTheEncodingGivenOrJudged) {
+  const std::string input =
+      "\xC5\xA0"
+      "0814 20001\n";
+  const Result judged = RunWith({"--text"}, input);
+  EXPECT_EQ(judged.Status, kExitAllConverted);
+  EXPECT_EQ(judged.Out, input);
+  const Result given = RunWith({"--text", "--encoding", "windows-1250"}, input);
+  EXPECT_EQ(given.Status, kExitAllConverted);
+  EXPECT_EQ(given.Out,
+            "\xC5\xA0"
+            "037 6320001\n");
+  const Result utf16 = RunWith({"--text", "--encoding", "utf-16"}, input);
+  EXPECT_EQ(utf16.Status, kExitUsage);
+  EXPECT_EQ(utf16.Err.find("prevod: --encoding with --text: utf-8 or windows-1250"), 0u)
+      << utf16.Err;
+}
+
 // The conversion gives the 2001 form; where that has been lengthened since,
 // prevod still converts and says so at every door, and the run succeeds.
 TEST(PrevodStreamTest, ConvertedNumbersNotOfTodaysPlanAreWarnedOf) {

@@ -78,6 +78,8 @@ TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
        "TEL;TY\n\tPE=HOME:037 6320001\n"},
       {"a fold past the new end is dropped", "TEL:+421 (0) 814 2000\r\n 1\r\n", Format::National,
        "TEL:+421 37 6320001\r\n"},
+      {"no-break spaces kept", "TEL:\u00a00814 20001\u00a0(pr\u00e1ca)\r\n", Format::National,
+       "TEL:\u00a0037 6320001\u00a0(pr\u00e1ca)\r\n"},
   };
   for (const auto& c : cases) {
     for (const std::size_t piece : kPieceSizes) {

@@ -24,10 +24,12 @@
 #include "batch/line_rewriter.h"
 #include "batch/stream.h"
 #include "batch/text_encoding.h"
+#include "batch/workbook/workbook.h"
 #include "renumbering/renumbering.h"
 #include "renumbering/whole_number.h"
 #include "ui/commands.h"
 #include "ui/form.h"
+#include "web/pako_compression.h"
 
 namespace {
 
@@ -149,6 +151,26 @@ class KeptDiagnostics : public batch::Reporter {
     count_ = 0;
     return all;
   }
+
+ private:
+  Json kept_ = Json::array();
+  std::uint64_t count_ = 0;
+};
+
+// The same for a workbook's cells.
+class WorkbookDiagnostics : public batch::workbook::CellReporter {
+ public:
+  void Diagnose(const batch::workbook::CellDiagnostic& diagnostic) override {
+    ++count_;
+    if (kept_.size() >= KeptDiagnostics::kKept) return;
+    kept_.push_back({{"line", std::string(diagnostic.Sheet) + "!" + std::string(diagnostic.Cell)},
+                     {"where", ""},
+                     {"outcome", static_cast<int>(diagnostic.Outcome)},
+                     {"reason", std::string(diagnostic.Reason)},
+                     {"text", std::string(diagnostic.Text)},
+                     {"truncated", false}});
+  }
+  Json Take() { return {{"count", count_}, {"kept", std::move(kept_)}}; }
 
  private:
   Json kept_ = Json::array();
@@ -382,6 +404,43 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
     };
     answer = {{"error", message}, {"message", form(error.Message())}};
     if (!error.Detail().empty()) answer["detail"] = form(error.DetailMessage());
+  } catch (const std::exception& error) {
+    answer = {{"error", error.what()}};
+  }
+  return fileAnswer.Give(Dump(answer));
+}
+
+// A workbook (ods 0: .xlsx, 1: .ods) read whole through Module.readFilePiece
+// and written through Module.writeFilePiece, with prevod's options: column
+// (one or a list), sheet (absent for every sheet that has the columns),
+// e164, restoreZero. A diagnostic's line is "SHEET!B7".
+EMSCRIPTEN_KEEPALIVE const char* web_workbook(int ods, const char* optionsJson) {
+  Json answer;
+  WorkbookDiagnostics diagnostics;
+  try {
+    const Json given = Json::parse(optionsJson);
+    const auto list = [&](const char* key) {
+      if (!given.contains(key)) return std::vector<std::string>{};
+      const Json& value = given.at(key);
+      return value.is_array() ? value.get<std::vector<std::string>>()
+                              : std::vector<std::string>{value.get<std::string>()};
+    };
+    batch::workbook::WorkbookOptions options;
+    options.Columns = list("column");
+    options.Sheets = list("sheet");
+    options.Values.E164 = given.value("e164", false);
+    options.Values.Read.RestoreZero = given.value("restoreZero", false);
+    PageFileSource source;
+    std::string package;
+    char buffer[1 << 16];
+    while (const std::size_t got = source.Read(buffer, sizeof buffer)) package.append(buffer, got);
+    PageFileSink sink;
+    const batch::workbook::WorkbookResult result = batch::workbook::RewriteWorkbook(
+        package, ods ? batch::workbook::WorkbookKind::Ods : batch::workbook::WorkbookKind::Xlsx,
+        options, web::PakoCompression(), sink, diagnostics);
+    sink.Flush();
+    answer["counts"] = Counts(result.Counts);
+    answer["diagnostics"] = diagnostics.Take();
   } catch (const std::exception& error) {
     answer = {{"error", error.what()}};
   }

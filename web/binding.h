@@ -13,4 +13,5 @@ const char* web_list(const char* text, std::size_t size, int e164, std::size_t t
 const char* web_list_text();
 std::size_t web_list_text_size();
 const char* web_file(const char* optionsJson);
+const char* web_workbook(int ods, const char* optionsJson);
 }

@@ -98,7 +98,7 @@ if (typeof document === 'undefined') {
   // file's pieces are written as they come to a file of the origin's private
   // file system, so memory holds none of them; where there is none, each
   // piece goes into a Blob at once, which the browser may keep on disk.
-  importScripts('precislovanie-core.js');
+  importScripts('precislovanie-core.js', 'pako.min.js');
   const ready = PrecislovanieCore();
   self.onmessage = async (event) => {
     const core = await ready;
@@ -123,7 +123,9 @@ if (typeof document === 'undefined') {
     try {
       result = withText(core, JSON.stringify(options), (pointer, size) => {
         core.HEAPU8[pointer + size] = 0;
-        return answer(core, core._web_file(pointer));
+        return answer(core, options.workbook
+          ? core._web_workbook(options.workbook === 'ods' ? 1 : 0, pointer)
+          : core._web_file(pointer));
       });
     } finally {
       core.writeFilePiece = null;
@@ -495,6 +497,12 @@ function startFile(form) {
     if (kind.value !== 'auto') options.kind = kind.value;
     else if (/\.(vcf|vcard)$/i.test(file.name)) options.kind = 'vcard';
     options.column = column.value !== '' ? column.value : (ticked || []);
+    // A workbook by its name, its columns a list.
+    const workbook = /\.(xlsx|xlsm)$/i.test(file.name) ? 'xlsx' : /\.ods$/i.test(file.name) ? 'ods' : '';
+    if (workbook) {
+      options.workbook = workbook;
+      options.column = column.value.split(',').map((name) => name.trim()).filter((name) => name);
+    }
     options.delimiter = delimiter.value;
     options.header = !noHeader.checked;
     if (keep.value !== '') options.keepOriginal = keep.value;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
 
 namespace batch::workbook {
@@ -146,6 +147,7 @@ struct TableInfo {
   std::string Name;
   std::optional<std::uint64_t> HeaderRow;
   std::vector<HeaderCell> Header;
+  SheetRows Sample;  // the rows after the header, where columns are to be found
   SheetPlan Plan;
 };
 
@@ -158,6 +160,10 @@ class OdsRewriter {
 
  private:
   enum class Pass { Header, Report, Write };
+  // Whether the header pass still gathers rows to find the columns in.
+  bool Sampling(const TableInfo& table) const {
+    return options_.Columns.empty() && table.Sample.size() < kColumnSampleRecords;
+  }
   void ContentPass(Pass pass, Sink* out);
   // A number cell's answer, and its bytes where they change.
   CellAnswer NumberCell(std::string_view bytes, const Cell& cell, std::string& edited) const;
@@ -301,9 +307,13 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       if (rowDepth == 0) continue;
       if (token.Kind == XmlKind::EndTag && xml.Depth() < rowDepth) {
         rowDepth = 0;
-        if (pass == Pass::Header && rowHasContent && !table->HeaderRow) {
-          table->HeaderRow = rowFirst;
-          table->Header = std::move(rowCells);
+        if (pass == Pass::Header && rowHasContent) {
+          if (!table->HeaderRow) {
+            table->HeaderRow = rowFirst;
+            table->Header = std::move(rowCells);
+          } else if (Sampling(*table)) {
+            table->Sample.push_back(std::move(rowCells));
+          }
         }
         continue;
       }
@@ -326,7 +336,8 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
         }
       }
       const bool wanted =
-          !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() : inColumns > 0);
+          !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() || Sampling(*table)
+                                            : inColumns > 0);
       const std::size_t depth = xml.Depth();
       if (!wanted) {
         while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
@@ -404,12 +415,14 @@ WorkbookResult OdsRewriter::Run(Sink& sink) {
   std::vector<std::string> names;
   std::vector<std::optional<std::uint64_t>> headerRows;
   std::vector<std::vector<HeaderCell>> headers;
-  for (const TableInfo& table : tables_) {
+  std::vector<SheetRows> samples;
+  for (TableInfo& table : tables_) {
     names.push_back(table.Name);
     headerRows.push_back(table.HeaderRow);
     headers.push_back(table.Header);
+    samples.push_back(std::move(table.Sample));
   }
-  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers);
+  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers, samples);
   for (std::size_t i = 0; i < tables_.size(); ++i) {
     tables_[i].Plan = plans[i];
     if (plans[i].Read) result_.Sheets.push_back(tables_[i].Name);

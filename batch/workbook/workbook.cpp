@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "batch/column_names.h"
+#include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
 
 namespace batch::workbook {
@@ -53,6 +54,39 @@ std::string Quoted(const std::vector<std::string>& names) {
   }
   if (names.size() > 20) list += ", ...";
   return list;
+}
+
+}  // namespace
+
+namespace {
+
+// Cells by column, as a CSV record holds them.
+std::vector<std::string> Record(const std::vector<HeaderCell>& cells, std::size_t width) {
+  std::vector<std::string> record(width);
+  for (const HeaderCell& cell : cells) {
+    if (cell.Column < width) record[cell.Column] = cell.Text;
+  }
+  return record;
+}
+
+std::optional<std::vector<std::size_t>> FoundColumns(const std::vector<HeaderCell>& header,
+                                                     const SheetRows& sample,
+                                                     std::string& missing) {
+  constexpr std::size_t kMaxWidth = 1 << 14;
+  std::size_t width = 0;
+  for (const HeaderCell& cell : header) width = std::max(width, cell.Column + 1);
+  for (const std::vector<HeaderCell>& row : sample) {
+    for (const HeaderCell& cell : row) width = std::max(width, cell.Column + 1);
+  }
+  width = std::min(width, kMaxWidth);
+  std::vector<std::vector<std::string>> records;
+  for (const std::vector<HeaderCell>& row : sample) records.push_back(Record(row, width));
+  std::vector<std::size_t> columns = FindNumberColumns(Record(header, width), records);
+  if (columns.empty()) {
+    missing = "no number column found (--column names one)";
+    return std::nullopt;
+  }
+  return columns;
 }
 
 }  // namespace
@@ -112,7 +146,8 @@ std::vector<bool> ChooseSheets(const WorkbookOptions& options,
 std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
                                   const std::vector<std::string>& names,
                                   const std::vector<std::optional<std::uint64_t>>& headerRows,
-                                  const std::vector<std::vector<HeaderCell>>& headers) {
+                                  const std::vector<std::vector<HeaderCell>>& headers,
+                                  const std::vector<SheetRows>& samples) {
   const std::vector<bool> chosen = ChooseSheets(options, names);
   std::vector<SheetPlan> plans(names.size());
   std::string firstMissing;
@@ -122,7 +157,8 @@ std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
     std::string missing;
     std::optional<std::vector<std::size_t>> columns;
     if (headerRows[i]) {
-      columns = ChooseColumns(options, headers[i], missing);
+      columns = options.Columns.empty() ? FoundColumns(headers[i], samples[i], missing)
+                                        : ChooseColumns(options, headers[i], missing);
     } else {
       missing = "the sheet is empty";
     }
@@ -188,7 +224,6 @@ WorkbookResult RewriteWorkbook(std::string_view package, WorkbookKind kind,
         "a legacy .xls workbook or one saved with a password (an OLE2 file): open it and save "
         "it as .xlsx (or .ods), without a password");
   }
-  if (options.Columns.empty()) throw WorkbookError("no number column given (--column)");
   try {
     const ZipArchive archive(package);
     if (kind == WorkbookKind::Xlsx && !archive.Find("[Content_Types].xml") &&

@@ -43,7 +43,8 @@ struct HeaderCell {
 };
 
 // The number columns of a sheet whose header row is header, in the order of
-// Columns; nullopt where some column is not there, missing naming it.
+// Columns (sorted); nullopt where some column is not there, missing naming
+// it. Without Columns, those FindNumberColumns finds in the sample rows.
 std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& options,
                                                       const std::vector<HeaderCell>& header,
                                                       std::string& missing);
@@ -60,10 +61,14 @@ struct SheetPlan {
   std::vector<std::size_t> Columns;  // sorted
   std::uint64_t HeaderRow = 0;       // rows up to it are no number cells
 };
+// Without Columns, a sheet's number columns are found from its header and
+// the rows after it (samples), as a CSV file's are.
+using SheetRows = std::vector<std::vector<HeaderCell>>;
 std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
                                   const std::vector<std::string>& names,
                                   const std::vector<std::optional<std::uint64_t>>& headerRows,
-                                  const std::vector<std::vector<HeaderCell>>& headers);
+                                  const std::vector<std::vector<HeaderCell>>& headers,
+                                  const std::vector<SheetRows>& samples);
 
 // Counts a cell's numbers (times over, for repeated cells) and reports those
 // that did not convert.

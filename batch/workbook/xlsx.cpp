@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 
+#include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
 
 namespace batch::workbook {
@@ -226,6 +227,8 @@ struct SheetInfo {
   std::optional<std::uint64_t> HeaderRow;
   std::vector<HeaderCell> Header;
   std::vector<std::optional<std::uint32_t>> HeaderStrings;  // by Header's cells
+  SheetRows Sample;  // the rows after the header, where columns are to be found
+  std::vector<std::vector<std::optional<std::uint32_t>>> SampleStrings;
   SheetPlan Plan;
   bool Changes = false;
   std::vector<bool> NumberStrings;  // the shared strings its number cells use
@@ -492,10 +495,15 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       }
       if (token.Kind == XmlKind::EndTag && names.Is(token.Name, "row")) {
         if (pass == Pass::Header && rowHasContent) {
-          sheet.HeaderRow = row;
-          sheet.Header = std::move(rowCells);
-          sheet.HeaderStrings = std::move(rowStrings);
-          return;
+          if (!sheet.HeaderRow) {
+            sheet.HeaderRow = row;
+            sheet.Header = std::move(rowCells);
+            sheet.HeaderStrings = std::move(rowStrings);
+          } else {
+            sheet.Sample.push_back(std::move(rowCells));
+            sheet.SampleStrings.push_back(std::move(rowStrings));
+          }
+          if (!options_.Columns.empty() || sheet.Sample.size() >= kColumnSampleRecords) return;
         }
         continue;
       }
@@ -505,7 +513,11 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       const bool number =
           sheet.Plan.Read && row > sheet.Plan.HeaderRow &&
           std::binary_search(sheet.Plan.Columns.begin(), sheet.Plan.Columns.end(), column);
-      const bool wanted = pass == Pass::Header || pass == Pass::Usage || number;
+      // Usage asks only which shared strings are used, and how.
+      XmlAttribute type;
+      const bool shared =
+          pass == Pass::Usage && FindAttribute(token.Raw, "t", type) && type.RawValue == "s";
+      const bool wanted = pass == Pass::Header || shared || number;
       const std::size_t depth = xml.Depth();
       if (!wanted) {
         while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
@@ -660,21 +672,35 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
     for (const std::optional<std::uint32_t>& index : sheet.HeaderStrings) {
       if (index) headerTexts_[*index];
     }
+    for (const auto& row : sheet.SampleStrings) {
+      for (const std::optional<std::uint32_t>& index : row) {
+        if (index) headerTexts_[*index];
+      }
+    }
   }
   if (strings_) StringsPass(Pass::Header, nullptr);
   std::vector<std::string> names;
   std::vector<std::optional<std::uint64_t>> headerRows;
   std::vector<std::vector<HeaderCell>> headers;
+  std::vector<SheetRows> samples;
   for (SheetInfo& sheet : sheets_) {
     for (std::size_t i = 0; i < sheet.Header.size(); ++i) {
       const std::optional<std::uint32_t> index = sheet.HeaderStrings[i];
       if (index) sheet.Header[i].Text = headerTexts_[*index];
     }
+    for (std::size_t r = 0; r < sheet.Sample.size(); ++r) {
+      for (std::size_t i = 0; i < sheet.Sample[r].size(); ++i) {
+        const std::optional<std::uint32_t> index = sheet.SampleStrings[r][i];
+        if (index) sheet.Sample[r][i].Text = headerTexts_[*index];
+      }
+    }
+    samples.push_back(std::move(sheet.Sample));
     names.push_back(sheet.Name);
     headerRows.push_back(sheet.HeaderRow);
     headers.push_back(sheet.Header);
   }
-  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers);
+  const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers, samples);
+  headerTexts_.clear();
   flags_.assign(stringCount_, 0);
   answerAt_.assign(stringCount_, 0);
   for (std::size_t i = 0; i < sheets_.size(); ++i) {

@@ -1,12 +1,14 @@
 #include "batch/workbook/xml_stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace batch::workbook {
 
 namespace {
 
-constexpr std::size_t kReadBytes = 256 * 1024;
+// The inflater hands out 64 KiB at a time.
+constexpr std::size_t kReadBytes = 64 * 1024;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -234,20 +236,25 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
     }
     Bad("a DOCTYPE or other declaration, which workbooks never hold");
   }
-  // A tag: '>' outside quoted attribute values ends it.
-  char quote = 0;
+  // A tag: '>' outside quoted attribute values ends it; a value is skipped
+  // whole to its closing quote.
   std::size_t end = 1;
-  for (; end < rest.size(); ++end) {
-    const char c = rest[end];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
+  for (;;) {
+    const std::size_t close = rest.find('>', end);
+    const std::size_t quote = rest.substr(0, close).find_first_of("\"'", end);
+    if (quote == std::string_view::npos) {
+      end = close == std::string_view::npos ? rest.size() : close;
       break;
-    } else if (c == '<') {
-      Bad("'<' inside a tag");
     }
+    const std::size_t closing = rest.find(rest[quote], quote + 1);
+    if (closing == std::string_view::npos) {
+      end = rest.size();
+      break;
+    }
+    end = closing + 1;
+  }
+  if (end < rest.size() && rest.substr(1, end - 1).find('<') != std::string_view::npos) {
+    Bad("'<' inside a tag");
   }
   if (end == rest.size()) {
     if (rest.size() > kMaxTagBytes) Bad("a tag longer than 16 MiB");

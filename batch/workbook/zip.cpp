@@ -172,6 +172,9 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
     const std::size_t localAt = static_cast<std::size_t>(local);
     const std::size_t localName = Get16(bytes, localAt + 26);
     const std::size_t localExtra = Get16(bytes, localAt + 28);
+    if (localAt + kLocalSize + localName + localExtra > centralOffset_) {
+      Corrupt("a bad local header for " + entry.Name);
+    }
     std::size_t zip64Length = 0;
     entry.LocalZip64 = FindZip64Field(bytes.substr(localAt + kLocalSize + localName, localExtra),
                                       zip64Length) != std::string_view::npos;
@@ -281,13 +284,20 @@ class ZipWriter::EntrySink : public Sink {
  public:
   EntrySink(ZipWriter& writer, std::unique_ptr<Deflater> deflater)
       : writer_(writer), deflater_(std::move(deflater)) {}
+  // Small writes (a cell at a time) gather into pieces of 64 KiB first.
   void Write(std::string_view bytes) override {
     size_ += bytes.size();
     crc_ = writer_.compression_.Crc32(crc_, bytes);
-    deflater_->Deflate(bytes, out_);
-    if (out_.size() >= 1 << 16) Drain();
+    pending_.append(bytes);
+    if (pending_.size() >= 1 << 16) {
+      deflater_->Deflate(pending_, out_);
+      pending_.clear();
+      if (out_.size() >= 1 << 16) Drain();
+    }
   }
   void Finish() {
+    deflater_->Deflate(pending_, out_);
+    pending_.clear();
     deflater_->Finish(out_);
     Drain();
   }
@@ -303,6 +313,7 @@ class ZipWriter::EntrySink : public Sink {
   }
   ZipWriter& writer_;
   std::unique_ptr<Deflater> deflater_;
+  std::string pending_;
   std::string out_;
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0, compressed_ = 0;

@@ -257,3 +257,30 @@ def test_the_docstrings_examples():
     import doctest
 
     assert doctest.testmod(precislovanie).failed == 0
+
+
+def test_the_readme_example(source_dir):
+    # The Python door's "venv/bin/python -c '...'" line and the line under it.
+    lines = (source_dir / "README.md").read_text(encoding="utf-8").splitlines()
+    at = next(i for i, line in enumerate(lines) if line.startswith("$ venv/bin/python -c '"))
+    program = lines[at][len("$ venv/bin/python -c '") : -1]
+    shown = lines[at + 1]
+    done = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, check=True)
+    assert done.stdout.splitlines() == [shown]
+
+
+def test_random_texts_answer_alike_one_by_one_and_as_a_list():
+    import random
+
+    rng = random.Random(20010701)
+    alphabet = "0123456789" * 4 + " \t+()/-.:;,ajtelTEL\u00a0\u2013\u00e1\u0161\udc80\ud800\U0001f4de\x00"
+    values = ["".join(rng.choice(alphabet) for _ in range(rng.randrange(0, 24))) for _ in range(20_000)]
+    values += ["tel:" + value for value in values[:2000]] + ["0" + value for value in values[:2000]]
+    words = {"converted", "already-new", "mobile", "unknown", "unreadable", "ambiguous", "foreign"}
+    for options in ({}, {"e164": True, "ambiguous": "old"}, {"ambiguous": "mobile", "restore_zero": True}):
+        answers = [function(values, **options) for function in FUNCTIONS]
+        assert set(answers[2]) <= words
+        for i in range(0, len(values), 97):
+            assert [function(values[i], **options) for function in FUNCTIONS] == [a[i] for a in answers]
+        for value, converted in zip(values, answers[0]):
+            assert type(converted) is str

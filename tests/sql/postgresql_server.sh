@@ -41,11 +41,16 @@ pg_server_start() {
   mkdir -p "$root$bindir" "$root$pkglibdir" "$root$sharedir/extension" || return 1
   cp "$bindir/postgres" "$bindir/initdb" "$bindir/pg_ctl" "$root$bindir/" || return 1
   local file
+  # The machine's own copy of this extension, where one is installed, is left
+  # out: a link to it would be written through by the copies below.
   for file in "$pkglibdir"/* "$sharedir"/*; do
-    [[ $file == "$sharedir/extension" ]] && continue
+    [[ $file == "$sharedir/extension" || ${file##*/} == precislovanie* ]] && continue
     ln -s "$file" "$root${file%/*}/" || return 1
   done
-  for file in "$sharedir"/extension/*; do ln -s "$file" "$root$sharedir/extension/"; done
+  for file in "$sharedir"/extension/*; do
+    [[ ${file##*/} == precislovanie* ]] && continue
+    ln -s "$file" "$root$sharedir/extension/"
+  done
   cp "$module" "$root$pkglibdir/" &&
     cp "$extension"/precislovanie.control "$extension"/precislovanie--*.sql \
       "$root$sharedir/extension/" || return 1

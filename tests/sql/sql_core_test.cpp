@@ -35,6 +35,31 @@ TEST(SqlValue, AnswersTheTableOfCases) {
   }
 }
 
+// A no-break space is a blank: it stays where it was and sets a number apart
+// from the words around it; "Š" (C5 A0) is a letter glued to the number.
+TEST(SqlValue, ANoBreakSpaceIsABlank) {
+  const struct {
+    std::string Value, Prevod;
+    renumbering::Outcome Outcome;
+  } cases[] = {
+      {"\u00a00814 20001\u00a0", "\u00a0037 6320001\u00a0", renumbering::Outcome::Converted},
+      {"Tel.:\u00a00814 20001", "Tel.:\u00a0037 6320001", renumbering::Outcome::Converted},
+      {"0814 20001\u00a0(pr\u00e1ca)", "037 6320001\u00a0(pr\u00e1ca)",
+       renumbering::Outcome::Converted},
+      {"\u0160"
+       "0814 20001",
+       "\u0160"
+       "0814 20001",
+       renumbering::Outcome::Unreadable},
+  };
+  for (const auto& c : cases) {
+    const sql::ValueAnswer answer = sql::RewriteValue(c.Value);
+    EXPECT_EQ(answer.Changed ? sql::Rewritten(c.Value, answer) : c.Value, c.Prevod);
+    EXPECT_EQ(answer.Outcome, c.Outcome) << c.Value;
+    EXPECT_EQ(answer.E164, c.Outcome == renumbering::Outcome::Converted ? "+421376320001" : "");
+  }
+}
+
 // The cells of a one-column CSV, rewritten by prevod's CSV reader.
 std::vector<std::string> CsvCells(const std::vector<std::string>& values, batch::Format format) {
   std::string csv;

@@ -84,6 +84,12 @@ CASES = {
             (b'<c r="B5" s="0" t="n"><v>81420001</v></c>',
              b'<c r="B5" s="0" t="inlineStr"><is><t>037 6320001</t></is></c>'),
         ]}),
+    # No --column: the columns whose header names a telephone.
+    "contacts_found": ("contacts.xlsx", [], 1, {
+        "xl/sharedStrings.xml": [
+            (b">0814 20001<", b">037 6320001<"),
+            (b"+421 87 400001", b"+421 37 7400001"),
+        ]}),
     "contacts_ods": ("contacts.ods", ["--column", "Telefón", "--column", "Poznámka", "--e164"], 1, {
         "content.xml": [
             (b"<text:p>0814 20001</text:p>", b"<text:p>+421376320001</text:p>"),
@@ -97,7 +103,7 @@ CASES = {
     # gets a string of its own, appended; uniqueCount follows, count stays.
     "handmade_split": ("handmade.xlsx", ["--column", "B"], 1, {
         "xl/worksheets/sheet1.xml": [
-            (b"syn:&#160;0814 20001", b"syn:&#160;0814 20001"),  # letters: left
+            (b"syn:&#160;0814 20001", b"syn:\xc2\xa0037 6320001"),  # a no-break space is a blank
             (b"<![CDATA[087 400001]]>", b"037 7400001"),
             (b'<x:c r="B7" t="s"><x:v>1</x:v>', b'<x:c r="B7" t="s"><x:v>4</x:v>'),
         ],
@@ -109,6 +115,7 @@ CASES = {
     # phonetic run is no part of the value.
     "handmade_runs": ("handmade.xlsx", ["--column", "B", "--column", "C", "--restore-zero"], 1, {
         "xl/worksheets/sheet1.xml": [
+            (b"syn:&#160;0814 20001", b"syn:\xc2\xa0037 6320001"),
             (b'<x:c r="B4" s="1"><x:v>81420001</x:v></x:c>',
              b'<x:c r="B4" s="1" t="inlineStr"><x:is><x:t>037 6320001</x:t></x:is></x:c>'),
             (b"<![CDATA[087 400001]]>", b"037 7400001"),
@@ -151,6 +158,7 @@ SHOWN = {
     "contacts_xlsx": {"contacts!B2": "037 6320001", "contacts!C2": "tel. 037 6320001 a 037 7400001 kl. 25",
                       "contacts!B6": "037 6320001", "contacts!B5": 81420001},
     "contacts_xlsx_restore_zero": {"contacts!B5": "037 6320001"},
+    "contacts_found": {"contacts!B2": "037 6320001", "contacts!C2": "tel. 0814/20001 a 087 400001 kl. 25"},
     "contacts_ods": {"contacts!B2": "+421376320001", "contacts!C6": "+421917123456"},
     "handmade_split": {"Ručne!B7": "037 6320001", "Ručne!C3": "0814 20001"},
     "handmade_runs": {"Ručne!B4": "037 6320001", "Ručne!C5": "0814 20001", "Ručne!C8": "tel. 037 6320001"},

@@ -599,6 +599,36 @@ class FileTest(PageTest):
         self.round_trip(path, ["--csv", path, "--column", "2", "--keep-original", "Pôvodné",
                                "--e164"], column="2", keep="Pôvodné", e164=True)
 
+    def test_workbooks_as_prevod_writes_them(self):
+        # The page deflates with pako, prevod with zlib: the same bytes where
+        # their deflate agrees, else the same parts uncompressed.
+        import io
+        import zipfile
+        folder = os.path.join(os.path.dirname(ARGS.files), "workbooks")
+        for name, kind, column in [("contacts.xlsx", "--xlsx", "Telefón,3"),
+                                   ("layout.ods", "--ods", "Telefón, Fax")]:
+            with self.subTest(name):
+                self.load()
+                path = os.path.join(folder, name)
+                self.convert_file(path, column=column)
+                expected, err = prevod(kind, path, *sum((["--column", c.strip()]
+                                                         for c in column.split(",")), []), "-o", "-")
+                got = self.downloaded(name)
+                if got != expected:
+                    with zipfile.ZipFile(io.BytesIO(got)) as page, \
+                            zipfile.ZipFile(io.BytesIO(expected)) as native:
+                        self.assertEqual(page.namelist(), native.namelist())
+                        for entry in native.namelist():
+                            self.assertEqual(page.read(entry), native.read(entry), entry)
+                summary = err.decode().splitlines()[-1]
+                self.assertEqual(self.text("file-summary").split(": ", 1)[1],
+                                 summary.split(": ", 2)[2].replace(" numbers:", " čísel:")
+                                 .replace(" empty", " prázdnych"))
+                problems = [item.text for item in
+                            self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
+                prefix = f"prevod: {path}:"
+                self.assertEqual(problems, [line[len(prefix):] for line in err.decode().splitlines()[:-1]])
+
     def test_vcard_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "addressbook_old.vcf")
         self.round_trip(path, ["--vcard", path])
