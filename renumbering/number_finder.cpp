@@ -27,6 +27,7 @@ bool IsAsciiSpace(char c) {
 // trimmed to end at a digit or ")".
 bool NumberFinder::NextCandidate(std::size_t& begin, std::size_t& end) {
   while (at_ < text_.size()) {
+    if (StopAt(at_)) return false;
     if (!CanStart(text_[at_])) {
       ++at_;
       continue;
@@ -37,6 +38,7 @@ bool NumberFinder::NextCandidate(std::size_t& begin, std::size_t& end) {
     std::size_t lastSolid = start;             // just past the last digit or ")"
     std::size_t i = start;
     while (i < text_.size()) {
+      if (StopAt(i)) return false;
       const std::size_t length = NumberCharacterLength(text_, i);
       if (length == 0) break;
       const char c = text_[i];
@@ -158,7 +160,7 @@ bool NumberFinder::Next(FoundNumber& found) {
     return true;
   }
   done_ = true;
-  if (mode_ == FindMode::Value && !foundAny_) {
+  if (mode_ == FindMode::Value && !foundAny_ && !stopped_) {
     // No number in it: the value read whole, its blanks aside.
     const std::string_view core = TrimBlanks(text_);
     const std::size_t coreBegin =

@@ -32,6 +32,17 @@ enum class FindMode : std::uint8_t {
 // Fewer digits are an extension, a dial pause or a note's number ("kl. 25").
 inline constexpr std::size_t kMinFoundDigits = 5;
 
+// Asked now and then, while a long text is read, whether to stop reading it:
+// the caller's own question (a database's pending cancel). Asks is a plain
+// function so that the reading stops and unwinds normally, whatever asks.
+struct StopPoll {
+  bool (*Asks)(void* context) = nullptr;
+  void* Context = nullptr;
+  bool operator()() const { return Asks != nullptr && Asks(Context); }
+};
+// How many bytes of a text are read between two questions.
+inline constexpr std::size_t kStopPollBytes = std::size_t{4} << 20;
+
 struct FoundNumber {
   std::size_t Begin = 0;  // the number's bytes in the text: [Begin, End)
   std::size_t End = 0;
@@ -46,15 +57,24 @@ class NumberFinder {
   // encoding: how text writes what is beyond ASCII, which tells a no-break
   // space or a quote beside a number from a letter.
   NumberFinder(std::string_view text, FindMode mode, const ReadOptions& options = {},
-               TextEncoding encoding = TextEncoding::Utf8)
-      : text_(text), mode_(mode), options_(options), encoding_(encoding) {}
+               TextEncoding encoding = TextEncoding::Utf8, StopPoll stop = {})
+      : text_(text), mode_(mode), options_(options), encoding_(encoding), stop_(stop) {}
 
-  // The next number; false when there is none.
+  // The next number; false when there is none, or when stop asked to stop.
   bool Next(FoundNumber& found);
+  // Whether the reading stopped because stop asked it to.
+  bool Stopped() const { return stopped_; }
 
  private:
   bool NextCandidate(std::size_t& begin, std::size_t& end);
   bool StandsApart(std::size_t begin, std::size_t end) const;
+  // Asks stop once past every kStopPollBytes of the text; true: stopped.
+  bool StopAt(std::size_t at) {
+    if (at < nextPoll_) return false;
+    nextPoll_ = at + kStopPollBytes;
+    stopped_ = stop_();
+    return stopped_;
+  }
 
   std::string_view text_;
   FindMode mode_;
@@ -63,6 +83,9 @@ class NumberFinder {
   std::size_t at_ = 0;
   bool foundAny_ = false;
   bool done_ = false;
+  StopPoll stop_;
+  std::size_t nextPoll_ = kStopPollBytes;
+  bool stopped_ = false;
 };
 
 }  // namespace renumbering

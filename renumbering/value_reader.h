@@ -93,7 +93,14 @@ struct ValueOptions {
   // An ambiguous number is taken as today's mobile one.
   bool AmbiguousAsMobile = false;
   TextEncoding Encoding = TextEncoding::Utf8;  // of the value's bytes
+  // Asked every kStopPollBytes of a long value whether to stop: a value
+  // stopped is read no further, and its answer is for the caller to drop.
+  StopPoll Stop{};
 };
+
+// The single-value fast path is for a value the size of a number with blanks
+// around it; a longer one is read by the finder, which asks Stop.
+inline constexpr std::size_t kFastValueBytes = 4096;
 
 // Rewrites every number inside value (FindMode::Value) and keeps every byte
 // around them: appends what the value becomes to out and returns whether it
@@ -130,7 +137,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
     copied = found.End;
     changed = true;
   };
-  const std::string_view core = TrimBlanks(value);
+  const std::string_view core = value.size() <= kFastValueBytes ? TrimBlanks(value) : "";
   FoundNumber fast;
   if (!core.empty() && TryFastConversion(core, fast.Conversion) &&
       FastAnswerStands(fast.Conversion, options.Read)) {
@@ -138,7 +145,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
     fast.End = fast.Begin + core.size();
     take(fast);
   } else {
-    NumberFinder finder(value, FindMode::Value, options.Read, options.Encoding);
+    NumberFinder finder(value, FindMode::Value, options.Read, options.Encoding, options.Stop);
     FoundNumber found;
     while (finder.Next(found)) take(found);
   }

@@ -46,15 +46,35 @@ std::string Rewritten(std::string_view value, const ValueAnswer& answer) {
   return out;
 }
 
-ValueAnswer RewriteValue(std::string_view value) {
+ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options) {
   ValueAnswer answer;
+  // The caller's question, and whether it said stop.
+  struct Stopping {
+    renumbering::StopPoll Caller;
+    bool Stopped = false;
+  } stopping{.Caller = options.Stop};
+  renumbering::ValueOptions read = options;
+  if (options.Stop.Asks != nullptr) {
+    read.Stop = {.Asks =
+                     [](void* context) {
+                       auto* stopping = static_cast<Stopping*>(context);
+                       stopping->Stopped = stopping->Caller();
+                       return stopping->Stopped;
+                     },
+                 .Context = &stopping};
+  }
   // Read as a CSV cell is: every number in it, the bytes around them kept.
   renumbering::ValueVerdict verdict;
   RunWriter writer{.Value = value, .Answer = answer};
-  answer.Changed =
-      renumbering::RewriteValueNumbers(value, renumbering::ValueOptions{}, writer,
-                                       [&](const renumbering::FoundNumber& found,
-                                           std::string_view) { verdict.Add(found.Conversion); });
+  answer.Changed = renumbering::RewriteValueNumbers(
+      value, read, writer, [&](const renumbering::FoundNumber& found, std::string_view) {
+        verdict.Add(found.Conversion);
+      });
+  if (stopping.Stopped) {
+    ValueAnswer stopped;
+    stopped.Stopped = true;
+    return stopped;
+  }
   if (!answer.Changed) {
     answer.Runs.clear();
     answer.Inserted.clear();

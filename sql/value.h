@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "renumbering/value_reader.h"
 #include "renumbering/whole_number.h"
 
 namespace sql {
@@ -38,13 +39,15 @@ struct ValueAnswer {
   std::vector<Run> Runs;
   std::string Inserted;
   std::size_t Size = 0;  // of the runs together
+  bool Stopped = false;
   // The number in E.164 where the value is one number of the plan (old, new
   // or mobile); empty otherwise.
   std::string E164;
 };
 
-// Any bytes: the answer is defined for every value, of any length.
-ValueAnswer RewriteValue(std::string_view value);
+// Any bytes: the answer is defined for every value, of any length. Where
+// options.Stop asked to stop, the answer is Stopped and says nothing more.
+ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {});
 
 // The value as prevod() gives it, its runs written out.
 std::string Rewritten(std::string_view value, const ValueAnswer& answer);

@@ -39,6 +39,11 @@ struct CellAnswer {
 
 inline constexpr std::string_view kSplitAcrossRuns =
     N_("a number split across runs of formatting: left as it is");
+inline constexpr std::string_view kFormulaReason =
+    N_("a formula's result holds an old number: the formula is left as it is");
+inline constexpr std::string_view kRepeatedReason =
+    N_("one cell repeated over other columns too: left as it is");
+inline constexpr std::string_view kMissingString = N_("no such shared string");
 
 // The numbers of the value the segments make, rewritten where each lies
 // within one editable segment; one that does not is reported, not guessed.

@@ -22,11 +22,6 @@ constexpr std::string_view kCalcextNamespace =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 constexpr std::string_view kContent = "content.xml";
 
-constexpr std::string_view kFormulaReason =
-    "a formula's result holds an old number: the formula is left as it is";
-constexpr std::string_view kRepeatedReason =
-    "one cell repeated over other columns too: left as it is";
-
 // The prefixes content.xml's root gives the namespaces ("table:").
 struct Names {
   std::string Office = "office:", Table = "table:", Text = "text:", Calcext = "calcext:";
@@ -381,7 +376,7 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       const std::uint64_t count = inColumns * rowTimes;
       if (pass == Pass::Report) {
         if (!answer.Blank || count == 1) {
-          Tally(answer, table->Name, CellName(*firstNumberColumn, rowFirst), count, result_.Counts,
+          Tally(answer, table->Name, *firstNumberColumn, rowFirst, count, result_.Counts,
                 reporter_);
         }
         changes_ = changes_ || !edited.empty();
@@ -401,16 +396,18 @@ WorkbookResult OdsRewriter::Run(Sink& sink) {
   const ZipEntry* mimetype = archive_.Find("mimetype");
   if (!mimetype || ReadPart(archive_, *mimetype, compression_)
                            .rfind("application/vnd.oasis.opendocument.spreadsheet", 0) != 0) {
-    throw WorkbookError("not an OpenDocument spreadsheet (.ods)");
+    throw WorkbookError(MessageForm{N_("not an OpenDocument spreadsheet (.ods)")});
   }
   if (const ZipEntry* manifest = archive_.Find("META-INF/manifest.xml")) {
     if (ReadPart(archive_, *manifest, compression_).find("encryption-data") != std::string::npos) {
-      throw WorkbookError(
-          "a workbook saved with a password: open it and save it again without one");
+      throw WorkbookError(MessageForm{
+          N_("a workbook saved with a password: open it and save it again without one")});
     }
   }
   content_ = archive_.Find(kContent);
-  if (!content_) throw WorkbookError("no content.xml: not an OpenDocument spreadsheet");
+  if (!content_) {
+    throw WorkbookError(MessageForm{N_("no content.xml: not an OpenDocument spreadsheet")});
+  }
   ContentPass(Pass::Header, nullptr);
   std::vector<std::string> names;
   std::vector<std::optional<std::uint64_t>> headerRows;

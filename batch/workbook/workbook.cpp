@@ -71,7 +71,7 @@ std::vector<std::string> Record(const std::vector<HeaderCell>& cells, std::size_
 
 std::optional<std::vector<std::size_t>> FoundColumns(const std::vector<HeaderCell>& header,
                                                      const SheetRows& sample,
-                                                     std::string& missing) {
+                                                     std::string_view sheet, Missing& missing) {
   constexpr std::size_t kMaxWidth = 1 << 14;
   std::size_t width = 0;
   for (const HeaderCell& cell : header) width = std::max(width, cell.Column + 1);
@@ -83,7 +83,11 @@ std::optional<std::vector<std::size_t>> FoundColumns(const std::vector<HeaderCel
   for (const std::vector<HeaderCell>& row : sample) records.push_back(Record(row, width));
   std::vector<std::size_t> columns = FindNumberColumns(Record(header, width), records);
   if (columns.empty()) {
-    missing = "no number column found (--column names one)";
+    std::vector<std::string> names;
+    for (const HeaderCell& cell : header) names.push_back(cell.Text);
+    missing = {MessageForm{N_("sheet \"{}\": no number column found (--column names one)"),
+                           {std::string(sheet)}},
+               MessageForm{N_("its columns: {}"), {Quoted(names)}}};
     return std::nullopt;
   }
   return columns;
@@ -93,7 +97,7 @@ std::optional<std::vector<std::size_t>> FoundColumns(const std::vector<HeaderCel
 
 std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& options,
                                                       const std::vector<HeaderCell>& header,
-                                                      std::string& missing) {
+                                                      std::string_view sheet, Missing& missing) {
   std::vector<std::string> names;
   for (const HeaderCell& cell : header) names.push_back(cell.Text);
   std::vector<std::size_t> columns;
@@ -101,24 +105,29 @@ std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& opt
     std::optional<std::size_t> chosen;
     if (IsAllDigits(column)) {
       const std::size_t number = column.size() > 6 ? 0 : std::stoul(column);
-      if (number == 0) throw WorkbookError("column " + column + ": columns count from 1");
+      if (number == 0) {
+        throw WorkbookError(MessageForm{N_("column {}: columns count from 1"), {column}});
+      }
       chosen = number - 1;
     } else {
       const std::vector<std::size_t> found = MatchColumnName(names, column, options.FoldName);
       if (found.size() > 1) {
-        throw WorkbookError("more than one column named \"" + column + "\"; give its letter");
+        throw WorkbookError(
+            MessageForm{N_("more than one column named \"{}\"; give its letter"), {column}});
       }
       if (found.size() == 1) chosen = header[found.front()].Column;
       if (!chosen) chosen = ColumnOfLetters(column);
     }
     if (!chosen) {
-      missing = "no column named \"" + column + "\" in the header; its columns: " + Quoted(names);
+      missing = {MessageForm{N_("sheet \"{}\": no column named \"{}\" in the header"),
+                             {std::string(sheet), column}},
+                 MessageForm{N_("its columns: {}"), {Quoted(names)}}};
       return std::nullopt;
     }
     if (std::find(columns.begin(), columns.end(), *chosen) != columns.end()) {
-      throw WorkbookError("column " +
-                          CellName(*chosen, 0).substr(0, CellName(*chosen, 0).size() - 1) +
-                          " is given twice");
+      const std::string name = CellName(*chosen, 0);
+      throw WorkbookError(
+          MessageForm{N_("column {} is given twice"), {name.substr(0, name.size() - 1)}});
     }
     columns.push_back(*chosen);
   }
@@ -137,7 +146,8 @@ std::vector<bool> ChooseSheets(const WorkbookOptions& options,
                std::stoul(sheet) <= names.size()) {
       chosen[std::stoul(sheet) - 1] = true;
     } else {
-      throw WorkbookError("no sheet named \"" + sheet + "\"; its sheets: " + Quoted(names));
+      throw WorkbookError(MessageForm{N_("no sheet named \"{}\""), {sheet}},
+                          MessageForm{N_("its sheets: {}"), {Quoted(names)}});
     }
   }
   return chosen;
@@ -150,34 +160,36 @@ std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
                                   const std::vector<SheetRows>& samples) {
   const std::vector<bool> chosen = ChooseSheets(options, names);
   std::vector<SheetPlan> plans(names.size());
-  std::string firstMissing;
+  std::optional<Missing> firstMissing;
   bool any = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!chosen[i]) continue;
-    std::string missing;
+    Missing missing;
     std::optional<std::vector<std::size_t>> columns;
     if (headerRows[i]) {
-      columns = options.Columns.empty() ? FoundColumns(headers[i], samples[i], missing)
-                                        : ChooseColumns(options, headers[i], missing);
+      columns = options.Columns.empty() ? FoundColumns(headers[i], samples[i], names[i], missing)
+                                        : ChooseColumns(options, headers[i], names[i], missing);
     } else {
-      missing = "the sheet is empty";
+      missing = {MessageForm{N_("sheet \"{}\" is empty"), {names[i]}}, {}};
     }
     if (!columns) {
-      if (!options.Sheets.empty()) throw WorkbookError("sheet \"" + names[i] + "\": " + missing);
-      if (firstMissing.empty()) firstMissing = "sheet \"" + names[i] + "\": " + missing;
+      // A sheet named by --sheet must have them; else the first that lacks
+      // them says why, where none has them.
+      if (!options.Sheets.empty()) throw WorkbookError(missing.Message, missing.Detail);
+      if (!firstMissing) firstMissing = missing;
       continue;
     }
     plans[i] = {.Read = true, .Columns = std::move(*columns), .HeaderRow = *headerRows[i]};
     any = true;
   }
   if (!any) {
-    throw WorkbookError(firstMissing.empty() ? std::string("the workbook has no sheet")
-                                             : "no sheet has the columns: " + firstMissing);
+    if (!firstMissing) throw WorkbookError(MessageForm{N_("the workbook has no sheet")});
+    throw WorkbookError(firstMissing->Message, firstMissing->Detail);
   }
   return plans;
 }
 
-void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
+void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column, std::uint64_t row,
            std::uint64_t times, LineCounts& counts, CellReporter& reporter) {
   if (answer.Blank) {
     counts.Blank += times;
@@ -190,6 +202,7 @@ void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view ce
       counts.NotValidToday += times;
     }
     if (reported) {
+      const std::string cell = CellName(column, row);
       reporter.Diagnose({.Sheet = sheet,
                          .Cell = cell,
                          .Outcome = finding.Outcome,
@@ -221,17 +234,17 @@ WorkbookResult RewriteWorkbook(std::string_view package, WorkbookKind kind,
                                CellReporter& reporter) {
   if (IsOle2(package)) {
     throw WorkbookError(
-        "a legacy .xls workbook or one saved with a password (an OLE2 file): open it and save "
-        "it as .xlsx (or .ods), without a password");
+        MessageForm{N_("a legacy .xls workbook or one saved with a password (an OLE2 file): open "
+                       "it and save it as .xlsx (or .ods), without a password")});
   }
   try {
     const ZipArchive archive(package);
     if (kind == WorkbookKind::Xlsx && !archive.Find("[Content_Types].xml") &&
         archive.Find("mimetype")) {
-      throw WorkbookError("an OpenDocument workbook: use --ods");
+      throw WorkbookError(MessageForm{N_("an OpenDocument workbook: use --ods")});
     }
     if (kind == WorkbookKind::Ods && archive.Find("[Content_Types].xml")) {
-      throw WorkbookError("an Excel workbook: use --xlsx");
+      throw WorkbookError(MessageForm{N_("an Excel workbook: use --xlsx")});
     }
     return kind == WorkbookKind::Xlsx ? RewriteXlsx(archive, options, compression, sink, reporter)
                                       : RewriteOds(archive, options, compression, sink, reporter);

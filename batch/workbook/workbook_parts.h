@@ -42,12 +42,17 @@ struct HeaderCell {
   std::string Text;
 };
 
+// Why a sheet has not the columns: the message and its detail.
+struct Missing {
+  MessageForm Message, Detail;
+};
+
 // The number columns of a sheet whose header row is header, in the order of
-// Columns (sorted); nullopt where some column is not there, missing naming
-// it. Without Columns, those FindNumberColumns finds in the sample rows.
+// Columns (sorted); nullopt where some column is not there, missing saying
+// which. Without Columns, those FindNumberColumns finds in the sample rows.
 std::optional<std::vector<std::size_t>> ChooseColumns(const WorkbookOptions& options,
                                                       const std::vector<HeaderCell>& header,
-                                                      std::string& missing);
+                                                      std::string_view sheet, Missing& missing);
 
 // The sheets to read among names (in the workbook's order): each --sheet,
 // or all. Throws WorkbookError for a sheet there is not.
@@ -72,7 +77,7 @@ std::vector<SheetPlan> PlanSheets(const WorkbookOptions& options,
 
 // Counts a cell's numbers (times over, for repeated cells) and reports those
 // that did not convert.
-void Tally(const CellAnswer& answer, std::string_view sheet, std::string_view cell,
+void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column, std::uint64_t row,
            std::uint64_t times, LineCounts& counts, CellReporter& reporter);
 
 // Each format's rewriter (xlsx.cpp, ods.cpp).

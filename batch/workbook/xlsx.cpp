@@ -20,12 +20,8 @@ constexpr std::string_view kMainNamespace =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kStrictNamespace = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 constexpr std::string_view kStrictRelationships = "http://purl.oclc.org/ooxml/officeDocument";
-constexpr std::string_view kStrictMessage =
-    "a strict Open XML workbook, which is not read: save it as an Excel Workbook (.xlsx)";
-
-constexpr std::string_view kFormulaReason =
-    "a formula's result holds an old number: the formula is left as it is";
-constexpr std::string_view kMissingString = "no such shared string";
+constexpr const char* kStrictMessage =
+    N_("a strict Open XML workbook, which is not read: save it as an Excel Workbook (.xlsx)");
 
 [[noreturn]] void InPart(const std::string& part, const std::exception& error) {
   throw WorkbookError(part + ": " + error.what());
@@ -48,7 +44,7 @@ Names NamesOfRoot(std::string_view rootTag) {
     const std::string value = Decoded(attribute.RawValue);
     const bool declaration = attribute.Name == "xmlns" || attribute.Name.substr(0, 6) == "xmlns:";
     if (!declaration) continue;
-    if (value == kStrictNamespace) throw WorkbookError(std::string(kStrictMessage));
+    if (value == kStrictNamespace) throw WorkbookError(MessageForm{kStrictMessage});
     if (value == kMainNamespace) {
       names = Names{attribute.Name == "xmlns" ? std::string()
                                               : std::string(attribute.Name.substr(6)) + ":"};
@@ -211,12 +207,14 @@ std::optional<std::uint32_t> StringIndex(std::string_view text) {
 // A cell's column (from 0) from its r attribute ("B7"), or the one after
 // the previous cell.
 std::size_t ColumnOf(std::string_view tag, std::size_t next) {
-  const std::string reference = AttributeText(tag, "r");
+  XmlAttribute attribute;
+  if (!FindAttribute(tag, "r", attribute)) return next;
+  const std::string_view reference = attribute.RawValue;
   std::size_t letters = 0;
   while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
     ++letters;
   }
-  return ColumnOfLetters(std::string_view(reference).substr(0, letters)).value_or(next);
+  return ColumnOfLetters(reference.substr(0, letters)).value_or(next);
 }
 
 struct SheetInfo {
@@ -233,6 +231,9 @@ struct SheetInfo {
   bool Changes = false;
   std::vector<bool> NumberStrings;  // the shared strings its number cells use
 };
+
+// Shared strings past this index are taken as missing.
+constexpr std::uint32_t kMaxStrings = std::uint32_t{1} << 26;
 
 // What became of each shared string, a few bytes each.
 enum StringFlag : std::uint8_t {
@@ -284,13 +285,13 @@ void XlsxRewriter::FindParts() {
   for (const Relationship& relationship :
        ReadRelationships(archive_, "_rels/.rels", compression_)) {
     if (relationship.Type.rfind(kStrictRelationships, 0) == 0) {
-      throw WorkbookError(std::string(kStrictMessage));
+      throw WorkbookError(MessageForm{kStrictMessage});
     }
     if (EndsWith(relationship.Type, "/officeDocument")) workbook = Resolve("", relationship.Target);
   }
   const ZipEntry* workbookEntry = archive_.Find(workbook);
   if (workbook.empty() || !workbookEntry) {
-    throw WorkbookError("no workbook part: not an Excel workbook (.xlsx)");
+    throw WorkbookError(MessageForm{N_("no workbook part: not an Excel workbook (.xlsx)")});
   }
   const std::string folder = Folder(workbook);
   const std::vector<Relationship> relationships = ReadRelationships(
@@ -327,7 +328,9 @@ void XlsxRewriter::FindParts() {
       }
       if (sheet.Part.empty()) continue;  // a chart sheet, or a macro sheet
       sheet.Entry = archive_.Find(sheet.Part);
-      if (!sheet.Entry) throw WorkbookError("the sheet \"" + sheet.Name + "\" has no part");
+      if (!sheet.Entry) {
+        throw WorkbookError(MessageForm{N_("the sheet \"{}\" has no part"), {sheet.Name}});
+      }
       sheets_.push_back(std::move(sheet));
     }
   } catch (const XmlError& error) {
@@ -553,8 +556,14 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       if (pass == Pass::Usage) {
         if (cell.Type == "s" && cell.HasValue) {
           const std::optional<std::uint32_t> index = StringIndex(cell.Value);
-          if (index && *index < stringCount_) {
+          // The strings are counted after this pass: an index past them is
+          // found missing then.
+          if (index && *index < kMaxStrings) {
+            if (*index >= flags_.size()) flags_.resize(*index + 1, 0);
             flags_[*index] |= number ? kUsedByNumber : kUsedElsewhere;
+            if (number && *index >= sheet.NumberStrings.size()) {
+              sheet.NumberStrings.resize(*index + 1, false);
+            }
             if (number) sheet.NumberStrings[*index] = true;
           }
         } else if (number) {
@@ -565,7 +574,7 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
         continue;
       }
       const CellAnswer answer = NumberCell(sheet, bytes, cell, edited);
-      Tally(answer, sheet.Name, CellName(column, row), 1, result_.Counts, reporter_);
+      Tally(answer, sheet.Name, column, row, 1, result_.Counts, reporter_);
       if (pass == Pass::Write && !edited.empty()) {
         xml.Replace(token.End, edited);
       } else {
@@ -617,9 +626,10 @@ void XlsxRewriter::StringsPass(Pass pass, Sink* out) {
       }
       bool wanted = false;
       if (pass == Pass::Header) {
+        if (headerTexts_.empty() || current > headerTexts_.rbegin()->first) return;
         wanted = headerTexts_.count(current) > 0;
       } else if (pass == Pass::Report) {
-        wanted = flags_[current] & kUsedByNumber;
+        wanted = current < flags_.size() && (flags_[current] & kUsedByNumber);
       } else {
         wanted = (flags_[current] & kUsedByNumber) && (flags_[current] & kChanges);
       }
@@ -659,7 +669,7 @@ void XlsxRewriter::StringsPass(Pass pass, Sink* out) {
         xml.Replace(end, edited);
       }
     }
-    if (pass == Pass::Header) stringCount_ = index;
+    if (pass == Pass::Report) stringCount_ = index;
   } catch (const XmlError& error) {
     InPart(stringsPart_, error);
   }
@@ -701,17 +711,15 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
   }
   const std::vector<SheetPlan> plans = PlanSheets(options_, names, headerRows, headers, samples);
   headerTexts_.clear();
-  flags_.assign(stringCount_, 0);
-  answerAt_.assign(stringCount_, 0);
+
   for (std::size_t i = 0; i < sheets_.size(); ++i) {
     sheets_[i].Plan = plans[i];
-    if (plans[i].Read) {
-      sheets_[i].NumberStrings.assign(stringCount_, false);
-      result_.Sheets.push_back(sheets_[i].Name);
-    }
+    if (plans[i].Read) result_.Sheets.push_back(sheets_[i].Name);
   }
   for (SheetInfo& sheet : sheets_) SheetPass(sheet, Pass::Usage, nullptr);
+  answerAt_.assign(flags_.size(), 0);
   if (strings_) StringsPass(Pass::Report, nullptr);
+  flags_.resize(stringCount_, 0);
   bool stringsChange = !split_.empty();
   for (std::uint32_t i = 0; i < stringCount_; ++i) {
     stringsChange = stringsChange || ((flags_[i] & kChanges) && (flags_[i] & kUsedByNumber));
@@ -719,7 +727,8 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
   bool changed = stringsChange;
   for (SheetInfo& sheet : sheets_) {
     for (const std::uint32_t index : split_) {
-      sheet.Changes = sheet.Changes || (sheet.Plan.Read && sheet.NumberStrings[index]);
+      sheet.Changes =
+          sheet.Changes || (index < sheet.NumberStrings.size() && sheet.NumberStrings[index]);
     }
     std::vector<bool>().swap(sheet.NumberStrings);
     changed = changed || sheet.Changes;

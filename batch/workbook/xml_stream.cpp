@@ -241,7 +241,10 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
   std::size_t end = 1;
   for (;;) {
     const std::size_t close = rest.find('>', end);
-    const std::size_t quote = rest.substr(0, close).find_first_of("\"'", end);
+    const std::size_t limit = close == std::string_view::npos ? rest.size() : close;
+    std::size_t quote = end;
+    while (quote < limit && rest[quote] != '"' && rest[quote] != '\'') ++quote;
+    if (quote == limit) quote = std::string_view::npos;
     if (quote == std::string_view::npos) {
       end = close == std::string_view::npos ? rest.size() : close;
       break;

@@ -224,7 +224,13 @@ struct Walker {
 
 enum class Answer { Value, E164, Outcome, Reason };
 
-enum class Status { Text, Unchanged, Null, NoMemory, TooLong };
+enum class Status { Text, Unchanged, Null, NoMemory, TooLong, Stopped };
+
+// Whether a cancel, a timeout or a termination waits: the reader then stops
+// and returns, and CHECK_FOR_INTERRUPTS raises outside every C++ frame.
+bool InterruptWaits(void*) {
+  return INTERRUPTS_PENDING_CONDITION() && INTERRUPTS_CAN_BE_PROCESSED();
+}
 
 // An answer, palloc'd in the function's memory context (freed with the row):
 // a text datum, or for prevod() over a mapped text its runs, to be written
@@ -290,7 +296,9 @@ Reply ValueReply(const sql::ValueAnswer& answer, std::string_view value, bool ma
 Reply AnswerValue(Answer kind, ReaderText value) noexcept {
   try {
     const std::string_view text(value.Data, value.Size);
-    const sql::ValueAnswer answer = sql::RewriteValue(text);
+    const sql::ValueAnswer answer =
+        sql::RewriteValue(text, {.Stop = {.Asks = InterruptWaits, .Context = nullptr}});
+    if (answer.Stopped) return {.status = Status::Stopped};
     switch (kind) {
       case Answer::Value:
         return ValueReply(answer, text, value.Mapped);
@@ -415,7 +423,13 @@ Datum ValueFunction(FunctionCallInfo fcinfo, Answer kind) {
   const char* bytes = VARDATA_ANY(value);
   const std::size_t size = VARSIZE_ANY_EXHDR(value);
   const ReaderText read = ForReader(bytes, size);
-  const Reply reply = AnswerValue(kind, read);
+  Reply reply = AnswerValue(kind, read);
+  // An interrupt that raises no error (one PostgreSQL only takes note of)
+  // leaves the value to be read again.
+  while (reply.status == Status::Stopped) {
+    CHECK_FOR_INTERRUPTS();
+    reply = AnswerValue(kind, read);
+  }
   RaiseFor(reply.status);
   switch (reply.status) {
     case Status::Unchanged:

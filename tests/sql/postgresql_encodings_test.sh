@@ -57,7 +57,17 @@ for number in "${numbers[@]}"; do
   "$prevod" --json -- $number >>"$work/texts.json"
 done
 "$prevod" --table >"$work/table-prevod.csv"
-texts_hex=$(cat "$work/texts.json" "$work/table-prevod.csv" | od -An -tx1 | tr -d ' \n')
+hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
+table_hex=$(hex "$(cat "$work/table-prevod.csv")")
+# (n, prefix, local, the texts as prevod --json gives them), UTF-8 as bytea.
+texts_rows=
+i=0
+while read -r expected; do
+  read -r prefix local <<<"${numbers[$i]}"
+  i=$((i + 1))
+  texts_rows+="${texts_rows:+, }($i, '\\x$(hex "$prefix")'::bytea, '\\x$(hex "$local")'::bytea,
+    '\\x$(hex "$expected")'::bytea)"
+done <"$work/texts.json"
 chmod 644 "$work"/*
 
 # Every encoding's name; those a server can use take a database.
@@ -84,6 +94,16 @@ END \$\$;
 -- This encoding's bytes in UTF-8; NULL where they have no equivalent.
 CREATE FUNCTION utf8_of(bytes bytea) RETURNS bytea LANGUAGE plpgsql AS \$\$
 BEGIN RETURN convert(bytes, '$encoding', 'UTF8'); EXCEPTION WHEN OTHERS THEN RETURN NULL; END \$\$;
+-- A query's one value, or its error's message and hint.
+CREATE FUNCTION attempt(query text) RETURNS text LANGUAGE plpgsql AS \$\$
+DECLARE result text; message text; hint text;
+BEGIN
+  EXECUTE query INTO result;
+  RETURN result;
+EXCEPTION WHEN OTHERS THEN
+  GET STACKED DIAGNOSTICS message = MESSAGE_TEXT, hint = PG_EXCEPTION_HINT;
+  RETURN 'ERROR: ' || message || ' HINT: ' || hint;
+END \$\$;
 -- These bytes as a text of this database; NULL where they are none.
 CREATE FUNCTION character_of(bytes bytea) RETURNS text LANGUAGE plpgsql AS \$\$
 BEGIN RETURN convert_from(bytes, '$encoding'); EXCEPTION WHEN OTHERS THEN RETURN NULL; END \$\$;
@@ -141,29 +161,22 @@ SQL
   expect "$encoding: characters beside a number" "" "$wrong"
 
   # The five texts and the table where the encoding holds them, else the
-  # error that names the encodings that do.
-  error="ERROR:  FUNCTION: its Slovak texts cannot be written in this database's encoding $encoding
-HINT:  The encodings that hold them: HOLD."
-  holds() { # FILE [LINE]: whether this database holds the file's text (or that line's)
-    local hex
-    hex=$(if [[ -n ${2:-} ]]; then sed -n "${2}p" "$1"; else cat "$1"; fi | od -An -tx1 | tr -d ' \n')
-    [[ $(q "$db" -c "SELECT from_utf8('\\x$hex') IS NOT NULL") == t ]]
-  }
-  i=0
-  for number in "${numbers[@]}"; do
-    i=$((i + 1))
-    read -r prefix local <<<"$number"
-    holds "$work/texts.json" "$i" || [[ $local != *é* ]] || continue
-    got=$(q "$db" -c "\\set VERBOSITY default" -c "SELECT row_to_json(t)
-      FROM prevod_texts('$prefix', '$local') t" 2>&1)
-    if holds "$work/texts.json" "$i"; then
-      expect "$encoding: texts of $number" "$(sed -n "${i}p" "$work/texts.json")" "$got"
-    else
-      expect "$encoding: texts of $number" "${error/FUNCTION/prevod_texts}" "${got/: UTF8, *./: HOLD.}"
-      hint=${got#*HINT:  The encodings that hold them: }
-    fi
-  done
-  if holds "$work/table-prevod.csv"; then
+  # error that names the encodings that do: one query for all numbers.
+  error="ERROR: FUNCTION: its Slovak texts cannot be written in this database's encoding $encoding HINT: The encodings that hold them: HOLD."
+  q "$db" -c "SELECT CASE WHEN from_utf8(expected) IS NOT NULL THEN (got = from_utf8(expected))::text
+        WHEN got LIKE 'ERROR: prevod_texts: %' THEN got ELSE 'no error: ' || got END
+      FROM (SELECT n, expected, attempt(format('SELECT row_to_json(t)::text FROM
+              prevod_texts(%L, %L) t', from_utf8(prefix), from_utf8(local))) AS got
+            FROM (VALUES $texts_rows) v(n, prefix, local, expected)
+            WHERE from_utf8(local) IS NOT NULL) s ORDER BY n" >"$work/texts-$encoding.txt" ||
+    fail "$encoding: the texts raised: $(cat "$work/texts-$encoding.txt")"
+  while read -r line; do
+    [[ $line == true ]] && continue
+    expect "$encoding: a text" "${error/FUNCTION/prevod_texts}" "${line/: UTF8, *./: HOLD.}"
+    hint=${line#*HINT: The encodings that hold them: }
+  done <"$work/texts-$encoding.txt"
+  grep -qx false "$work/texts-$encoding.txt" && fail "$encoding: texts differ from prevod --json"
+  if [[ $(q "$db" -c "SELECT from_utf8('\\x$table_hex') IS NOT NULL") == t ]]; then
     got=$(q "$db" -c "COPY (SELECT * FROM prevod_table) TO STDOUT WITH (FORMAT csv, HEADER)")
     hold+=("$encoding")
     python3 -c 'import csv, io, sys
@@ -171,14 +184,15 @@ a = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
 b = list(csv.reader(io.StringIO(sys.argv[2])))
 sys.exit(a != b or len(a) != 47)' "$work/table-prevod.csv" "$got" ||
       fail "$encoding: prevod_table is not prevod --table"
-    # Written in the database's own encoding, not as UTF-8 bytes.
-    expect "$encoding: the district's bytes" "t" "$(q "$db" -c "SELECT position(convert_to('Košice',
-      '$encoding') IN convert_to(\"InfoLine\", '$encoding')) > 0 FROM prevod_texts('095', '1')")"
-    # A local number as typed comes back in its own bytes.
-    expect "$encoding: the local number's own bytes" "t" "$(q "$db" -c "SELECT
-      bool_and((prevod_texts('0814', '2000' || c)).\"NewLocalNumber\" = '2000' || c) FROM characters")"
+    # Written in the database's own encoding, not as UTF-8 bytes; the local
+    # number as typed in its own bytes.
+    expect "$encoding: the district's and the local number's bytes" "t|t" "$(q "$db" -c "SELECT
+      position(convert_to('Košice', '$encoding') IN convert_to(\"InfoLine\", '$encoding')) > 0
+      FROM prevod_texts('095', '1')" -c "SELECT
+      bool_and((prevod_texts('0814', '2000' || c)).\"NewLocalNumber\" = '2000' || c) FROM characters" |
+      paste -sd'|')"
   else
-    got=$(q "$db" -c "\\set VERBOSITY default" -c "SELECT * FROM prevod_table" 2>&1)
+    got=$(q "$db" -c "SELECT attempt('SELECT count(*)::text FROM prevod_table')")
     expect "$encoding: prevod_table" "${error/FUNCTION/prevod_table}" "${got/: UTF8, *./: HOLD.}"
   fi
 done

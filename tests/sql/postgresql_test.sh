@@ -60,6 +60,35 @@ expect "every character" "t|unknown" "$(q "$db" -c "SELECT prevod(v) = v, prevod
   FROM (SELECT string_agg(chr(c), '') AS v FROM generate_series(1, 55000) c
         WHERE c NOT BETWEEN 55296 AND 57343) s")"
 
+# One value of 200 MB that takes seconds (16 M numbers) stops within a few
+# MB of a statement timeout and of a cancel from another session, and the
+# backend goes on (the reader stops and returns; the error is raised after).
+q "$db" -c "CREATE TABLE huge(v text)" -c "ALTER TABLE huge ALTER v SET STORAGE EXTERNAL" \
+  -c "INSERT INTO huge SELECT repeat('0814 20001, ', 16500000)" || fail "no huge value"
+elapsed_ms() { # COMMAND...: runs it, prints its output and then the milliseconds it took
+  local start end
+  start=$(date +%s%N)
+  "$@" 2>&1
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000))"
+}
+timed=$(elapsed_ms q "$db" -c "SET statement_timeout = '1s'" -c "SELECT length(prevod(v)) FROM huge")
+grep -q 'canceling statement due to statement timeout' <<<"$timed" || fail "no timeout: $timed"
+[[ $(tail -1 <<<"$timed") -lt 5000 ]] || fail "the timeout took $(tail -1 <<<"$timed") ms"
+q "$db" -c "SELECT length(prevod_outcome(v)), pg_backend_pid() FROM huge" >"$work/cancelled.txt" 2>&1 &
+reader=$!
+sleep 1
+started=$(date +%s%N)
+q "$db" -c "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query LIKE '%prevod_outcome(v)%'
+  AND pid <> pg_backend_pid()" >/dev/null
+wait "$reader"
+took=$((($(date +%s%N) - started) / 1000000))
+grep -q 'canceling statement due to user request' "$work/cancelled.txt" ||
+  fail "no cancel: $(cat "$work/cancelled.txt")"
+[[ $took -lt 4000 ]] || fail "the cancel took $took ms"
+expect "after a cancel" "037 6320001" "$(q "$db" -c "SELECT prevod('0814 20001')")"
+q "$db" -c "DROP TABLE huge"
+
 # A million values: one UPDATE leaves what prevod says of them, each read as
 # a cell of a one-column file.
 awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1

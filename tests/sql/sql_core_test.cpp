@@ -133,6 +133,38 @@ TEST(SqlValue, ValuesOfAnyBytesOrSizeComeBackAsGiven) {
   }
 }
 
+// A long value asks the caller every few MB whether to stop, and stops when
+// told; a short one is read whole without asking.
+TEST(SqlValue, LongValuesAskWhetherToStop) {
+  struct Asked {
+    std::size_t Times = 0;
+    std::size_t StopAt = 0;  // 0: never
+  };
+  const auto ask = [](void* context) {
+    auto* asked = static_cast<Asked*>(context);
+    return ++asked->Times == asked->StopAt;
+  };
+  std::string numbers;
+  while (numbers.size() < 3 * renumbering::kStopPollBytes) numbers += "0814 20001, ";
+  for (const std::string& value : {numbers, std::string(3 * renumbering::kStopPollBytes, ' '),
+                                   std::string(3 * renumbering::kStopPollBytes, '7')}) {
+    Asked asked;
+    const sql::ValueAnswer whole = sql::RewriteValue(value, {.Stop = {ask, &asked}});
+    EXPECT_FALSE(whole.Stopped);
+    EXPECT_GE(asked.Times, 2u);
+    EXPECT_LE(asked.Times, 3u);
+    EXPECT_EQ(sql::Rewritten(value, whole), sql::Rewritten(value, sql::RewriteValue(value)));
+    Asked stopping{.StopAt = 2};
+    const sql::ValueAnswer stopped = sql::RewriteValue(value, {.Stop = {ask, &stopping}});
+    EXPECT_TRUE(stopped.Stopped);
+    EXPECT_EQ(stopping.Times, 2u);
+    EXPECT_FALSE(stopped.Changed);
+  }
+  Asked asked;
+  EXPECT_TRUE(sql::RewriteValue("0814 20001", {.Stop = {ask, &asked}}).Changed);
+  EXPECT_EQ(asked.Times, 0u);
+}
+
 // The engines name the five texts as prevod --json does.
 TEST(SqlTexts, AreNamedAsPrevodJsonNamesThem) {
   nlohmann::ordered_json object;
