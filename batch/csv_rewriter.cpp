@@ -77,6 +77,7 @@ struct FirstRecord {
   bool Complete = false;
 };
 FirstRecord ReadFirstRecord(std::string_view data, char delimiter, bool atEnd);
+std::string Unquoted(std::string_view raw);
 
 // Where a number column is, its name as reports give it and the name of the
 // column of its original cells, written as the file writes text.
@@ -84,6 +85,12 @@ struct ColumnChoice {
   std::size_t Index = 0;
   std::string Label;
   std::optional<std::string> KeptName;
+  // Named for mobiles ("Mobil", "Mobile Phone"): ambiguous numbers are today's mobiles.
+  bool Mobile = false;
+  // A column of labels ("Phone 1 - Type"), read and passed through, that
+  // says whether the numbers of the column at slot LabelFor are mobiles.
+  bool LabelOnly = false;
+  std::size_t LabelFor = 0;
 };
 
 // ""Meno", "Telefón"", the first of them where there are many, with their
@@ -199,9 +206,33 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
     }
     choices.push_back(std::move(choice));
   }
+  // Mobiles by the column's name, or by a label column before it.
+  const std::size_t numberColumns = choices.size();
+  for (std::size_t i = 0; i < numberColumns; ++i) {
+    if (!options.Header) break;
+    choices[i].Mobile = NamesMobile(names[choices[i].Index]);
+    const std::optional<std::size_t> label = LabelColumnOf(names, choices[i].Index);
+    if (!label || std::any_of(choices.begin(), choices.end(),
+                              [&](const ColumnChoice& other) { return other.Index == *label; })) {
+      continue;
+    }
+    ColumnChoice labels;
+    labels.Index = *label;
+    labels.Label = names[*label];
+    labels.LabelOnly = true;
+    labels.LabelFor = choices[i].Index;  // made a slot below
+    choices.push_back(std::move(labels));
+  }
   std::sort(choices.begin(), choices.end(),
             [](const ColumnChoice& a, const ColumnChoice& b) { return a.Index < b.Index; });
-  for (const ColumnChoice& choice : choices) {
+  for (ColumnChoice& choice : choices) {
+    if (choice.LabelOnly) {
+      choice.LabelFor = static_cast<std::size_t>(
+          std::find_if(choices.begin(), choices.end(),
+                       [&](const ColumnChoice& other) { return other.Index == choice.LabelFor; }) -
+          choices.begin());
+      continue;
+    }
     result.Columns.push_back(choice.Label);
     result.ColumnNumbers.push_back(choice.Index + 1);
   }
@@ -252,6 +283,7 @@ class CsvMachine {
         headerRecord_(options.Header),
         line_(firstLine),
         cellLine_(firstLine) {
+    labelledMobile_.assign(columns_.size(), false);
     for (std::size_t slot = 0; slot < columns_.size(); ++slot) {
       slotOf_[columns_[slot].Index] = static_cast<std::uint32_t>(slot);
       if (columns_[slot].Index < 64) firstTargets_ |= std::uint64_t{1} << columns_[slot].Index;
@@ -324,6 +356,7 @@ class CsvMachine {
     state_ = State::FieldStart;
     ++result_.Counts.Lines;
     headerRecord_ = false;
+    std::fill(labelledMobile_.begin(), labelledMobile_.end(), false);
   }
   char PreviousByte(const char* at, const char* begin) const {
     return at > begin ? at[-1] : lastByte_;
@@ -333,6 +366,8 @@ class CsvMachine {
   Reporter* reports_;
   renumbering::ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
+  // By slot: the record's label column said mobile.
+  std::vector<bool> labelledMobile_;
   char delimiter_;
   TextEncoding encoding_;
   std::vector<ColumnChoice> columns_;  // in the order of the file
@@ -521,7 +556,7 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
     Emit(raw);
     if (headerRecord_) {
       WriteKeptHeader(overflowHead_);
-    } else {
+    } else if (!Column().LabelOnly) {
       ++result_.Counts[Outcome::Unreadable];
       Report(Outcome::Unreadable, kCellTooLong, overflowHead_, true);
       if (Column().KeptName) Emit(std::string_view(&delimiter_, 1));
@@ -529,6 +564,10 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
   } else if (headerRecord_) {
     Emit(raw);
     WriteKeptHeader(raw);
+  } else if (Column().LabelOnly) {
+    Emit(raw);
+    labelledMobile_[Column().LabelFor] = renumbering::TrimBlanks(raw).size() < kMaxQuotedBytes &&
+                                         NamesMobile(ToUtf8(Unquoted(raw), encoding_));
   } else {
     RewriteCell(raw, fieldIndex_ == 0 && raw.empty());
   }
@@ -554,8 +593,10 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     // (="0814 20001" quoted) among them: a number holds no quote.
     const std::string_view value = parts.Readable ? parts.Core : raw;
     rewritten_.clear();
+    renumbering::ValueOptions values = values_;
+    values.Mobile = Column().Mobile || labelledMobile_[slot_];
     const bool changed = renumbering::RewriteValueNumbers(
-        value, values_, rewritten_,
+        value, values, rewritten_,
         [&](const renumbering::FoundNumber& found, std::string_view text) {
           const renumbering::WholeConversion& conversion = found.Conversion;
           const bool whole = found.Begin == 0 && found.End == value.size();

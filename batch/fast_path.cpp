@@ -155,7 +155,7 @@ renumbering::FastForm FormOf(const DecodedLine& line, const char* p) {
 
 template <bool kE164>
 FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* unknown,
-            std::size_t unknownRoom, bool ambiguousAsOld) {
+            std::size_t unknownRoom, bool decidesAmbiguous) {
   FastRun run;
   const char* const begin = bytes.data();
   const char* p = begin;
@@ -173,7 +173,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
     }
     if (!renumbering::HasNewNumber(line.Verdict)) {
       // Taken as old, an ambiguous number is the full reader's.
-      if (unknowns == unknownRoom || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) {
+      if (unknowns == unknownRoom || (decidesAmbiguous && line.Verdict == Outcome::Ambiguous)) {
         break;
       }
       unknown[unknowns++] = {.Line = lines,
@@ -209,7 +209,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
 }  // namespace
 
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
-                     renumbering::WholeConversion* unknown, bool ambiguousAsOld) {
+                     renumbering::WholeConversion* unknown, bool decidesAmbiguous) {
   if (bytes.empty()) return {};
   const DecodedLine line = DecodeLine(bytes.data(), bytes.size());
   if (line.Entry == nullptr || line.Entry->LinesDecline ||
@@ -217,7 +217,7 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
     return {};
   }
   if (!renumbering::HasNewNumber(line.Verdict)) {
-    if (unknown == nullptr || (ambiguousAsOld && line.Verdict == Outcome::Ambiguous)) return {};
+    if (unknown == nullptr || (decidesAmbiguous && line.Verdict == Outcome::Ambiguous)) return {};
     *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data()));
     return {.Consumed = line.Consumed, .Written = 0, .Outcome = line.Verdict};
   }
@@ -229,9 +229,9 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
 }
 
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,
-                     FastUnknown* unknown, std::size_t unknownRoom, bool ambiguousAsOld) {
-  return e164 ? Run<true>(bytes, out, room, unknown, unknownRoom, ambiguousAsOld)
-              : Run<false>(bytes, out, room, unknown, unknownRoom, ambiguousAsOld);
+                     FastUnknown* unknown, std::size_t unknownRoom, bool decidesAmbiguous) {
+  return e164 ? Run<true>(bytes, out, room, unknown, unknownRoom, decidesAmbiguous)
+              : Run<false>(bytes, out, room, unknown, unknownRoom, decidesAmbiguous);
 }
 
 }  // namespace batch

@@ -35,10 +35,11 @@ inline constexpr std::size_t kFastLineRoom = renumbering::kMaxFastOutput + 2 + k
 // caller the search for the line's end. With unknown given, a line of the
 // form with an unknown prefix is decided too: nothing written, its
 // conversion in *unknown; so is one that is ambiguous or unreadable (a
-// local number too short, a wrong length), unless ambiguousAsOld leaves the
+// local number too short, a wrong length), unless decidesAmbiguous leaves the
 // ambiguous ones to the full reader.
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
-                     renumbering::WholeConversion* unknown = nullptr, bool ambiguousAsOld = false);
+                     renumbering::WholeConversion* unknown = nullptr,
+                     bool decidesAmbiguous = false);
 
 // A line of the form that does not convert (an unknown prefix, an ambiguous
 // or unreadable number), passed on unchanged by TryFastLines, or that
@@ -71,6 +72,6 @@ struct FastRun {
 // chunk.
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,
                      FastUnknown* unknown = nullptr, std::size_t unknownRoom = 0,
-                     bool ambiguousAsOld = false);
+                     bool decidesAmbiguous = false);
 
 }  // namespace batch

@@ -206,7 +206,7 @@ void LineFormat::Convert(Chunk& chunk) const {
       const std::string_view bytes = input.substr(start);
       const FastRun run = TryFastLines(bytes, e164, output.Data() + output.Size(),
                                        output.Capacity() - output.Size(), unknown.data(),
-                                       unknown.size(), read_.AmbiguousAsOld);
+                                       unknown.size(), read_.DecidesAmbiguous());
       output.Resize(output.Size() + run.Written);
       for (std::size_t i = 0; i < run.ByOutcome.size(); ++i) {
         counts[static_cast<Outcome>(i)] += run.ByOutcome[i];
@@ -240,8 +240,9 @@ void LineFormat::Convert(Chunk& chunk) const {
     std::optional<WholeConversion> read;
     if (fast) {
       WholeConversion unknown;
-      const FastLine fastLine = TryFastLine(
-          input.substr(start), e164, output.Data() + output.Size(), &unknown, read_.AmbiguousAsOld);
+      const FastLine fastLine =
+          TryFastLine(input.substr(start), e164, output.Data() + output.Size(), &unknown,
+                      read_.DecidesAmbiguous());
       if (fastLine.Consumed != 0) read = unknown;
     }
     const std::size_t newline = input.find('\n', start);

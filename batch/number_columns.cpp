@@ -17,6 +17,11 @@ constexpr std::array<std::string_view, 24> kTelephoneWords = {
     "mobilni",   "mobilne",   "mobile",    "mobilu",    "cell",     "cellphone",
     "cellular",  "fax",       "faxove",    "gsm",       "pager",    "mobiltelefon",
 };
+// Words of names and labels that say mobile.
+constexpr std::array<std::string_view, 10> kMobileWords = {
+    "mobil",  "mobilny", "mobilni",   "mobilne",  "mobile",
+    "mobilu", "cell",    "cellphone", "cellular", "mobiltelefon",
+};
 // Words of a column that says of what kind a number is, not the number.
 constexpr std::array<std::string_view, 4> kLabelWords = {"type", "label", "typ", "druh"};
 
@@ -29,22 +34,50 @@ bool Among(std::string_view word, const std::array<std::string_view, N>& words) 
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-}  // namespace
-
-bool NamesTelephone(std::string_view name) {
+// The words of a name, folded.
+std::vector<std::string> WordsOf(std::string_view name) {
   const std::string key = FoldName(name);
-  bool telephone = false;
+  std::vector<std::string> words;
   std::size_t at = 0;
   while (at < key.size()) {
     while (at < key.size() && !IsWordByte(key[at])) ++at;
     std::size_t end = at;
     while (end < key.size() && IsWordByte(key[end])) ++end;
-    const std::string_view word = std::string_view(key).substr(at, end - at);
-    if (Among(word, kLabelWords)) return false;
-    telephone = telephone || Among(word, kTelephoneWords);
+    if (end > at) words.push_back(key.substr(at, end - at));
     at = end;
   }
+  return words;
+}
+
+}  // namespace
+
+bool NamesTelephone(std::string_view name) {
+  bool telephone = false;
+  for (const std::string& word : WordsOf(name)) {
+    if (Among(word, kLabelWords)) return false;
+    telephone = telephone || Among(word, kTelephoneWords);
+  }
   return telephone;
+}
+
+bool NamesMobile(std::string_view name) {
+  const std::vector<std::string> words = WordsOf(name);
+  return std::any_of(words.begin(), words.end(),
+                     [](const std::string& word) { return Among(word, kMobileWords); });
+}
+
+std::optional<std::size_t> LabelColumnOf(const std::vector<std::string>& names, std::size_t index) {
+  std::vector<std::string> words = WordsOf(names[index]);
+  if (words.size() < 2 || words.back() != "value") return std::nullopt;
+  for (std::size_t i = 0; i < index; ++i) {
+    std::vector<std::string> other = WordsOf(names[i]);
+    if (other.size() != words.size() || (other.back() != "type" && other.back() != "label")) {
+      continue;
+    }
+    other.back() = "value";
+    if (other == words) return i;
+  }
+  return std::nullopt;
 }
 
 bool HoldsNumber(std::string_view cell) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,15 @@ inline constexpr std::size_t kNumberCellPercent = 60;
 // ("Telefón", "Tel.", "Mobile Phone", "Phone 1 - Value"); a column of their
 // types or labels ("Phone 1 - Type") does not.
 bool NamesTelephone(std::string_view name);
+
+// Whether a header name or a label (UTF-8) says mobile ("Mobil", "Mobile
+// Phone", "Cell", "* Mobile"): its ambiguous numbers are today's mobiles.
+bool NamesMobile(std::string_view name);
+
+// The column of an exporter's labels for the numbers of column index
+// ("Phone 1 - Type" or "Phone 1 - Label" for "Phone 1 - Value"), before it
+// in the header; none where there is no such column.
+std::optional<std::size_t> LabelColumnOf(const std::vector<std::string>& names, std::size_t index);
 
 // Whether a cell (UTF-8) is one number of the old plan or of today's, mobile
 // or ambiguous ones included. Eight digits that read as an old number

@@ -327,12 +327,12 @@ std::string VcardMachine::RewriteValue(std::string_view value, std::string_view 
                                        const HeldProperty& property, bool& changed) {
   if (renumbering::StartsWithTelScheme(value)) {
     const renumbering::TelUri uri = renumbering::SplitTelUri(value);
-    std::optional<renumbering::WholeConversion> conversion = renumbering::ConvertTelUri(uri, read_);
+    const std::optional<renumbering::WholeConversion> conversion = renumbering::ConvertTelUri(
+        uri, MarkedCell(head) ? renumbering::MarkedMobile(read_) : read_);
     if (!conversion) {
       ++result_.Counts.Blank;
       return {};
     }
-    if (MarkedCell(head)) renumbering::TakeAsMobile(*conversion);
     if (!Counted(property, *conversion, value)) return {};
     changed = true;
     return renumbering::RewrittenTelUri(uri, *conversion);

@@ -56,6 +56,10 @@ inline constexpr Message kFileExists = N_("the file exists (--force replaces it)
 inline constexpr Message kBackupExists =
     N_("the backup exists (--force replaces it, --no-backup keeps none)");
 inline constexpr Message kNotRegular = N_("not a regular file, cannot be rewritten in place");
+// "FILE: cannot write its new copy in FOLDER: REASON".
+inline constexpr Message kCannotWriteNewCopy = N_("cannot write its new copy in {}");
+inline constexpr Message kCannotWriteNewFile = N_("cannot write it in {}");
+inline constexpr Message kCannotWriteBackup = N_("cannot write the copy of its original in {}");
 inline constexpr Message kBackupKept = N_("; the original is kept as ");
 inline constexpr Message kUnchanged =
     N_(": nothing changed: the file is left as it was, no backup made\n");

@@ -46,6 +46,10 @@ inline constexpr Message kTextHelp =
     N_("Replace the old numbers found in running text (operands: FILE... or -)");
 inline constexpr Message kAmbiguousAsOldHelp =
     N_("Convert numbers that read both as old and as today's (091..., 095..., 0941-0944) as old");
+inline constexpr Message kAmbiguousAsMobileHelp =
+    N_("Take those numbers as today's mobiles: left as written, counted as mobile");
+inline constexpr Message kAmbiguousBothWays =
+    N_("--ambiguous-as-old and --ambiguous-as-mobile go one at a time");
 inline constexpr Message kRestoreZeroHelp =
     N_("Put back the leading 0 of a number that reads as an old one with it (81420001)");
 inline constexpr Message kInputHelp =

@@ -19,16 +19,19 @@ struct Options {
   bool Json = false;
   bool E164 = false;
   bool Table = false;
-  bool Text = false;            // --text: running text
-  bool AmbiguousAsOld = false;  // --ambiguous-as-old
-  bool RestoreZero = false;     // --restore-zero
-  FileModeArguments Files;      // --csv, --vcard and their options
+  bool Text = false;               // --text: running text
+  bool AmbiguousAsOld = false;     // --ambiguous-as-old
+  bool AmbiguousAsMobile = false;  // --ambiguous-as-mobile
+  bool RestoreZero = false;        // --restore-zero
+  FileModeArguments Files;         // --csv, --vcard and their options
 
   batch::Format Format() const {
     return Json ? batch::Format::Json : E164 ? batch::Format::E164 : batch::Format::National;
   }
   renumbering::ReadOptions Read() const {
-    return {.AmbiguousAsOld = AmbiguousAsOld, .RestoreZero = RestoreZero};
+    return {.AmbiguousAsOld = AmbiguousAsOld,
+            .RestoreZero = RestoreZero,
+            .AmbiguousAsMobile = AmbiguousAsMobile};
   }
 };
 

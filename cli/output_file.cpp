@@ -91,11 +91,17 @@ void PauseMidWrite() {
   PauseForTest(kPauseMidWriteVariable);
 }
 
-int CreateTemporaryFile(std::string& name) {
+// A temporary file beside the file shown as shownName; what says what it
+// cannot write where it fails ("cannot write its new copy in {}").
+int CreateTemporaryFile(std::string& name, const std::string& shownName, Message what) {
   std::vector<char> pattern(name.begin(), name.end());
   pattern.push_back('\0');
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) throw FileError(Directory(name), errno);
+  if (fd < 0) {
+    const int error = errno;
+    throw FileError(shownName, std::errc(error),
+                    WithValue(what, Directory(name)) + ": " + std::strerror(error));
+  }
   name.assign(pattern.data());
   return fd;
 }
@@ -164,7 +170,9 @@ std::unique_ptr<OutputFile> OutputFile::InPlace(const std::string& path,
 
 void OutputFile::CreateTemporary() {
   temporary_ = TemporaryName(target_);
-  fd_ = CreateTemporaryFile(temporary_);
+  fd_ = CreateTemporaryFile(temporary_, shownName_,
+                            kind_ == Kind::InPlace ? file_texts::kCannotWriteNewCopy
+                                                    : file_texts::kCannotWriteNewFile);
   GuardTemporary(temporary_);
   sink_ = std::make_unique<FileSink>(fd_, shownName_);
   sink_->OnFirstFlush(PauseMidWrite);
@@ -185,7 +193,7 @@ void OutputFile::MakeBackup() {
   if (!replaceBackup_ && link(target_.c_str(), backup_.c_str()) == 0) return;
   if (!replaceBackup_ && errno == EEXIST) throw FileError(backup_, EEXIST);
   std::string staged = TemporaryName(backup_);
-  const int stagedFd = CreateTemporaryFile(staged);
+  const int stagedFd = CreateTemporaryFile(staged, shownName_, file_texts::kCannotWriteBackup);
   close(stagedFd);
   unlink(staged.c_str());
   if (link(target_.c_str(), staged.c_str()) != 0) {

@@ -146,6 +146,8 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
   app.add_flag("--text", options.Text, std::string(messages::kTextHelp));
   app.add_flag("--ambiguous-as-old", options.AmbiguousAsOld,
                std::string(messages::kAmbiguousAsOldHelp));
+  app.add_flag("--ambiguous-as-mobile", options.AmbiguousAsMobile,
+               std::string(messages::kAmbiguousAsMobileHelp));
   app.add_flag("--restore-zero", options.RestoreZero, std::string(messages::kRestoreZeroHelp));
   OnceForEach(app.add_option("--input", options.Inputs, std::string(messages::kInputHelp)))
       ->type_name(std::string(Translate(N_("FILE"))));
@@ -174,6 +176,9 @@ int Run(int argc, const char* const* argv, const Streams& streams) {
     return usageError(messages::kTooManyOperands);
   }
   if (options.Json && options.E164) return usageError(messages::kE164AndJson);
+  if (options.AmbiguousAsOld && options.AmbiguousAsMobile) {
+    return usageError(messages::kAmbiguousBothWays);
+  }
   for (const Mode& mode : kModes) {
     if (!mode.Takes(options)) continue;
     if (const std::string error = mode.UsageError(options); !error.empty()) {

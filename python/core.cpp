@@ -188,7 +188,7 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
   const renumbering::FastRewrite fast = renumbering::TryFastRewrite(item.Text, e164, written);
   if (!fast.Decided || fast.Outcome == renumbering::Outcome::Unreadable) return false;
   if (fast.Outcome == renumbering::Outcome::Ambiguous &&
-      (request.Options.Read.AmbiguousAsOld || request.Options.AmbiguousAsMobile)) {
+      request.Options.Read.DecidesAmbiguous()) {
     return false;
   }
   item.Outcome = fast.Outcome;
@@ -311,7 +311,7 @@ bool ParseRequest(PyObject* const* args, Py_ssize_t nargs, Request& request) {
   request.Options.E164 = e164 != 0;
   request.Options.Read.RestoreZero = restoreZero != 0;
   request.Options.Read.AmbiguousAsOld = ambiguous == static_cast<long>(Ambiguous::Old);
-  request.Options.AmbiguousAsMobile = ambiguous == static_cast<long>(Ambiguous::Mobile);
+  request.Options.Read.AmbiguousAsMobile = ambiguous == static_cast<long>(Ambiguous::Mobile);
   request.Missing = args[5] == Py_None ? nullptr : args[5];
   return true;
 }

@@ -14,10 +14,10 @@
 namespace renumbering {
 
 // Whether the fast path's answer stands under the options: an ambiguous
-// number is for the full reader where it is to be taken as old (the fast
-// path never sees a number without its leading 0).
+// number is for the full reader where it is to be taken as old or as
+// today's (the fast path never sees a number without its leading 0).
 inline bool FastAnswerStands(const WholeConversion& conversion, const ReadOptions& options) {
-  return !(options.AmbiguousAsOld && conversion.Outcome == Outcome::Ambiguous);
+  return !(options.DecidesAmbiguous() && conversion.Outcome == Outcome::Ambiguous);
 }
 
 // One whole number: the fast path for "PREFIX LOCAL", the full reader for
@@ -30,13 +30,12 @@ inline WholeConversion ConvertValue(std::string_view text, const ReadOptions& op
   return ConvertWholeNumber(text, options);
 }
 
-// A number marked a cell phone's (a vCard TEL of TYPE=CELL) is a mobile's:
-// never converted, never ambiguous.
-inline void TakeAsMobile(WholeConversion& conversion) {
-  if (conversion.Outcome == Outcome::Converted || conversion.Outcome == Outcome::Ambiguous) {
-    conversion.Outcome = Outcome::Mobile;
-    conversion.NewNumber = conversion.OldNumber;
-  }
+// How a number marked a cell phone's (a vCard TEL of TYPE=CELL, a CSV
+// column or label for mobiles) is read: where it is ambiguous, as today's
+// mobile; a number that can only be old still converts.
+inline ReadOptions MarkedMobile(ReadOptions options) {
+  if (!options.AmbiguousAsOld) options.AmbiguousAsMobile = true;
+  return options;
 }
 
 // The new number written: E.164, or else in the form the writer chose
@@ -88,10 +87,9 @@ inline std::string_view FormatFound(const WholeConversion& conversion, bool e164
 struct ValueOptions {
   bool E164 = false;  // converted numbers, and with them new and mobile ones, in E.164
   ReadOptions Read{};
-  // Every number of the value is a cell phone's (a vCard TEL marked so).
+  // Every number of the value is a cell phone's (a vCard TEL marked so):
+  // read as MarkedMobile.
   bool Mobile = false;
-  // An ambiguous number is taken as today's mobile one.
-  bool AmbiguousAsMobile = false;
   TextEncoding Encoding = TextEncoding::Utf8;  // of the value's bytes
   // Asked every kStopPollBytes of a long value whether to stop: a value
   // stopped is read no further, and its answer is for the caller to drop.
@@ -117,11 +115,9 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
                          Count&& count) {
   bool changed = false;
   std::size_t copied = 0;
+  const ReadOptions read = options.Mobile ? MarkedMobile(options.Read) : options.Read;
   const auto take = [&](FoundNumber found) {
-    WholeConversion& conversion = found.Conversion;
-    if (options.Mobile || (options.AmbiguousAsMobile && conversion.Outcome == Outcome::Ambiguous)) {
-      TakeAsMobile(conversion);
-    }
+    const WholeConversion& conversion = found.Conversion;
     const std::string_view text = value.substr(found.Begin, found.End - found.Begin);
     count(found, text);
     const bool rewrite = conversion.Outcome == Outcome::Converted ||
@@ -140,12 +136,12 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
   const std::string_view core = value.size() <= kFastValueBytes ? TrimBlanks(value) : "";
   FoundNumber fast;
   if (!core.empty() && TryFastConversion(core, fast.Conversion) &&
-      FastAnswerStands(fast.Conversion, options.Read)) {
+      FastAnswerStands(fast.Conversion, read)) {
     fast.Begin = static_cast<std::size_t>(core.data() - value.data());
     fast.End = fast.Begin + core.size();
     take(fast);
   } else {
-    NumberFinder finder(value, FindMode::Value, options.Read, options.Encoding, options.Stop);
+    NumberFinder finder(value, FindMode::Value, read, options.Encoding, options.Stop);
     FoundNumber found;
     while (finder.Next(found)) take(found);
   }

@@ -351,6 +351,10 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
     today = nullptr;
   }
   if (old && today != nullptr && !options.AmbiguousAsOld) {
+    if (options.AmbiguousAsMobile) {
+      return Unchanged(today->Type == NumberType::Mobile ? Outcome::Mobile : Outcome::AlreadyNew,
+                       SplitDigits(digits, today->PrefixLength), read.Form);
+    }
     WholeConversion conversion;
     conversion.Outcome = Outcome::Ambiguous;
     conversion.OldNumber = SplitDigits(digits, oldLength);

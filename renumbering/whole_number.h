@@ -61,6 +61,12 @@ struct ReadOptions {
   bool AmbiguousAsOld = false;
   // A number that reads as an old one with a 0 in front gets it back.
   bool RestoreZero = false;
+  // An ambiguous number is read as today's: a mobile (or already new), left
+  // as written (for lists known to hold mobiles: a column or TEL marked so).
+  bool AmbiguousAsMobile = false;
+
+  // Whether an ambiguous number is decided, as old or as today's.
+  bool DecidesAmbiguous() const { return AmbiguousAsOld || AmbiguousAsMobile; }
 };
 
 // A number in its national form, split into prefix and local number: ASCII

@@ -95,7 +95,7 @@ TEST(PrevodFileModesTest, NumberColumnsAreFoundWhereNoneIsGiven) {
        "J\u00e1n;037 6320001;12345678;0905 123456\n",
        "prevod: (standard input): number columns found: \"Telef\u00f3n\", \"Mobil\"\n",
        kExitAllConverted},
-      {"Google's Phone N - Value, not its type",
+      {"an exporter's Phone N - Value, not its type",
        {},
        "Name,Phone 1 - Type,Phone 1 - Value\nA,Work,0814 20001\n",
        "Name,Phone 1 - Type,Phone 1 - Value\nA,Work,037 6320001\n",
@@ -150,6 +150,54 @@ TEST(PrevodFileModesTest, NumberColumnsAreFoundWhereNoneIsGiven) {
   }
 }
 
+TEST(PrevodFileModesTest, MobileColumnsAndLabelsSettleWhatIsAmbiguous) {
+  const struct {
+    std::string What;
+    std::vector<std::string> Args;
+    std::string In, Out, Summary;
+    int Status;
+  } cases[] = {
+      {"Phone N - Value: the row's type says mobile",
+       {"--csv", "-"},
+       "Name,Phone 1 - Type,Phone 1 - Value\nA,Mobile,+421915123456\nB,* Mobile,0814 20001\n"
+       "C,Work,+421915123456\n",
+       "Name,Phone 1 - Type,Phone 1 - Value\nA,Mobile,+421915123456\nB,* Mobile,037 6320001\n"
+       "C,Work,+421915123456\n",
+       "3 numbers: 1 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
+      {"a label column given with --column",
+       {"--csv", "-", "--column", "Phone 1 - Value", "--e164"},
+       "Phone 1 - Label;Phone 1 - Value\nMobil;+421 915 123 456\n",
+       "Phone 1 - Label;Phone 1 - Value\nMobil;+421915123456\n",
+       "1 number: 0 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 0 empty",
+       kExitAllConverted},
+      {"a column named for mobiles",
+       {"--csv", "-"},
+       "Meno;Mobil;Telef\u00f3n\nA;0915123456;0915123456\nB;0814 20001;\n",
+       "Meno;Mobil;Telef\u00f3n\nA;0915123456;0915123456\nB;037 6320001;\n",
+       "4 numbers: 1 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
+       "1 empty",
+       kExitSomeNotConverted},
+      {"vCard CELL: ambiguous is mobile, surely old converts",
+       {"--vcard", "-"},
+       "BEGIN:VCARD\nTEL;TYPE=CELL:0814 20001\nTEL;CELL:+421915123456\n"
+       "TEL;TYPE=cell;VALUE=uri:tel:+421-814-20001\nEND:VCARD\n",
+       "BEGIN:VCARD\nTEL;TYPE=CELL:037 6320001\nTEL;CELL:+421915123456\n"
+       "TEL;TYPE=cell;VALUE=uri:tel:+421376320001\nEND:VCARD\n",
+       "3 numbers: 2 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 0 empty",
+       kExitAllConverted},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.Args, c.In);
+    EXPECT_EQ(result.Status, c.Status) << c.What << "\n" << result.Err;
+    EXPECT_EQ(result.Out, c.Out) << c.What;
+    EXPECT_NE(result.Err.find("prevod: (standard input): " + c.Summary + "\n"), std::string::npos)
+        << c.What << "\n"
+        << result.Err;
+  }
+}
+
 TEST(PrevodFileModesTest, AFileThatIsNoTextIsRefusedAndNothingWritten) {
   using namespace std::string_literals;
   const std::string image = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x01\x02"s;
@@ -176,6 +224,17 @@ TEST(PrevodFileModesTest, AFileThatIsNoTextIsRefusedAndNothingWritten) {
   }
 }
 
+// A header that ends in a delimiter, with no line end after it: its last,
+// empty field read within the record.
+TEST(PrevodFileModesTest, AHeaderEndingInADelimiterAtTheEndOfTheFile) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--csv", "-", "--column", "1"}, {"--csv", "-"}}) {
+    const Result result = RunWith(args, "Tel;");
+    EXPECT_EQ(result.Status, kExitAllConverted);
+    EXPECT_EQ(result.Out, "Tel;");
+  }
+}
+
 TEST(PrevodFileModesTest, OneOfEverythingIsSaidInTheSingular) {
   const Result result = RunWith({"--csv", "-", "--column", "2"}, "a\n");
   EXPECT_EQ(result.Err, "prevod: (standard input): column 2: the header has only 1 column\n");
@@ -194,6 +253,16 @@ TEST(PrevodFileModesTest, CsvFromStandardInputReportsWithTheColumn) {
             "prevod: (standard input):3: Tel: unknown prefix: \"0999 12345\"\n"
             "prevod: (standard input): 3 numbers: 1 converted, 0 already-new, 0 mobile, "
             "1 unknown, 0 unreadable, 1 empty\n");
+}
+
+TEST(PrevodFileModesTest, ATelUriOfAnotherCountryIsForeignNotReported) {
+  const std::string card = "BEGIN:VCARD\r\nTEL;VALUE=uri:tel:+420-123-456-789\r\nEND:VCARD\r\n";
+  const Result result = RunWith({"--vcard", "-"}, card);
+  EXPECT_EQ(result.Status, kExitAllConverted);
+  EXPECT_EQ(result.Out, card);
+  EXPECT_EQ(result.Err,
+            "prevod: (standard input): 1 number: 0 converted, 0 already-new, 0 mobile, 0 unknown, "
+            "0 unreadable, 1 foreign, 0 empty\n");
 }
 
 TEST(PrevodFileModesTest, VcardWithEveryNumberConvertedExitsZero) {

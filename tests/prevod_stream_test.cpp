@@ -85,6 +85,34 @@ TEST(PrevodNumberTest, OptionsDecideAmbiguousAndZerolessNumbersForeignOnesStay) 
   EXPECT_EQ(foreign.Err, "");
 }
 
+TEST(PrevodNumberTest, AmbiguousAsMobileReadsThemAsTodaysMobiles) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string In, Out, Summary;
+  } cases[] = {
+      {{"--ambiguous-as-mobile"},
+       "0944 123 456\n+421915123456\n0814 20001\n",
+       "0944 123456\n+421 915 123456\n037 6320001\n",  // in the form of today's mobiles
+       "prevod: 3 lines: 1 converted, 0 already-new, 2 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
+      {{"--ambiguous-as-mobile", "--e164"},
+       "0944 123 456\n0915123456\n091 5123456\n",
+       "+421944123456\n+421915123456\n+421515123456\n",  // a separated old prefix decides
+       "prevod: 3 lines: 1 converted, 0 already-new, 2 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.Args, c.In);
+    EXPECT_EQ(result.Status, kExitAllConverted) << c.In;
+    EXPECT_EQ(result.Out, c.Out);
+    EXPECT_EQ(result.Err, c.Summary);
+  }
+  const Result one = RunWith({"--ambiguous-as-mobile", "--json", "0944 123 456"});
+  EXPECT_EQ(nlohmann::json::parse(one.Out).at("outcome"), "mobile");
+  const Result both = RunWith({"--ambiguous-as-mobile", "--ambiguous-as-old", "0944 123 456"});
+  EXPECT_EQ(both.Status, kExitUsage);
+  EXPECT_EQ(
+      both.Err.find("prevod: --ambiguous-as-old and --ambiguous-as-mobile go one at a time\n"), 0u);
+}
+
 TEST(PrevodNumberTest, AlreadyNewAndMobileComeOutInTheChosenForm) {
   EXPECT_EQ(RunWith({"02/1234567"}).Out, "02 1234567\n");
   EXPECT_EQ(RunWith({"--e164", "0905 123 456"}).Out, "+421905123456\n");

@@ -138,6 +138,9 @@ Cell ReadCell(std::string_view bytes, const Names& names) {
   return cell;
 }
 
+// A repeated cell is split into runs only over this many columns.
+constexpr std::uint64_t kMaxSplitColumns = 1 << 14;
+
 struct TableInfo {
   std::string Name;
   std::optional<std::uint64_t> HeaderRow;
@@ -160,6 +163,8 @@ class OdsRewriter {
     return options_.Columns.empty() && table.Sample.size() < kColumnSampleRecords;
   }
   void ContentPass(Pass pass, Sink* out);
+  // A cell's bytes with its columns repeated times.
+  std::string WithRepeat(std::string_view cell, std::uint64_t times) const;
   // A number cell's answer, and its bytes where they change.
   CellAnswer NumberCell(std::string_view bytes, const Cell& cell, std::string& edited) const;
 
@@ -248,6 +253,17 @@ CellAnswer OdsRewriter::NumberCell(std::string_view bytes, const Cell& cell,
              paragraph + std::string(bytes.substr(cell.ParagraphsEnd));
   }
   return answer;
+}
+
+std::string OdsRewriter::WithRepeat(std::string_view cell, std::uint64_t times) const {
+  XmlStream xml(cell);
+  XmlToken token;
+  xml.Next(token);
+  const std::string tag(token.Raw);
+  XmlAttribute attribute;
+  FindAttribute(tag, names_.Table + "number-columns-repeated", attribute);
+  return WithAttribute(tag, attribute, std::to_string(times)) +
+         std::string(cell.substr(tag.size()));
 }
 
 void OdsRewriter::ContentPass(Pass pass, Sink* out) {
@@ -363,15 +379,33 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
         continue;
       }
       CellAnswer answer = NumberCell(bytes, cell, edited);
-      if (answer.Changed && inColumns < times) {
-        // Splitting the repetition would be needed: reported instead.
-        for (CellFinding& finding : answer.Findings) {
-          if (finding.Outcome == Outcome::Converted) {
-            finding = {Outcome::Unreadable, kRepeatedReason, JoinedText(cell.Segments)};
+      if (!edited.empty() && inColumns < times) {
+        // One cell repeated over number columns and others: split into runs,
+        // the number columns' edited, the others' as they were.
+        if (times > kMaxSplitColumns) {
+          for (CellFinding& finding : answer.Findings) {
+            if (finding.Outcome == Outcome::Converted) {
+              finding = {Outcome::Unreadable, kRepeatedReason, JoinedText(cell.Segments)};
+            }
           }
+          edited.clear();
+        } else {
+          std::string split;
+          std::uint64_t at = first;
+          while (at < first + times) {
+            const bool inRun =
+                std::binary_search(table->Plan.Columns.begin(), table->Plan.Columns.end(), at);
+            std::uint64_t end = at + 1;
+            while (end < first + times &&
+                   std::binary_search(table->Plan.Columns.begin(), table->Plan.Columns.end(),
+                                      end) == inRun) {
+              ++end;
+            }
+            split += WithRepeat(inRun ? std::string_view(edited) : bytes, end - at);
+            at = end;
+          }
+          edited = std::move(split);
         }
-        answer.Changed = false;
-        edited.clear();
       }
       const std::uint64_t count = inColumns * rowTimes;
       if (pass == Pass::Report) {

@@ -22,7 +22,7 @@ from __future__ import annotations
 
 import sys
 from collections import namedtuple
-from typing import Any, Iterable, List, Optional
+from typing import Any
 
 from . import _core
 

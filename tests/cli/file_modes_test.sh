@@ -107,7 +107,11 @@ fi
 if [[ ${#as_user[@]} -gt 0 ]]; then
   "${as_user[@]}" --csv "$dir/sheet.csv" --column 2 --in-place 2>"$work/err"
   check "read-only folder: exit 2" test $? -eq 2
-  check "read-only folder: named with the reason" grep -q "locked: Permission denied" "$work/err"
+  check "read-only folder: the file, the step, the folder and the reason" \
+    test "$(cat "$work/err")" = "prevod: $dir/sheet.csv: cannot write its new copy in $dir: Permission denied"
+  "${as_user[@]}" --csv "$dir/sheet.csv" --column 2 -o "$dir/new.csv" 2>"$work/err"
+  check "read-only folder, -o: named" \
+    test "$(cat "$work/err")" = "prevod: $dir/new.csv: cannot write it in $dir: Permission denied"
   check "read-only folder: original untouched" same "$dir/sheet.csv" "$fixtures/spreadsheet_1250.csv"
 else
   skip "read-only folder" "root, and setpriv cannot drop to nobody here"

@@ -1,6 +1,7 @@
 """Lists, Series, the options, values that are no text, the records, and
 what the package is built of."""
 
+import io
 import pathlib
 import pickle
 import re
@@ -70,7 +71,7 @@ def test_series_keep_index_name_and_missing_values():
 
 def test_a_float_column_with_a_missing_value():
     # pandas makes 81420001 float64 where the column has one missing value.
-    series = pd.read_csv(__import__("io").StringIO("tel\n81420001\n\n0\n"), skip_blank_lines=False)["tel"]
+    series = pd.read_csv(io.StringIO("tel\n81420001\n\n0\n"), skip_blank_lines=False)["tel"]
     assert series.dtype == "float64"
     assert prevod(series, restore_zero=True).tolist()[0] == "037 6320001"
     assert prevod_outcome(series).tolist()[:2] == ["unknown", None]

@@ -144,6 +144,13 @@ CASES = {
         "content.xml": [
             (b'T1">0814 20001<', b'T1">037 6320001<'),
             (b"<text:p>087 400001</text:p>", b"<text:p>037 7400001</text:p>"),
+            # Repeated over B:D, of which D is no number column: split.
+            (b'<table:table-cell table:number-columns-repeated="3" office:value-type="string">'
+             b'<text:p>087 400002</text:p></table:table-cell>',
+             b'<table:table-cell table:number-columns-repeated="2" office:value-type="string">'
+             b'<text:p>037 7400002</text:p></table:table-cell>'
+             b'<table:table-cell table:number-columns-repeated="1" office:value-type="string">'
+             b'<text:p>087 400002</text:p></table:table-cell>'),
             (b'string-value="0814 20001"><text:p>0814 20001</text:p>',
              b'string-value="037 6320001"><text:p>037 6320001</text:p>'),
             (b'<table:table-cell office:value-type="float" office:value="81420001" '
@@ -165,7 +172,8 @@ SHOWN = {
     "styled": {"Kontakty!B2": "037 6320001", "Poznámky!A2": "0814 20001"},
     "shared": {"Kontakty!B2": "037 6320001", "Poznámky!A2": "0814 20001"},
     "layout": {"Zoznam!B2": "práca: 037 6320001  (ústredňa)", "Zoznam!C4": "037 7400001",
-               "Zoznam!B7": "037 6320001", "Zoznam!C2": "0814 20001", "Zoznam!D2": "0814 20001"},
+               "Zoznam!B7": "037 6320001", "Zoznam!C2": "0814 20001", "Zoznam!D2": "0814 20001",
+               "Zoznam!C5": "037 7400002", "Zoznam!D5": "087 400002"},
 }
 
 
