@@ -93,6 +93,9 @@ else()
   macro(precislovanie_debian_package group name section depends description)
     string(TOUPPER ${group} upper)
     precislovanie_debian_docs(${name} ${group}_debian)
+    # The extensions' documentation is docs/sql.md.
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/sql.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${name}
+      RENAME README.md COMPONENT ${group}_debian EXCLUDE_FROM_ALL)
     list(APPEND CPACK_COMPONENTS_ALL ${group} ${group}_debian)
     set(CPACK_COMPONENT_${upper}_GROUP ${group})
     set(CPACK_COMPONENT_${upper}_DEBIAN_GROUP ${group})
@@ -114,6 +117,12 @@ else()
     configure_file(${packaging_dir}/sqlite-triggers ${CMAKE_BINARY_DIR}/packaging/sqlite/triggers
       COPYONLY)
     set(CPACK_DEBIAN_SQLITE_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/sqlite/triggers)
+    # Lintian's warnings that do not fit a module, each with its reason.
+    configure_file(${packaging_dir}/sqlite-lintian-overrides.in
+      ${CMAKE_BINARY_DIR}/packaging/sqlite/libsqlite3-mod-precislovanie @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/sqlite/libsqlite3-mod-precislovanie
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT sqlite_debian
+      EXCLUDE_FROM_ALL)
   endif()
 endif()
 

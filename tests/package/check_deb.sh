@@ -120,12 +120,14 @@ for package in "${extensions[@]}"; do
       depends=postgresql-$major
       ;;
     libsqlite3-mod-precislovanie)
-      needed=("./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/mod_precislovanie.so")
+      needed=("./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/mod_precislovanie.so"
+        ./usr/share/lintian/overrides/$package)
       depends=libsqlite3-0
       ;;
     *) fail "unknown extension package $package"; continue ;;
   esac
-  needed+=(./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz)
+  needed+=(./usr/share/doc/$package/copyright ./usr/share/doc/$package/changelog.gz
+    ./usr/share/doc/$package/README.md)
   for path in "${needed[@]}"; do
     grep -qxF "$path" <<<"$ext_paths" || fail "$package: $path is missing"
   done
@@ -139,10 +141,12 @@ for package in "${extensions[@]}"; do
     loaded=$(sqlite3 :memory: ".load $out/$package${needed[0]#.}" "SELECT prevod('0814/20001')")
     [[ $loaded == "037 6320001" ]] || fail "$package: the packaged module gives '$loaded'"
   fi
-  lintian_output=$(lintian --fail-on error --display-info "$ext" 2>&1)
+  # Warnings too: those that do not fit an extension are overridden with
+  # their reason in the package.
+  lintian_output=$(lintian --fail-on error,warning --display-info "$ext" 2>&1)
   lintian_status=$?
   grep -v 'running with root privileges' <<<"$lintian_output"
-  [[ $lintian_status -eq 0 ]] || fail "lintian reports errors in $package"
+  [[ $lintian_status -eq 0 ]] || fail "lintian reports errors or warnings in $package"
 done
 
 if [[ $failures -ne 0 ]]; then

@@ -27,6 +27,27 @@ SQL
 expected=$(printf 'already-new\t1\nmobile\t1\nunknown\t1\nJán\t037 6320001\nEva\t0999 1\nPeter\t0905 123456')
 [[ $got == "$expected" ]] || fail "the SQL example gives: $got"
 
+# A database whose schema calls the functions (a CHECK, stored and virtual
+# generated columns, an index) opened without the module: what docs/sql.md
+# says of it. Stored values read; writes, virtual columns and the integrity
+# check name the missing function.
+"$sqlite" "$work/schema.db" ".load $module" "CREATE TABLE k(telefon TEXT
+    CHECK (prevod_outcome(telefon) <> 'unknown'), novy TEXT GENERATED ALWAYS AS (prevod(telefon))
+    STORED, e164 TEXT GENERATED ALWAYS AS (prevod_e164(telefon)) VIRTUAL);
+  CREATE INDEX k_e164 ON k (prevod_e164(telefon));
+  INSERT INTO k(telefon) VALUES ('0814 20001')" || fail "the schema over the functions"
+got=$("$sqlite" "$work/schema.db" "SELECT telefon, novy FROM k" 2>&1)
+[[ $got == "0814 20001|037 6320001" ]] || fail "without the module, the stored columns give: $got"
+for statement in "INSERT INTO k(telefon) VALUES ('0905 123456')" "UPDATE k SET telefon = telefon" \
+  "SELECT e164 FROM k" "PRAGMA integrity_check"; do
+  got=$("$sqlite" "$work/schema.db" "$statement" 2>&1) &&
+    fail "without the module, '$statement' gives: $got"
+  [[ $got == *"unknown function: prevod"* ]] || fail "without the module, '$statement': $got"
+done
+got=$("$sqlite" "$work/schema.db" ".load $module" "INSERT INTO k(telefon) VALUES ('0905 123456')" \
+  "SELECT count(*) FROM k WHERE e164 IS NOT NULL" 2>&1)
+[[ $got == 2 ]] || fail "with the module again: $got"
+
 # A million values, through prevod and through one UPDATE.
 awk -v n="$rows" -f "$here/numbers.awk" >"$work/values.txt" || exit 1
 # prevod reads each value as a cell of a one-column file, as the function does.
