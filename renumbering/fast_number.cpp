@@ -214,9 +214,8 @@ char* WriteNumber(const FastForm& form, bool e164, char* out) {
   return Copy(end, form.Local);
 }
 
-}  // namespace
-
-WholeConversion FastFormConversion(const FastForm& form) {
+// In this file, where it is inlined.
+WholeConversion ConversionOf(const FastForm& form) {
   WholeConversion conversion;
   conversion.Outcome = form.Verdict;
   conversion.Failure = form.Failure;
@@ -233,10 +232,16 @@ WholeConversion FastFormConversion(const FastForm& form) {
   return conversion;
 }
 
+}  // namespace
+
+WholeConversion FastFormConversion(const FastForm& form) {
+  return ConversionOf(form);
+}
+
 bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return false;
-  conversion = FastFormConversion(form);
+  conversion = ConversionOf(form);
   return true;
 }
 
