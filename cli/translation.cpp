@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "batch/types.h"
 
@@ -48,9 +50,22 @@ std::string_view Translate(const char* text) {
   return dgettext(kDomain, text);
 }
 
-std::string TranslateView(std::string_view text) {
-  const std::string source(text);
-  return std::string(Translate(source.c_str()));
+std::string_view TranslateView(std::string_view text) {
+  // Source and translation; a deque keeps them in place as it grows.
+  thread_local std::deque<std::pair<std::string, std::string>> known;
+  for (const auto& [source, translation] : known) {
+    if (source == text) return translation;
+  }
+  std::string source(text);
+  std::string translation(Translate(source.c_str()));
+  // A reason outside the core's few is translated each time.
+  constexpr std::size_t kKnownTexts = 64;
+  if (known.size() == kKnownTexts) {
+    thread_local std::string once;
+    once = std::move(translation);
+    return once;
+  }
+  return known.emplace_back(std::move(source), std::move(translation)).second;
 }
 
 std::string TranslateCount(const char* singular, const char* plural, std::uint64_t count) {
