@@ -1,7 +1,7 @@
 // The stream's fast path for "PREFIX LOCAL" lines over the line mix of
 // bench/stream_bench.sh (the same generator, in memory): bytes per second on
 // one core, as the stream's loop calls it (unknown prefixes passed on and
-// listed).
+// listed, and the lines converted to no number of today's plan).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -81,6 +81,9 @@ void BM_FastLines_StreamMix(benchmark::State& state) {
       start += run.Consumed;
       written += run.Written;
       converted += run.Lines;
+      // A line it leaves to the full reader (today's plan decides on more
+      // than the prefix and the length), stepped over.
+      if (run.Consumed == 0) start = bytes.find('\n', start) + 1;
     }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();

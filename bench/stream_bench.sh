@@ -51,8 +51,9 @@ input="$dir/numbers.txt"
 
 # The conversion an administrator would write: the table's old prefixes and
 # the four bands of lengthened local numbers (both ends excluded), leaving
-# the numbers that are mobile ones of today's plan as well (0941-0944 and six
-# digits, 091 and 095 and seven: ambiguous, reported by prevod).
+# the numbers that are today's as well, their four-digit prefix separated
+# (0943, 0944, 0963-0969, 0862, 0867, 0819 and six digits: ambiguous,
+# reported by prevod).
 read -r -d '' convert <<'AWK' || true
 BEGIN {
   n = split("088 048 0867 048 0935 054 0936 054 0938 054 0937 054 07 02 0709 031 " \
@@ -63,7 +64,7 @@ BEGIN {
             "0966 053 0965 053 0813 036 0812 036 0810 036 0811 036", t, " ")
   for (i = 1; i < n; i += 2) map[t[i]] = t[i + 1]
 }
-($1 ~ /^094[1-4]$/ && length($2) == 6) || ($1 ~ /^09[15]$/ && length($2) == 7) { print; next }
+$1 ~ /^(094[34]|096[3-9]|086[27]|0819)$/ && length($2) == 6 { print; next }
 $1 in map {
   v = $2 + 0
   lead = ""

@@ -45,7 +45,7 @@ inline constexpr Message kTableHelp = N_("Print the renumbering table as CSV (--
 inline constexpr Message kTextHelp =
     N_("Replace the old numbers found in running text (operands: FILE... or -)");
 inline constexpr Message kAmbiguousAsOldHelp =
-    N_("Convert numbers that read both as old and as today's (091..., 095..., 0941-0944) as old");
+    N_("Convert numbers that read both as old and as today's (0944 123456, 0964 250075) as old");
 inline constexpr Message kAmbiguousAsMobileHelp =
     N_("Take those numbers as today's mobiles: left as written, counted as mobile");
 inline constexpr Message kAmbiguousBothWays =

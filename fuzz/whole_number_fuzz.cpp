@@ -65,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   renumbering::WholeConversion fast;
   if (renumbering::TryFastConversion(text, fast)) {
     Require(fast == conversion);
+    char out[renumbering::kMaxFastOutput];
+    const renumbering::FastRewrite rewrite = renumbering::TryFastRewrite(text, false, out);
+    Require(rewrite.Decided && rewrite.NotValidToday == renumbering::NotValidToday(conversion));
   }
   // The options change only the numbers they are about.
   const renumbering::WholeConversion asOld =
@@ -88,9 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckNumber(read.Number);
   Require(read.Number.Length <= renumbering::kMaxNationalDigits);
   const std::string_view local = read.Number.Local();
-  // Local numbers never begin with 0; a split with no prefix keeps all digits.
+  // Old local numbers never begin with 0, some of today's do; a split with no
+  // prefix keeps all digits.
   Require(!local.empty());
-  Require(read.Number.PrefixLength == 0 || local.front() != '0');
+  const std::string_view digits(read.Number.Digits.data(), read.Number.Length);
+  const renumbering::TodaysRange* today = renumbering::FindTodaysNumber(digits);
+  Require(read.Number.PrefixLength == 0 || local.front() != '0' || today != nullptr);
+  // A number of today's plan is never converted, unless its writer separated
+  // an old prefix that is not today's ("091 5123456").
+  Require(conversion.Outcome != Outcome::Converted || today == nullptr ||
+          (read.Separated && read.Number.PrefixLength != today->PrefixLength &&
+           renumbering::ClassifyPrefix(read.Number.Prefix()) == renumbering::PrefixClass::Old));
 
   switch (conversion.Outcome) {
     case Outcome::Converted: {

@@ -26,6 +26,9 @@ SHARED = {"prevod", "json", "csv", "vcard", "tel", "utf", "windows", "tab", "xls
 
 def run(arguments, locale, stdin=b""):
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LOCPATH": LOCALES}
+    # The sanitizers' settings of a sanitized build reach prevod.
+    environment.update({name: value for name, value in os.environ.items()
+                        if name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")})
     if locale:
         environment["LC_ALL"] = locale
     done = subprocess.run([PREVOD, *arguments], input=stdin, capture_output=True,

@@ -476,7 +476,8 @@ class NumberAndListTest(PageTest):
         for text in ["0814 20001", "0814/20001", "(0814) 20 001", "081420001", "+421 814 20001",
                      "00421 814 20001", "+421 (0) 814 20001", "037 6320001", "0905 123456",
                      "0999 1", "0814 2000a", "++421 814 20001", "0814", "+420 814 20001",
-                     "08142000111111", "0814 020001", "070912345"]:
+                     "08142000111111", "0814 020001", "070912345", "07 123 4567",
+                     "0872 913 430", "0964 250 075"]:
             with self.subTest(text=text):
                 self.type_into("number-input", text)
                 expected = json.loads(prevod("--json", "--", text)[0])
@@ -492,6 +493,28 @@ class NumberAndListTest(PageTest):
             "const area = document.getElementById('list-input');"
             "area.value = arguments[0]; area.dispatchEvent(new Event('input'));", text)
         self.field("list-convert").click()
+
+    def test_list_converted_to_numbers_not_of_today(self):
+        lines = "07 123 4567\n0814 20001\n0801 123456"
+        if self.field("list-e164").is_selected():
+            self.field("list-e164").click()
+        self.paste_list(lines)
+        out, err = prevod(stdin=lines.encode())
+        self.assertEqual(self.field("list-output").get_property("value"), out.decode())
+        *problems, summary = err.decode().splitlines()
+        self.assertEqual(len(problems), 2)
+        shown = [item.text for item in
+                 self.driver.find_elements(By.CSS_SELECTOR, "#list-problems li")]
+        self.assertEqual(shown, [p.replace("prevod: (standard input):", "") for p in problems])
+        self.assertEqual(self.text("list-summary"),
+                         "3 riadkov: 3 converted, 0 already-new, 0 mobile, 0 unknown, "
+                         "0 unreadable, 0 prázdnych, 2 not valid today")
+        self.assertTrue(summary.endswith("0 blank, 2 not valid today"), summary)
+        rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
+                for row in self.driver.find_elements(By.CSS_SELECTOR, "#list-table tbody tr")]
+        self.assertEqual(rows[0][3:], ["converted", "converted to its 2001 form, which is not a "
+                                       "number of today's plan"])
+        self.assertEqual(rows[1][3:], ["converted", ""])
 
     def test_list_with_a_bad_line(self):
         lines = "0814 20001\n0999 1\n\n+421 87 430 0001\nn/a\n0905 123456\n037 6320001"
