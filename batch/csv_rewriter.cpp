@@ -593,10 +593,9 @@ void CsvMachine::RewriteCell(std::string_view raw, bool blankRecord) {
     // (="0814 20001" quoted) among them: a number holds no quote.
     const std::string_view value = parts.Readable ? parts.Core : raw;
     rewritten_.clear();
-    renumbering::ValueOptions values = values_;
-    values.Mobile = Column().Mobile || labelledMobile_[slot_];
+    values_.Mobile = Column().Mobile || labelledMobile_[slot_];
     const bool changed = renumbering::RewriteValueNumbers(
-        value, values, rewritten_,
+        value, values_, rewritten_,
         [&](const renumbering::FoundNumber& found, std::string_view text) {
           const renumbering::WholeConversion& conversion = found.Conversion;
           const bool whole = found.Begin == 0 && found.End == value.size();

@@ -7,6 +7,7 @@
 #include "batch/line_rewriter.h"
 #include "batch/name_fold.h"
 #include "batch/vcard_rewriter.h"
+#include "renumbering/message_mark.h"
 
 namespace batch {
 
@@ -49,27 +50,28 @@ std::string ReadFirstBlock(Source& raw, std::exception_ptr& failure) {
   return block;
 }
 
-// What follows the file's name where it is refused as asked.
+// What follows the file's name where it is refused as asked: one text of
+// the message catalogue.
 std::string Refusal(FileKind kind, FileKind asked, bool nameOptions) {
   const bool workbookAsked = asked == FileKind::Xlsx || asked == FileKind::Ods;
   switch (kind) {
     case FileKind::Xlsx:
-      return nameOptions ? " is an Excel workbook: use --xlsx" : " is an Excel workbook";
+      return nameOptions ? N_(" is an Excel workbook: use --xlsx") : N_(" is an Excel workbook");
     case FileKind::Ods:
-      return nameOptions ? " is a Calc workbook: use --ods" : " is a Calc workbook";
+      return nameOptions ? N_(" is a Calc workbook: use --ods") : N_(" is a Calc workbook");
     case FileKind::Ole2:
-      return " is an old (.xls) or password-protected workbook: save it as .xlsx or CSV";
+      return N_(" is an old (.xls) or password-protected workbook: save it as .xlsx or CSV");
     case FileKind::Csv:
     case FileKind::Vcard:
     case FileKind::Text:
       if (workbookAsked) {
-        return std::string(": a text file, not a workbook") +
-               (nameOptions ? ": use --csv, --vcard or --text" : "");
+        return nameOptions ? N_(": a text file, not a workbook: use --csv, --vcard or --text")
+                           : N_(": a text file, not a workbook");
       }
       return {};
     case FileKind::Zip:
     case FileKind::Binary:
-      return ": not a text file";
+      return N_(": not a text file");
   }
   return {};
 }

@@ -459,21 +459,21 @@ WholeConversion ConvertWholeNumber(std::string_view text, const ReadOptions& opt
 std::string_view OutcomeName(Outcome outcome) {
   switch (outcome) {
     case Outcome::Converted:
-      return "converted";
+      return N_("converted");
     case Outcome::AlreadyNew:
-      return "already-new";
+      return N_("already-new");
     case Outcome::Mobile:
-      return "mobile";
+      return N_("mobile");
     case Outcome::Unknown:
-      return "unknown";
+      return N_("unknown");
     case Outcome::Ambiguous:
-      return "ambiguous";
+      return N_("ambiguous");
     case Outcome::Foreign:
-      return "foreign";
+      return N_("foreign");
     case Outcome::Unreadable:
       break;
   }
-  return "unreadable";
+  return N_("unreadable");
 }
 
 std::string_view FailureReason(ReadFailure failure) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "renumbering/message_mark.h"
 #include "renumbering/renumbering.h"
 
 namespace renumbering {
@@ -173,7 +174,7 @@ inline bool NotValidToday(const WholeConversion& conversion) {
 // The warning for such a number, which scripts read as its reason, and its
 // word in a summary's counts ("2 not valid today").
 inline constexpr std::string_view kReasonNotValidToday =
-    "converted to its 2001 form, which is not a number of today's plan";
+    N_("converted to its 2001 form, which is not a number of today's plan");
 inline constexpr std::string_view kNotValidTodayWord = "not valid today";
 // The reason a number is reported with, empty where it is not: why it did
 // not convert, or the warning of a converted number that is none of today's

@@ -398,7 +398,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
   } catch (const batch::SetupError& error) {
     std::string message = error.what();
     if (!error.Detail().empty()) message += "; " + error.Detail();
-    answer = {{"error", message}};
+    // The forms and values too, for the page to put in its own words.
+    const auto form = [](const batch::MessageForm& message) {
+      return Json{{"form", std::string(message.Form)}, {"values", message.Values}};
+    };
+    answer = {{"error", message}, {"message", form(error.Message())}};
+    if (!error.Detail().empty()) answer["detail"] = form(error.DetailMessage());
   } catch (const std::exception& error) {
     answer = {{"error", error.what()}};
   }

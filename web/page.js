@@ -155,18 +155,50 @@ function element(tag, className, text) {
   return made;
 }
 
-// prevod's counts line: "N lines: 1 converted, 0 already-new, ..., 0 blank",
-// with the page's own words around the core's outcome names. A file's N
-// counts its numbers, empty ones included; a list's its lines.
-function countsText(form, counts, total, word, blankWord) {
+// The core's English texts in the page's language, from the table made of
+// prevod's catalogue (page-texts.js); a text it lacks stays as the core
+// wrote it. "{}" in a form stands for a value.
+function tr(text) {
+  const found = kPageTexts.texts[text];
+  return typeof found === 'string' ? found : text;
+}
+
+function fill(form, ...values) {
+  let next = 0;
+  return form.replace(/\{\}/g, () => String(values[next++] ?? ''));
+}
+
+// A count with its noun in the language's plural form: "5 riadkov".
+function trCount(one, many, count) {
+  const forms = kPageTexts.texts[one];
+  const form = Array.isArray(forms) ? forms[kPageTexts.plural(count)] : count === 1 ? one : many;
+  return fill(form, count);
+}
+
+// An error of the core: its form translated and its values put in, where it
+// came with them.
+function trError(result) {
+  if (!result.message || !result.message.form) return tr(result.error);
+  const shown = (message) => fill(tr(message.form), ...message.values);
+  return result.detail ? `${shown(result.message)}; ${shown(result.detail)}` : shown(result.message);
+}
+
+// prevod's counts line as prevod writes it in Slovak: "7 riadkov: prevedené
+// 2, už nové 1, ..., prázdne 1". A file's count is of its numbers, empty ones
+// included; a list's of its lines.
+function countsText(form, counts, total, noun, blankForm) {
   const parts = form.outcomes
     .map((name, i) => ({ name, count: counts.byOutcome[i], rare: form.rareOutcomes[i] }))
     .filter((outcome) => !outcome.rare || outcome.count > 0)
-    .map((outcome) => `${outcome.count} ${outcome.name}`);
-  parts.push(`${counts.blank} ${blankWord}`);
-  if (counts.notValidToday > 0) parts.push(`${counts.notValidToday} ${form.notValidTodayWord}`);
-  return `${total} ${word}: ${parts.join(', ')}`;
+    .map((outcome) => fill(tr(`{} ${outcome.name}`), outcome.count));
+  parts.push(fill(tr(blankForm), counts.blank));
+  if (counts.notValidToday > 0) {
+    parts.push(fill(tr(`{} ${form.notValidTodayWord}`), counts.notValidToday));
+  }
+  return `${trCount(...noun, total)}: ${parts.join(', ')}`;
 }
+const kLines = ['{} line', '{} lines'];
+const kNumbers = ['{} number', '{} numbers'];
 
 // prevod's diagnostic: LINE: [WHERE: ]REASON: "TEXT".
 function showProblems(list, diagnostics) {
@@ -175,7 +207,7 @@ function showProblems(list, diagnostics) {
     const where = problem.where ? `${problem.where}: ` : '';
     const text = problem.text.length > kShownText || problem.truncated
         ? `${problem.text.slice(0, kShownText)}…` : problem.text;
-    list.append(element('li', '', `${problem.line}: ${where}${problem.reason}: "${text}"`));
+    list.append(element('li', '', `${problem.line}: ${where}${tr(problem.reason)}: "${text}"`));
   }
   if (diagnostics.count > diagnostics.kept.length) {
     list.append(element('li', 'more', `… ${diagnostics.count - diagnostics.kept.length}`));
@@ -323,7 +355,8 @@ function startNumber(core) {
     const result = JSON.parse(core.UTF8ToString(line));
     national.textContent = result.national || '';
     e164.textContent = result.e164 || '';
-    outcome.textContent = result.reason ? `${result.outcome}: ${result.reason}` : result.outcome;
+    outcome.textContent = result.reason ? `${tr(result.outcome)}: ${tr(result.reason)}`
+        : tr(result.outcome);
     outcome.dataset.outcome = result.outcome;
     timer = setTimeout(announce, kAnnounceDelay);
   };
@@ -350,13 +383,13 @@ function startList(core, form) {
     const result = convertList(core, input.value, e164.checked);
     output.value = result.text;
     if (result.error) {
-      summary.textContent = result.error;
+      summary.textContent = trError(result);
       tableBody.replaceChildren();
       tableBox.hidden = true;
       problems.replaceChildren();
       return;
     }
-    summary.textContent = countsText(form, result.counts, result.counts.lines, 'riadkov', 'prázdnych');
+    summary.textContent = countsText(form, result.counts, result.counts.lines, kLines, '{} blank');
     const rows = [];
     let number = 0;
     const converted = output.value.split('\n');
@@ -369,7 +402,7 @@ function startList(core, form) {
       } else {
         const parsed = JSON.parse(line);
         cells.push(shownText(parsed.input), shownText(converted[number].replace(/\r$/, '')),
-                   parsed.outcome, parsed.reason);
+                   tr(parsed.outcome), parsed.reason ? tr(parsed.reason) : '');
         row.dataset.outcome = parsed.outcome;
       }
       for (const text of cells) row.append(element('td', '', text));
@@ -511,14 +544,15 @@ function startFile(form) {
       const result = message.result;
       if (result.error || result.refused) {
         columns.hidden = true;
-        summary.textContent = result.refused ? `${name}${result.refused}` : `${name}: ${result.error}`;
+        summary.textContent = result.refused ? `${name}${tr(result.refused)}`
+            : `${name}: ${trError(result)}`;
         summary.dataset.error = 'true';
         return;
       }
       showColumns(result);
       summary.textContent = `${name}: ` + countsText(form, result.counts,
           result.counts.byOutcome.reduce((sum, count) => sum + count, result.counts.blank),
-          'čísel', 'prázdnych');
+          kNumbers, '{} empty');
       showProblems(problems, result.diagnostics);
       download.href = URL.createObjectURL(message.blob);
       download.download = name;

@@ -10,6 +10,7 @@ import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -78,9 +79,12 @@ def start_browser(profile, downloads):
     return driver
 
 
-def prevod(*arguments, stdin=b""):
+def prevod(*arguments, stdin=b"", locale="sk_SK.UTF-8"):
+    """prevod as a Slovak user runs it (the page speaks Slovak), or under
+    another locale."""
+    environment = dict(os.environ, LOCPATH=ARGS.locales, LC_ALL=locale)
     done = subprocess.run([ARGS.prevod, *arguments], input=stdin, capture_output=True,
-                          check=False)
+                          env=environment, check=False)
     return done.stdout, done.stderr
 
 
@@ -483,10 +487,15 @@ class NumberAndListTest(PageTest):
                 expected = json.loads(prevod("--json", "--", text)[0])
                 self.assertEqual(self.text("number-national"), expected.get("national", ""))
                 self.assertEqual(self.text("number-e164"), expected.get("e164", ""))
+                # prevod's outcome and reason, in Slovak.
                 outcome = self.text("number-outcome")
-                self.assertTrue(outcome.startswith(expected["outcome"]), outcome)
+                slovak = self.driver.execute_script("return tr(arguments[0])", expected["outcome"])
+                self.assertNotEqual(slovak, expected["outcome"])
+                self.assertTrue(outcome.startswith(slovak), outcome)
                 if expected.get("reason"):
-                    self.assertIn(expected["reason"], outcome)
+                    said = prevod("--", text)[1].decode()
+                    reason = said.removeprefix("prevod: ").rsplit(": \"", 1)[0]
+                    self.assertEqual(outcome, f"{slovak}: {reason}")
 
     def paste_list(self, text):
         self.driver.execute_script(
@@ -528,18 +537,16 @@ class NumberAndListTest(PageTest):
                 *problems, summary = err.decode().splitlines()
                 shown = [item.text for item in
                          self.driver.find_elements(By.CSS_SELECTOR, "#list-problems li")]
-                self.assertEqual(shown, [p.replace("prevod: (standard input):", "")
+                self.assertEqual(shown, [p.replace("prevod: (štandardný vstup):", "")
                                          for p in problems])
-                self.assertEqual(self.text("list-summary"),
-                                 "7 riadkov: 2 converted, 1 already-new, 1 mobile, 1 unknown, "
-                                 "1 unreadable, 1 prázdnych")
-                self.assertIn("7 lines: 2 converted, 1 already-new, 1 mobile, 1 unknown, "
-                              "1 unreadable, 1 blank", summary)
+                self.assertEqual(self.text("list-summary"), summary.removeprefix("prevod: "))
+                self.assertEqual(summary, "prevod: 7 riadkov: prevedené 2, už nové 1, mobilné 1, "
+                                 "neznáme 1, nečitateľné 1, prázdne 1")
                 rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
                         for row in self.driver.find_elements(By.CSS_SELECTOR, "#list-table tbody tr")]
                 self.assertEqual(len(rows), 7)
-                self.assertEqual(rows[1][3:], ["unknown", "unknown prefix"])
-                self.assertEqual(rows[4][3:], ["unreadable", "letters"])
+                self.assertEqual(rows[1][3:], ["neznáme", "neznáma predvoľba"])
+                self.assertEqual(rows[4][3:], ["nečitateľné", "písmená"])
                 self.assertEqual(rows[0][2], out.decode().split("\n")[0])
 
     def test_table_hidden_until_there_is_a_list(self):
@@ -596,13 +603,12 @@ class FileTest(PageTest):
         self.assertEqual(self.downloaded(os.path.basename(path)), expected)
         summary = err.decode().splitlines()[-1]
         counts = summary.split(": ", 2)[2]
-        self.assertEqual(self.text("file-summary").split(": ", 1)[1],
-                         counts.replace(" numbers:", " čísel:").replace(" empty", " prázdnych"))
+        self.assertEqual(self.text("file-summary").split(": ", 1)[1], counts)
         problems = [item.text for item in
                     self.driver.find_elements(By.CSS_SELECTOR, "#file-problems li")]
         prefix = f"prevod: {path}:"
         diagnostics = [line for line in err.decode().splitlines()[:-1]
-                       if not line.startswith(f"prevod: {path}: number columns found: ")]
+                       if not line.startswith(f"prevod: {path}: nájdené stĺpce s číslami: ")]
         expected_problems = [line[len(prefix):] for line in diagnostics]
         # A long list of problems is shown up to its limit, then "… N" for the rest.
         if problems and problems[-1].startswith("… "):
@@ -663,7 +669,7 @@ class FileTest(PageTest):
                 path = os.path.join(ARGS.files, name)
                 self.round_trip(path, ["--csv", path])
                 _, err = prevod("--csv", path)
-                found = err.decode().splitlines()[0].split(": number columns found: ")[1]
+                found = err.decode().splitlines()[0].split(": nájdené stĺpce s číslami: ")[1]
                 ticked = [box.find_element(By.XPATH, "..").text.strip() for box in
                           self.driver.find_elements(By.CSS_SELECTOR, "#file-columns input:checked")]
                 self.assertEqual(", ".join(f'"{n}"' for n in ticked), found)
@@ -749,7 +755,7 @@ class FileTest(PageTest):
         worst = max(range(len(gaps)), key=gaps.__getitem__)
         self.assertLess(gaps[worst], 500, samples[max(0, worst - 3):worst + 3])
         self.assertTrue(answered_during, "the file converted before the number was typed")
-        self.assertIn(": 1500000 čísel: 1500000 converted", self.text("file-summary"))
+        self.assertIn(": 1500000 čísel: prevedené 1500000", self.text("file-summary"))
 
     def test_no_such_column(self):
         # The error names the file, as prevod's does.
@@ -776,6 +782,63 @@ class FileTest(PageTest):
         self.driver.find_element(By.ID, "file-input").send_keys(
             os.path.join(ARGS.files, "addressbook_old.vcf"))
         self.assertEqual(self.text("file-name"), "addressbook_old.vcf")
+
+
+class SlovakTest(PageTest):
+    """The page speaks Slovak throughout: the core's outcomes, reasons, counts
+    and errors in prevod's Slovak, with Slovak plural forms."""
+
+    def paste_list(self, text):
+        self.driver.execute_script(
+            "const area = document.getElementById('list-input');"
+            "area.value = arguments[0]; document.getElementById('list-convert').click();", text)
+
+    def convert_csv(self, name, rows):
+        path = os.path.join(self.work, name)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("Meno;Telefón\n" + "".join(f"{row}\n" for row in rows))
+        self.driver.find_element(By.ID, "file-input").send_keys(path)
+        self.type_into("file-column", "Telefón")
+        self.driver.execute_script("document.getElementById('file-summary').textContent = '';")
+        self.field("file-convert").click()
+        WebDriverWait(self.driver, 60).until(lambda d: self.text("file-summary") != "")
+        return self.text("file-summary")
+
+    def test_plural_forms(self):
+        for count, lines, numbers in [(1, "1 riadok", "1 číslo"), (2, "2 riadky", "2 čísla"),
+                                      (4, "4 riadky", "4 čísla"), (5, "5 riadkov", "5 čísel")]:
+            with self.subTest(count=count):
+                self.paste_list("\n".join(["0814 20001"] * count))
+                self.assertTrue(self.text("list-summary").startswith(f"{lines}: prevedené {count}"),
+                                self.text("list-summary"))
+                summary = self.convert_csv(f"n{count}.csv", [f"Ján;0814 20001"] * count)
+                self.assertEqual(summary, f"n{count}.csv: {numbers}: prevedené {count}, už nové 0, "
+                                 "mobilné 0, neznáme 0, nečitateľné 0, prázdne 0")
+
+    def test_no_english_word(self):
+        bad = ["0999 1", "n/a", "0814 1", "0814 20001-3", "++421 814 20001", "0905 123456",
+               "037 6320001", "+420 814 20001", "0917 12345", "0944 123 456"]
+        english = {"converted", "already-new", "mobile", "unknown", "unreadable", "ambiguous",
+                   "foreign", "blank", "empty", "lines", "numbers"}
+        for text in bad:
+            answer = json.loads(prevod("--json", "--", text, locale="C")[0])
+            if answer.get("reason"):
+                english.add(answer["reason"])
+        self.paste_list("\n".join(bad + [""]))
+        self.type_into("number-input", "0999 1")
+        self.convert_csv("bad.csv", [f"X;{text}" for text in bad])
+        shown = self.driver.execute_script("return document.body.innerText")
+        self.assertEqual([word for word in sorted(english)
+                          if re.search(rf"(?<![\w-]){re.escape(word)}(?![\w-])", shown)], [])
+        # An error of the core, in its Slovak form with the values put in.
+        self.driver.find_element(By.ID, "file-input").send_keys(
+            os.path.join(ARGS.files, "spreadsheet_1250.csv"))
+        self.type_into("file-column", "Fax")
+        self.field("file-convert").click()
+        WebDriverWait(self.driver, 60).until(lambda d: "Fax" in self.text("file-summary"))
+        self.assertTrue(self.text("file-summary").startswith(
+            'spreadsheet_1250.csv: hlavička nemá stĺpec s názvom "Fax"; jej stĺpce: "Meno"'),
+            self.text("file-summary"))
 
 
 class NewVersionTest(PageTest):
@@ -868,7 +931,14 @@ def main():
         return 1
     for name in ("prevod", "page", "files", "out"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    # The Slovak locale prevod is compared under, made without root.
+    ARGS.locales = tempfile.mkdtemp(prefix="page-locales-")
+    try:
+        subprocess.run(["localedef", "-i", "sk_SK", "-f", "UTF-8",
+                        os.path.join(ARGS.locales, "sk_SK.UTF-8")], check=True)
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    finally:
+        shutil.rmtree(ARGS.locales, ignore_errors=True)
     return 0 if program.result.wasSuccessful() else 1
 
 
