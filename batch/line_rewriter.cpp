@@ -10,6 +10,7 @@
 
 #include "batch/fast_path.h"
 #include "batch/json_texts.h"
+#include "batch/mail_text.h"
 #include "batch/pipeline.h"
 #include "renumbering/value_reader.h"
 
@@ -156,18 +157,21 @@ void WriteTextLine(std::string_view text, Format format, const renumbering::Read
 class LineFormat : public ChunkFormat {
  public:
   LineFormat(Format format, std::size_t maxLineBytes, const renumbering::ReadOptions& read,
-             bool text, TextEncoding encoding)
+             bool text, TextEncoding encoding, bool mail)
       : format_(format),
         maxLineBytes_(maxLineBytes),
         read_(read),
         text_(text),
-        encoding_(encoding) {}
+        encoding_(encoding),
+        mail_(mail) {}
 
   std::size_t LastCut(std::string_view data, std::size_t searchedTo,
                       std::optional<std::uint64_t>& /*newlines*/) const override {
     return AfterLastNewline(data, searchedTo);
   }
-  bool Parallel() const override { return true; }
+  // A mail is read in order: which lines are of a quoted-printable body
+  // depends on the lines before.
+  bool Parallel() const override { return !mail_; }
   void Convert(Chunk& chunk) const override;
   bool CountsLines() const override { return true; }
   void Numbered(Chunk& chunk) const override { chunk.Diagnostics.Number(chunk.FirstLine); }
@@ -182,6 +186,8 @@ class LineFormat : public ChunkFormat {
   renumbering::ReadOptions read_;
   bool text_;
   TextEncoding encoding_;           // of running text
+  bool mail_;                       // running text that begins with mail headers
+  mutable MailReader mailReader_;   // of a mail, whose chunks come one after the other
   bool lastByteWasReturn_ = false;  // of the long line's pieces so far
 };
 
@@ -253,6 +259,7 @@ void LineFormat::Convert(Chunk& chunk) const {
     counts.EndsWithoutNewline = newline == input.npos;
     slow.clear();
     if (text_) {
+      const bool quotedPrintable = mail_ && mailReader_.InQuotedPrintable(text);
       if (text.size() > maxLineBytes_) {
         ++counts[Outcome::Unreadable];
         Diagnostic diagnostic =
@@ -270,6 +277,12 @@ void LineFormat::Convert(Chunk& chunk) const {
                         diagnostic.Encoding = encoding_;
                         chunk.Diagnostics.Diagnose(diagnostic);
                       });
+        // A quoted-printable line a number made too long is broken again.
+        if (quotedPrintable && slow.size() > kMaxQuotedPrintableLine && slow != text) {
+          const std::string line = std::move(slow);
+          slow.clear();
+          BreakQuotedPrintable(line, ending, slow);
+        }
       }
       slow.append(ending);
       output.Append(slow);
@@ -386,12 +399,12 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
   pipeline.MaxRecordBytes = std::max(options.MaxLineBytes, kMaxQuotedBytes) + 1;
   pipeline.CountLines = true;
   pipeline.Formatter = reporter.FormatsOnWorkers() ? &reporter : nullptr;
-  // Running text is judged from its first bytes, as a CSV file is; the
-  // lines of numbers need no encoding.
+  // Running text is judged from its first bytes, as a CSV file is, and a
+  // mail told by its headers; the lines of numbers need neither.
   std::string sample;
   std::exception_ptr failure;
   bool whole = false;
-  if (options.Text && !options.Encoding) {
+  if (options.Text) {
     try {
       std::vector<char> buffer(kEncodingSampleBytes);
       while (sample.size() < kEncodingSampleBytes) {
@@ -409,7 +422,8 @@ LineCounts RewriteLines(Source& input, Sink& output, const LineOptions& options,
   }
   FailingAgain rest(failure, input);
   const TextEncoding encoding = options.Encoding.value_or(JudgeEncoding(sample, whole));
-  LineFormat format(options.Format, options.MaxLineBytes, options.Read, options.Text, encoding);
+  LineFormat format(options.Format, options.MaxLineBytes, options.Read, options.Text, encoding,
+                    options.Text && BeginsWithMailHeaders(sample));
   return RunPipeline(rest, sample, output, reporter, format, pipeline);
 }
 

@@ -139,17 +139,31 @@ Unfolded Unfold(const HeldProperty& property) {
   return unfolded;
 }
 
-// The new content folded at the old places; folds that fall at or past its
-// end are dropped, and the last line takes the rest.
-std::string Refold(std::string_view content, const Unfolded& old) {
+// A fold at cut of content, moved back to the start of the character it
+// falls in, and in a quoted-printable value to the start of the "=XX" escape.
+std::size_t FoldBetweenCharacters(std::string_view content, std::size_t cut, bool quotedPrintable) {
+  while (cut > 0 && (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80) --cut;
+  if (quotedPrintable && cut >= 1 && content[cut - 1] == '=') {
+    --cut;
+  } else if (quotedPrintable && cut >= 2 && content[cut - 2] == '=') {
+    cut -= 2;
+  }
+  return cut;
+}
+
+// The new content folded at the old places, each between characters; folds
+// that fall at or past its end, or on the fold before, are dropped, and the
+// last line takes the rest.
+std::string Refold(std::string_view content, const Unfolded& old, bool quotedPrintable) {
   std::string out;
   std::size_t from = 0;
-  std::size_t line = 0;
-  for (; line < old.Cuts.size() && old.Cuts[line] < content.size(); ++line) {
-    out.append(content.substr(from, old.Cuts[line] - from));
+  for (std::size_t line = 0; line < old.Cuts.size() && old.Cuts[line] < content.size(); ++line) {
+    const std::size_t cut = FoldBetweenCharacters(content, old.Cuts[line], quotedPrintable);
+    if (cut <= from) continue;
+    out.append(content.substr(from, cut - from));
     out.append(old.Endings[line]);
     if (old.FoldCharacters[line] != '\0') out.push_back(old.FoldCharacters[line]);
-    from = old.Cuts[line];
+    from = cut;
   }
   out.append(content.substr(from));
   out.append(old.Endings.back());
@@ -320,7 +334,7 @@ void VcardMachine::Convert(const HeldProperty& property) {
     sink_.Write(property.Bytes);
     return;
   }
-  sink_.Write(Refold(std::string(head) + newValue, unfolded));
+  sink_.Write(Refold(std::string(head) + newValue, unfolded, quotedPrintable_));
 }
 
 std::string VcardMachine::RewriteValue(std::string_view value, std::string_view head,

@@ -3,13 +3,14 @@
 // the same whichever way the input arrives. The first byte chooses the format,
 // the threads, reads in place or the size of the reads, the second the longest line and the
 // chunk size (small, so that short inputs reach the paths of long lines); the
-// rest is the stream.
+// rest is the stream, read as lines of numbers and as running text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "batch/line_rewriter.h"
+#include "batch/text_encoding.h"
 #include "fuzz/fuzz_target.h"
 #include "fuzz/require.h"
 #include "renumbering/value_reader.h"
@@ -99,5 +100,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(counts.NotValidToday <= counts[Outcome::Converted]);
   Require(reporter.lastLine_ <= counts.Lines);
   Require(counts.EndsWithoutNewline == (!input.empty() && !input.ends_with('\n')));
+
+  // Running text: no line lost, and UTF-8 out where UTF-8 came in (a number
+  // replaced, a mail's quoted-printable line broken, never a character cut).
+  batch::StringSource textPieces(input, pieceSize);
+  batch::InPlaceSource textWhole(input);
+  batch::Source& textSource = inPlace ? static_cast<batch::Source&>(textWhole) : textPieces;
+  batch::StringSink text;
+  struct : batch::Reporter {
+    void Diagnose(const batch::Diagnostic& d) override { Require(d.Line != 0); }
+  } textReporter;
+  const batch::LineCounts textCounts = batch::RewriteLines(
+      textSource, text,
+      {.Format = format == batch::Format::Json ? batch::Format::National : format,
+       .Text = true,
+       .Threads = threads,
+       .MaxLineBytes = maxLineBytes,
+       .ChunkBytes = chunkBytes},
+      textReporter);
+  Require(textCounts.Lines == lines && textCounts.Bytes == input.size());
+  Require(!batch::IsValidUtf8(input) || batch::IsValidUtf8(text.Bytes()));
   return 0;
 }

@@ -25,7 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const sql::ValueAnswer answer = sql::RewriteValue(value);
 
   Require(!sql::OutcomeWord(answer).empty());
-  Require(answer.Reason.empty() == !renumbering::IsReported(answer.Outcome));
+  // A reason for every reported outcome; a converted value's only reason is
+  // the warning that a number of it is none of today's plan.
+  if (renumbering::IsReported(answer.Outcome)) {
+    Require(!answer.Reason.empty());
+  } else if (answer.Outcome == Outcome::Converted) {
+    Require(answer.Reason.empty() || answer.Reason == renumbering::kReasonNotValidToday);
+  } else {
+    Require(answer.Reason.empty());
+  }
   if (!answer.E164.empty()) Require(renumbering::HasNewNumber(answer.Outcome));
   // A value changes only where a number in it converted.
   if (answer.Changed) {

@@ -1,9 +1,11 @@
 // Any bytes through the vCard rewriter: the same output whatever the size of
-// the reads, and byte for byte the input when nothing converted.
+// the reads, byte for byte the input when nothing converted, and UTF-8 where
+// the input is (a refolded line is never cut inside a character).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "batch/text_encoding.h"
 #include "batch/vcard_rewriter.h"
 #include "fuzz/file_rewriters_fuzz.h"
 #include "fuzz/fuzz_target.h"
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = rewrite(std::string_view::npos, whole);
   fuzzing::Require(out == rewrite(1 + (input.Choice >> 1), pieces));
   fuzzing::Require(whole.Counts.ByOutcome == pieces.Counts.ByOutcome);
+  fuzzing::Require(!batch::IsValidUtf8(input.File) || batch::IsValidUtf8(out));
   // A fold may be dropped where a value got shorter; no line is ever added.
   fuzzing::Require(std::count(out.begin(), out.end(), '\n') <=
                    std::count(input.File.begin(), input.File.end(), '\n'));

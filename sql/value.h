@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,15 @@ struct ValueAnswer {
 // Any bytes: the answer is defined for every value, of any length. Where
 // options.Stop asked to stop, the answer is Stopped and says nothing more.
 ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {});
+
+// The argument ambiguous of the functions: how a number that reads both as
+// an old one and as one of today's (a mobile) is taken, with prevod's
+// answers: 'old' converts it (--ambiguous-as-old), 'mobile' leaves it as
+// today's (--ambiguous-as-mobile), 'report' (what the functions of one
+// argument do) leaves it as written, reported ambiguous. nullopt for any
+// other word.
+std::optional<renumbering::ReadOptions> AmbiguousRead(std::string_view word);
+inline constexpr std::string_view kAmbiguousWords = "ambiguous must be 'old', 'mobile' or 'report'";
 
 // The value as prevod() gives it, its runs written out.
 std::string Rewritten(std::string_view value, const ValueAnswer& answer);

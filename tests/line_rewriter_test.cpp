@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/mail_text.h"
 #include "tests/failing_source.h"
 
 namespace batch {
@@ -580,6 +581,68 @@ TEST(LineRewriterTest, TelLinksInRunningTextKeepUriForm) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Rewrite(c.In, {.Format = c.Form, .Text = true}).Output, c.Out) << c.In;
+  }
+}
+
+// A mail's quoted-printable line that a number makes longer than 76
+// characters is broken again with a soft line break; nothing else is: not a
+// part of another encoding, not the epilogue, not a text that is no mail.
+TEST(LineRewriterTest, QuotedPrintableMailLinesStayWithinTheirLimit) {
+  const std::string line =
+      "Linka pre v=C5=A1etk=C3=BDch z=C3=A1kazn=C3=ADkov je 0814 20001 nonstop aj =";
+  const std::string grown =
+      "Linka pre v=C5=A1etk=C3=BDch z=C3=A1kazn=C3=ADkov je 037 6320001 nonstop aj =";
+  const std::string head =
+      "From: servis@example.sk\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed;\r\n boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n"
+      "Content-Transfer-Encoding: Quoted-Printable\r\n\r\n";
+  const std::string tail = "--b1\r\nContent-Type: text/plain\r\n\r\n";
+  const std::string in =
+      head + line + "\r\nkoniec\r\n" + tail + line + "\r\n--b1--\r\n" + line + "\r\n";
+  const std::string out = head +
+                          "Linka pre v=C5=A1etk=C3=BDch z=C3=A1kazn=C3=ADkov je 037 6320001 "
+                          "nonstop =\r\naj =\r\nkoniec\r\n" +
+                          tail + grown + "\r\n--b1--\r\n" + grown + "\r\n";
+  for (const std::size_t piece : {std::string_view::npos, std::size_t{1}, std::size_t{13}}) {
+    EXPECT_EQ(Rewrite(in, {.Text = true, .ChunkBytes = 64}, piece).Output, out) << piece;
+  }
+  // Markdown, code: a line ending in " =" is only text.
+  const std::string notes = "# Pozn\u00e1mky\n\n" + line + "\n";
+  EXPECT_EQ(Rewrite(notes, {.Text = true}).Output, "# Pozn\u00e1mky\n\n" + grown + "\n");
+  // The stream of numbers knows no mail.
+  EXPECT_FALSE(BeginsWithMailHeaders("Title: Pozn\u00e1mky\n\n0814 20001\n"));
+  EXPECT_FALSE(BeginsWithMailHeaders("From: x\nnot a header\n\n"));
+  EXPECT_TRUE(BeginsWithMailHeaders("Received: by x;\n\tThu, 1 Jul 2001\nSubject: a\n\nb\n"));
+}
+
+// A broken quoted-printable line: no piece over 76, never inside "=XX" or a
+// character, the same text once decoded.
+TEST(LineRewriterTest, QuotedPrintableBreaksFallBetweenEscapes) {
+  for (std::size_t lead = 60; lead < 80; ++lead) {
+    const std::string line = std::string(lead, 'a') +
+                             "=C3=A1=C5=A1\xC5\xA1"
+                             "bbbbbbbbbbbbbbbbbbbbbbbbb=";
+    std::string out;
+    BreakQuotedPrintable(line, "\n", out);
+    std::string joined;
+    std::size_t start = 0;
+    while (start < out.size()) {
+      const std::size_t newline = out.find('\n', start);
+      const std::string piece =
+          out.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+      EXPECT_LE(piece.size(), kMaxQuotedPrintableLine) << lead;
+      const bool last = newline == std::string::npos;
+      if (!last) {
+        ASSERT_TRUE(piece.ends_with('=')) << lead;
+        EXPECT_FALSE(piece.substr(0, piece.size() - 1).ends_with('=')) << lead;
+        EXPECT_NE(piece[piece.size() - 3], '=') << lead;
+        EXPECT_NE(static_cast<unsigned char>(out[newline + 1]) & 0xC0, 0x80u) << lead;
+      }
+      joined += last ? piece : piece.substr(0, piece.size() - 1);
+      start = last ? out.size() : newline + 1;
+    }
+    EXPECT_EQ(joined, line) << lead;
   }
 }
 

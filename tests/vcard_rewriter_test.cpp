@@ -78,6 +78,15 @@ TEST(VcardRewriterTest, TelValuesOfEveryVersionConvert) {
        "TEL;TY\n\tPE=HOME:037 6320001\n"},
       {"a fold past the new end is dropped", "TEL:+421 (0) 814 2000\r\n 1\r\n", Format::National,
        "TEL:+421 37 6320001\r\n"},
+      {"a fold is moved to the start of the character it would cut",
+       "TEL;TYPE=WORK:0814 20001, kl. 25 (sekret\u00e1ri\u00e1t riadite\u013ea, nov\u00e1\r\n"
+       "  budova)\r\n",
+       Format::National,
+       "TEL;TYPE=WORK:037 6320001, kl. 25 (sekret\u00e1ri\u00e1t riadite\u013ea, nov\r\n"
+       " \u00e1 budova)\r\n"},
+      {"a fold is moved to the start of a character of three bytes",
+       "TEL:0814 20001 \u2013 x\u2013\r\n y\r\n", Format::National,
+       "TEL:037 6320001 \u2013 x\r\n \u2013y\r\n"},
       {"no-break spaces kept", "TEL:\u00a00814 20001\u00a0(pr\u00e1ca)\r\n", Format::National,
        "TEL:\u00a0037 6320001\u00a0(pr\u00e1ca)\r\n"},
   };
