@@ -59,6 +59,7 @@ std::string_view Translate(const char* text) {
 }
 
 std::string_view TranslateView(std::string_view text) {
+  if (!translating) return text;
   // Source and translation; a deque keeps them in place as it grows.
   thread_local std::deque<std::pair<std::string, std::string>> known;
   for (const auto& [source, translation] : known) {

@@ -25,7 +25,8 @@ std::string TranslateCount(const char* singular, const char* plural, std::uint64
 
 // The translation of a text given as a view (a reason of the core's). Each
 // text is looked up once per thread: diagnostics ask for the same few
-// reasons millions of times. The view lasts as long as the thread.
+// reasons millions of times. The view lasts as long as the thread (or,
+// untranslated, as text).
 std::string_view TranslateView(std::string_view text);
 
 // A form with "{}" replaced by value.
