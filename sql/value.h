@@ -3,6 +3,7 @@
 // out; every decision is made here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,6 +22,37 @@ struct Run {
   bool OfValue = true;
 };
 
+// The runs of an answer: a value's usual few kept inline, so that a row
+// allocates nothing for them, more on the heap.
+class RunList {
+ public:
+  void push_back(const Run& run) {
+    if (heap_.empty() && size_ < inline_.size()) {
+      inline_[size_++] = run;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_.begin(), inline_.end());
+    heap_.push_back(run);
+    ++size_;
+  }
+  void clear() {
+    heap_.clear();
+    size_ = 0;
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  Run* data() { return heap_.empty() ? inline_.data() : heap_.data(); }
+  const Run* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+  Run& back() { return data()[size_ - 1]; }
+  const Run* begin() const { return data(); }
+  const Run* end() const { return data() + size_; }
+
+ private:
+  std::array<Run, 4> inline_{};
+  std::vector<Run> heap_;
+  std::size_t size_ = 0;
+};
+
 struct ValueAnswer {
   // Of the value's numbers: the first that did not convert (unknown,
   // unreadable, ambiguous), else converted where one did, else the first
@@ -37,7 +69,7 @@ struct ValueAnswer {
   // order, of the value's own bytes and of Inserted (the new numbers, ASCII),
   // so that an engine maps the kept bytes back to the value it was given.
   bool Changed = false;
-  std::vector<Run> Runs;
+  RunList Runs;
   std::string Inserted;
   std::size_t Size = 0;  // of the runs together
   bool Stopped = false;
