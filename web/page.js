@@ -330,8 +330,10 @@ function buildWindow(core, form) {
       withText(core, text, (pointer, size) => core._web_set_text(fieldIndex, pointer, size));
     }
     const changes = answer(core, core._web_click(index));
-    for (const [name, text] of Object.entries(changes.texts)) {
+    for (const [name, given] of Object.entries(changes.texts)) {
       const {made} = fields.get(name);
+      // "?" gives the page's own address where the programs give theirs.
+      const text = given === form.aboutWebAddress ? pageAddress() : given;
       if (made.tagName === 'INPUT') made.value = text; else made.textContent = text;
     }
     if (changes.closed) {
@@ -345,6 +347,11 @@ function buildWindow(core, form) {
       }
     }
   }
+}
+
+// Where this page is: its folder's address, without index.html.
+function pageAddress() {
+  return new URL('./', location.href).href;
 }
 
 // A list converted by the core: the converted text, the counts, the lines

@@ -228,8 +228,9 @@ class WindowTest(PageTest):
 
     def test_about_and_exit(self):
         self.field("Command4").click()
+        # The address is the page's own; the rest the programs' texts.
         self.assertEqual((self.text("Text3"), self.text("Text4"), self.text("Text5")), (
-            "https://precislovanie.example/", "e-mail: autori@precislovanie.example",
+            self.url, "e-mail: autori@precislovanie.example",
             "Program je zadarmo (freeware). Napísal tím Prečíslovanie."))
         self.type_into("Text1", "087")
         self.field("Command2").click()
