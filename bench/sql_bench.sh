@@ -132,14 +132,18 @@ for ((round = 0; round < rounds; round++)); do
   pg[sql]+="$(pg_time "$serial" prevod_plpgsql) "
   pg[w1]+="$(pg_time "$(workers 1)" prevod) "
   pg[w4]+="$(pg_time "$(workers 4)" prevod) "
+  # The floor: a built-in function of the same text in the same statement.
+  pg[lower]+="$(pg_time "$serial" lower) "
 done
-for key in c sql w1 w4; do pg[$key]=$(tr ' ' '\n' <<<"${pg[$key]}" | grep . | best); done
+for key in c sql w1 w4 lower; do pg[$key]=$(tr ' ' '\n' <<<"${pg[$key]}" | grep . | best); done
 printf '%-34s %9s %14s\n' "PostgreSQL, $rows rows" seconds rows/s
 printf '%-34s %9s %14.0f\n' "prevod() (one process)" "${pg[c]}" "$(ratio "$rows" "${pg[c]}")"
 printf '%-34s %9s %14.0f\n' "prevod_plpgsql() (one process)" "${pg[sql]}" "$(ratio "$rows" "${pg[sql]}")"
 printf '%-34s %9s %14.0f\n' "prevod(), 1 parallel worker" "${pg[w1]}" "$(ratio "$rows" "${pg[w1]}")"
 printf '%-34s %9s %14.0f\n' "prevod(), 4 parallel workers" "${pg[w4]}" "$(ratio "$rows" "${pg[w4]}")"
+printf '%-34s %9s %14.0f\n' "lower() (one process)" "${pg[lower]}" "$(ratio "$rows" "${pg[lower]}")"
 echo "prevod() / prevod_plpgsql(): $(ratio "${pg[sql]}" "${pg[c]}")x; 4 workers / 1 worker: $(ratio "${pg[w1]}" "${pg[w4]}")x"
+echo "prevod() against lower(): $(ratio "${pg[c]}" "${pg[lower]}")x"
 
 # The backend's own memory (RssAnon: not the shared buffers it touches)
 # after a small query and after one UPDATE of every row.
@@ -225,16 +229,20 @@ sqlite_time() { # EXPRESSION
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
-lite_c= lite_sql=
+lite_c= lite_sql= lite_lower=
 for ((round = 0; round < rounds; round++)); do
   lite_c+="$(sqlite_time "prevod(telefon)") "
   lite_sql+="$(sqlite_time "$sqlite_expression") "
+  lite_lower+="$(sqlite_time "lower(telefon)") "
 done
 lite_scan=$(sqlite_time "telefon")
 lite_c=$(tr ' ' '\n' <<<"$lite_c" | grep . | best)
 lite_sql=$(tr ' ' '\n' <<<"$lite_sql" | grep . | best)
+lite_lower=$(tr ' ' '\n' <<<"$lite_lower" | grep . | best)
 printf '%-34s %9s %14s\n' "SQLite, $rows rows" seconds rows/s
 printf '%-34s %9s %14.0f\n' "prevod()" "$lite_c" "$(ratio "$rows" "$lite_c")"
 printf '%-34s %9s %14.0f\n' "pure-SQL expression" "$lite_sql" "$(ratio "$rows" "$lite_sql")"
 printf '%-34s %9s\n' "the scan alone (length(telefon))" "$lite_scan"
+printf '%-34s %9s %14.0f\n' "lower()" "$lite_lower" "$(ratio "$rows" "$lite_lower")"
 echo "prevod() / pure SQL: $(ratio "$lite_sql" "$lite_c")x"
+echo "prevod() against lower(): $(ratio "$lite_c" "$lite_lower")x"

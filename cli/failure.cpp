@@ -21,7 +21,7 @@ std::string FailureMessage(std::string_view input) {
   } catch (const FileError& error) {
     return PrintableText(error.what());
   } catch (const batch::FileRefused& refused) {
-    return name + TranslateView(refused.what());
+    return name + std::string(TranslateView(refused.what()));
   } catch (const batch::SetupError& error) {
     // Names from the file, made printable; the words the user's.
     const auto shown = [](const batch::MessageForm& form, const std::string& untranslated) {

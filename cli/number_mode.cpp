@@ -24,7 +24,7 @@ int RunNumber(const Options& options, const Streams& streams) {
   if (conversion.Outcome == renumbering::Outcome::Foreign) return kExitAllConverted;
   const std::string_view reason = renumbering::ReportedReason(conversion);
   if (!reason.empty())
-    Complain(streams, TranslateView(reason) + ": \"" + PrintableText(number) + "\"");
+    Complain(streams, std::string(TranslateView(reason)) + ": \"" + PrintableText(number) + "\"");
   // A warning does not fail the run.
   return renumbering::IsReported(conversion.Outcome) ? kExitSomeNotConverted : kExitAllConverted;
 }

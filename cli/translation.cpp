@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "batch/types.h"
 
@@ -20,6 +22,11 @@ constexpr const char* kDomain = "prevod";
 
 // The user's LC_NUMERIC, apart from the program's own (C).
 locale_t userNumeric = nullptr;
+
+// False under the C and POSIX locales, where every text is its source: the
+// catalogue is not asked, since a look-up takes a lock and diagnostics are
+// formatted on every worker at once.
+bool translating = false;
 
 // The catalogues stand in share/locale beside the program's bin/ (in the
 // build folder: share/locale beside cli/), so an installed and a built prevod
@@ -36,7 +43,9 @@ std::string LocaleFolder() {
 void StartTranslation() {
   // LC_CTYPE too: the system's own messages (strerror) come in the user's
   // characters, not as '?'.
-  setlocale(LC_MESSAGES, "");
+  const char* messages = setlocale(LC_MESSAGES, "");
+  const std::string_view name = messages != nullptr ? messages : "C";
+  translating = name != "C" && name != "POSIX";
   setlocale(LC_CTYPE, "");
   bindtextdomain(kDomain, LocaleFolder().c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
@@ -45,17 +54,34 @@ void StartTranslation() {
 
 std::string_view Translate(const char* text) {
   if (*text == '\0') return {};  // "" would give the catalogue's header
+  if (!translating) return text;
   return dgettext(kDomain, text);
 }
 
-std::string TranslateView(std::string_view text) {
-  const std::string source(text);
-  return std::string(Translate(source.c_str()));
+std::string_view TranslateView(std::string_view text) {
+  if (!translating) return text;
+  // Source and translation; a deque keeps them in place as it grows.
+  thread_local std::deque<std::pair<std::string, std::string>> known;
+  for (const auto& [source, translation] : known) {
+    if (source == text) return translation;
+  }
+  std::string source(text);
+  std::string translation(Translate(source.c_str()));
+  // A reason outside the core's few is translated each time.
+  constexpr std::size_t kKnownTexts = 64;
+  if (known.size() == kKnownTexts) {
+    thread_local std::string once;
+    once = std::move(translation);
+    return once;
+  }
+  return known.emplace_back(std::move(source), std::move(translation)).second;
 }
 
 std::string TranslateCount(const char* singular, const char* plural, std::uint64_t count) {
-  return WithValue(dngettext(kDomain, singular, plural, static_cast<unsigned long>(count)),
-                   std::to_string(count));
+  const char* form = !translating
+                         ? (count == 1 ? singular : plural)
+                         : dngettext(kDomain, singular, plural, static_cast<unsigned long>(count));
+  return WithValue(form, std::to_string(count));
 }
 
 std::string WithValue(std::string_view form, std::string_view value) {

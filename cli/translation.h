@@ -23,8 +23,11 @@ std::string_view Translate(const char* text);
 // plural forms, "{}" replaced by count.
 std::string TranslateCount(const char* singular, const char* plural, std::uint64_t count);
 
-// The translation of a text given as a view (a reason of the core's).
-std::string TranslateView(std::string_view text);
+// The translation of a text given as a view (a reason of the core's). Each
+// text is looked up once per thread: diagnostics ask for the same few
+// reasons millions of times. The view lasts as long as the thread (or,
+// untranslated, as text).
+std::string_view TranslateView(std::string_view text);
 
 // A form with "{}" replaced by value.
 std::string WithValue(std::string_view form, std::string_view value);

@@ -36,6 +36,13 @@ struct RunWriter {
 
 }  // namespace
 
+std::optional<renumbering::ReadOptions> AmbiguousRead(std::string_view word) {
+  if (word == "report") return renumbering::ReadOptions{};
+  if (word == "old") return renumbering::ReadOptions{.AmbiguousAsOld = true};
+  if (word == "mobile") return renumbering::ReadOptions{.AmbiguousAsMobile = true};
+  return std::nullopt;
+}
+
 std::string Rewritten(std::string_view value, const ValueAnswer& answer) {
   std::string out;
   out.reserve(answer.Size);

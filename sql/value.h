@@ -3,7 +3,9 @@
 // out; every decision is made here.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,37 @@ struct Run {
   std::size_t Begin = 0;
   std::size_t Size = 0;
   bool OfValue = true;
+};
+
+// The runs of an answer: a value's usual few kept inline, so that a row
+// allocates nothing for them, more on the heap.
+class RunList {
+ public:
+  void push_back(const Run& run) {
+    if (heap_.empty() && size_ < inline_.size()) {
+      inline_[size_++] = run;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_.begin(), inline_.end());
+    heap_.push_back(run);
+    ++size_;
+  }
+  void clear() {
+    heap_.clear();
+    size_ = 0;
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  Run* data() { return heap_.empty() ? inline_.data() : heap_.data(); }
+  const Run* data() const { return heap_.empty() ? inline_.data() : heap_.data(); }
+  Run& back() { return data()[size_ - 1]; }
+  const Run* begin() const { return data(); }
+  const Run* end() const { return data() + size_; }
+
+ private:
+  std::array<Run, 4> inline_{};
+  std::vector<Run> heap_;
+  std::size_t size_ = 0;
 };
 
 struct ValueAnswer {
@@ -36,7 +69,7 @@ struct ValueAnswer {
   // order, of the value's own bytes and of Inserted (the new numbers, ASCII),
   // so that an engine maps the kept bytes back to the value it was given.
   bool Changed = false;
-  std::vector<Run> Runs;
+  RunList Runs;
   std::string Inserted;
   std::size_t Size = 0;  // of the runs together
   bool Stopped = false;
@@ -48,6 +81,15 @@ struct ValueAnswer {
 // Any bytes: the answer is defined for every value, of any length. Where
 // options.Stop asked to stop, the answer is Stopped and says nothing more.
 ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {});
+
+// The argument ambiguous of the functions: how a number that reads both as
+// an old one and as one of today's (a mobile) is taken, with prevod's
+// answers: 'old' converts it (--ambiguous-as-old), 'mobile' leaves it as
+// today's (--ambiguous-as-mobile), 'report' (what the functions of one
+// argument do) leaves it as written, reported ambiguous. nullopt for any
+// other word.
+std::optional<renumbering::ReadOptions> AmbiguousRead(std::string_view word);
+inline constexpr std::string_view kAmbiguousWords = "ambiguous must be 'old', 'mobile' or 'report'";
 
 // The value as prevod() gives it, its runs written out.
 std::string Rewritten(std::string_view value, const ValueAnswer& answer);

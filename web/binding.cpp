@@ -29,6 +29,7 @@
 #include "renumbering/whole_number.h"
 #include "ui/commands.h"
 #include "ui/form.h"
+#include "ui/texts.h"
 #include "web/pako_compression.h"
 
 namespace {
@@ -301,6 +302,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_form() {
       {"outcomes", OutcomeNames()},
       {"rareOutcomes", RareOutcomes()},
       {"notValidTodayWord", std::string(renumbering::kNotValidTodayWord)},
+      // The desktop programs' address in the about texts, for which the page
+      // shows its own.
+      {"aboutWebAddress", std::string(ui::texts::AboutWebAddress)},
   };
   return formAnswer.Give(Dump(form));
 }

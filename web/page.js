@@ -143,9 +143,40 @@ if (typeof document === 'undefined') {
   document.addEventListener('DOMContentLoaded', () => {
     PrecislovanieCore().then(start);
   });
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
+  if ('serviceWorker' in navigator) watchForNewVersion();
+}
+
+// A new version of the page, once its worker has cached it, is announced;
+// on the user's word it takes over and every open page of it reloads, so
+// that none goes on with the old files (page.js is the file worker's script
+// too). A page that had no worker when it opened is of the version that
+// takes over at once: it does not reload.
+function watchForNewVersion() {
+  const hadWorker = navigator.serviceWorker.controller !== null;
+  let reloading = false;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (!hadWorker || reloading) return;
+    reloading = true;
+    location.reload();
+  });
+  navigator.serviceWorker.register('sw.js').then((registration) => {
+    const offer = () => {
+      if (!registration.waiting || !navigator.serviceWorker.controller) return;
+      const notice = document.getElementById('update');
+      notice.hidden = false;
+      document.getElementById('update-load').onclick = () => {
+        if (registration.waiting) registration.waiting.postMessage('take-over');
+      };
+    };
+    offer();
+    registration.addEventListener('updatefound', () => {
+      const installing = registration.installing;
+      if (!installing) return;
+      installing.addEventListener('statechange', () => {
+        if (installing.state === 'installed') offer();
+      });
+    });
+  }).catch(() => {});
 }
 
 function element(tag, className, text) {
@@ -299,8 +330,10 @@ function buildWindow(core, form) {
       withText(core, text, (pointer, size) => core._web_set_text(fieldIndex, pointer, size));
     }
     const changes = answer(core, core._web_click(index));
-    for (const [name, text] of Object.entries(changes.texts)) {
+    for (const [name, given] of Object.entries(changes.texts)) {
       const {made} = fields.get(name);
+      // "?" gives the page's own address where the programs give theirs.
+      const text = given === form.aboutWebAddress ? pageAddress() : given;
       if (made.tagName === 'INPUT') made.value = text; else made.textContent = text;
     }
     if (changes.closed) {
@@ -314,6 +347,11 @@ function buildWindow(core, form) {
       }
     }
   }
+}
+
+// Where this page is: its folder's address, without index.html.
+function pageAddress() {
+  return new URL('./', location.href).href;
 }
 
 // A list converted by the core: the converted text, the counts, the lines

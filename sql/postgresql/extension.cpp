@@ -35,6 +35,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "renumbering/renumbering.h"
@@ -293,11 +294,11 @@ Reply ValueReply(const sql::ValueAnswer& answer, std::string_view value, bool ma
       .status = Status::Text, .runs = runs, .runCount = answer.Runs.size(), .inserted = inserted};
 }
 
-Reply AnswerValue(Answer kind, ReaderText value) noexcept {
+Reply AnswerValue(Answer kind, ReaderText value, const renumbering::ReadOptions& read) noexcept {
   try {
     const std::string_view text(value.Data, value.Size);
-    const sql::ValueAnswer answer =
-        sql::RewriteValue(text, {.Stop = {.Asks = InterruptWaits, .Context = nullptr}});
+    const sql::ValueAnswer answer = sql::RewriteValue(
+        text, {.Read = read, .Stop = {.Asks = InterruptWaits, .Context = nullptr}});
     if (answer.Stopped) return {.status = Status::Stopped};
     switch (kind) {
       case Answer::Value:
@@ -418,17 +419,33 @@ Datum ServerText(std::string_view utf8, const char* function, std::string_view a
   return PointerGetDatum(datum);
 }
 
+// The functions of two arguments: the second says how an ambiguous number
+// is taken.
+renumbering::ReadOptions ReadOptionsOf(FunctionCallInfo fcinfo) {
+  if (PG_NARGS() < 2) return {};
+  text* word = PG_GETARG_TEXT_PP(1);
+  const std::optional<renumbering::ReadOptions> read =
+      sql::AmbiguousRead({VARDATA_ANY(word), VARSIZE_ANY_EXHDR(word)});
+  if (!read) {
+    ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                    errmsg("prevod: %.*s", static_cast<int>(sql::kAmbiguousWords.size()),
+                           sql::kAmbiguousWords.data())));
+  }
+  return *read;
+}
+
 Datum ValueFunction(FunctionCallInfo fcinfo, Answer kind) {
+  const renumbering::ReadOptions options = ReadOptionsOf(fcinfo);
   text* value = PG_GETARG_TEXT_PP(0);
   const char* bytes = VARDATA_ANY(value);
   const std::size_t size = VARSIZE_ANY_EXHDR(value);
   const ReaderText read = ForReader(bytes, size);
-  Reply reply = AnswerValue(kind, read);
+  Reply reply = AnswerValue(kind, read, options);
   // An interrupt that raises no error (one PostgreSQL only takes note of)
   // leaves the value to be read again.
   while (reply.status == Status::Stopped) {
     CHECK_FOR_INTERRUPTS();
-    reply = AnswerValue(kind, read);
+    reply = AnswerValue(kind, read, options);
   }
   RaiseFor(reply.status);
   switch (reply.status) {

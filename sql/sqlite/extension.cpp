@@ -52,24 +52,39 @@ void ResultRuns(sqlite3_context* context, std::string_view value, const sql::Val
 
 // Text and integers are read as their text; BLOB and REAL hold no written
 // number.
-sql::ValueAnswer AnswerFor(sqlite3_value* value, std::string_view& text) {
+sql::ValueAnswer AnswerFor(sqlite3_value* value, std::string_view& text,
+                           const renumbering::ReadOptions& read) {
   const int type = sqlite3_value_type(value);
   if (type != SQLITE_TEXT && type != SQLITE_INTEGER) return sql::NotTextAnswer();
   text = TextOf(value);
-  return sql::RewriteValue(text);
+  return sql::RewriteValue(text, {.Read = read});
 }
 
 enum class Answer { Value, E164, Outcome, Reason };
 
+// Of two arguments, the second says how an ambiguous number is taken; NULL
+// in either gives NULL, as PostgreSQL's strict functions give.
 template <Answer kAnswer>
-void ValueFunction(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
-  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-    sqlite3_result_null(context);
-    return;
+void ValueFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+      sqlite3_result_null(context);
+      return;
+    }
   }
   try {
+    renumbering::ReadOptions read;
+    if (argc == 2) {
+      const std::optional<renumbering::ReadOptions> chosen = sql::AmbiguousRead(TextOf(argv[1]));
+      if (!chosen) {
+        const std::string message = "prevod: " + std::string(sql::kAmbiguousWords);
+        sqlite3_result_error(context, message.c_str(), -1);
+        return;
+      }
+      read = *chosen;
+    }
     std::string_view text;
-    const sql::ValueAnswer answer = AnswerFor(argv[0], text);
+    const sql::ValueAnswer answer = AnswerFor(argv[0], text, read);
     if constexpr (kAnswer == Answer::Value) {
       // Unchanged values come back as the very value, type and bytes.
       if (answer.Changed) {
@@ -315,9 +330,11 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_modprecislovanie_i
     sqlite3* db, char** error, const sqlite3_api_routines* api) {
   SQLITE_EXTENSION_INIT2(api);
   for (const ScalarFunction& function : kFunctions) {
-    const int status = sqlite3_create_function_v2(db, function.name, 1, kPure, nullptr,
-                                                  function.function, nullptr, nullptr, nullptr);
-    if (status != SQLITE_OK) return status;
+    for (const int arguments : {1, 2}) {
+      const int status = sqlite3_create_function_v2(db, function.name, arguments, kPure, nullptr,
+                                                    function.function, nullptr, nullptr, nullptr);
+      if (status != SQLITE_OK) return status;
+    }
   }
   for (const auto& [name, module] : {std::pair{"prevod_texts", &Table<TextsRows>::kModule},
                                      std::pair{"prevod_table", &Table<TableRows>::kModule}}) {

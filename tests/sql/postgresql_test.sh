@@ -38,13 +38,17 @@ expect "a number among letters" "Ján Šťastný 037 6320001" \
 
 # Declared pure: immutable, strict and parallel safe, so usable in indexes,
 # generated columns and parallel workers.
-expect "declared properties" "prevod i t s
-prevod_e164 i t s
-prevod_outcome i t s
-prevod_reason i t s
-prevod_table i t s
-prevod_texts i t s" "$(q "$db" -F ' ' -c "SELECT proname, provolatile, proisstrict, proparallel
-  FROM pg_proc WHERE proname LIKE 'prevod%' ORDER BY 1")"
+expect "declared properties" "prevod(text) i t s
+prevod(text,text) i t s
+prevod_e164(text) i t s
+prevod_e164(text,text) i t s
+prevod_outcome(text) i t s
+prevod_outcome(text,text) i t s
+prevod_reason(text) i t s
+prevod_reason(text,text) i t s
+prevod_table() i t s
+prevod_texts(text,text) i t s" "$(q "$db" -F ' ' -c "SELECT oid::regprocedure, provolatile, proisstrict,
+  proparallel FROM pg_proc WHERE proname LIKE 'prevod%' ORDER BY 1::text")"
 q "$db" -c "CREATE TABLE kontakty(telefon text CHECK (prevod_outcome(telefon) <> 'unknown'),
     novy text GENERATED ALWAYS AS (prevod(telefon)) STORED);
   CREATE INDEX ON kontakty (prevod_e164(telefon));

@@ -108,6 +108,37 @@ TEST_P(SqliteExtension, AnswersTheTableOfCases) {
   }
 }
 
+// The second argument takes an ambiguous number as prevod's options do; a
+// number that decides itself is the same under each.
+TEST_P(SqliteExtension, TakesAmbiguousNumbersAsTheArgumentSays) {
+  Database db(GetParam());
+  const std::string notToday = "converted to its 2001 form, which is not a number of today's plan";
+  const std::string ambiguous = "ambiguous: old number or mobile number of today";
+  const struct {
+    std::string Value, Word;
+    Row Answers;
+  } cases[] = {
+      {"0944 123456", "report", {"0944 123456", std::nullopt, "ambiguous", ambiguous}},
+      {"0944 123456", "old", {"053 123456", "+42153123456", "converted", notToday}},
+      {"0944 123456", "mobile", {"0944 123456", "+421944123456", "mobile", std::nullopt}},
+      {"+421 944 123456", "old", {"+421 53 123456", "+42153123456", "converted", notToday}},
+      {"0917 123456", "old", {"0917 123456", "+421917123456", "mobile", std::nullopt}},
+      {"091 5123456", "mobile", {"051 5123456", "+421515123456", "converted", std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value + " as " + c.Word);
+    EXPECT_EQ(db.Query("SELECT prevod(?1, ?2), prevod_e164(?1, ?2), prevod_outcome(?1, ?2), "
+                       "prevod_reason(?1, ?2)",
+                       {c.Value, c.Word}),
+              std::vector<Row>{c.Answers});
+  }
+  EXPECT_EQ(db.One("SELECT prevod('0944 123456', NULL)"), std::nullopt);
+  std::string error;
+  db.Query("SELECT prevod('0944 123456', 'new')", {}, &error);
+  EXPECT_NE(error.find("prevod: ambiguous must be 'old', 'mobile' or 'report'"), std::string::npos)
+      << error;
+}
+
 TEST_P(SqliteExtension, NullAndValuesThatAreNotTextComeBackAsGiven) {
   Database db(GetParam());
   EXPECT_EQ(db.Query("SELECT prevod(NULL), prevod_e164(NULL), prevod_outcome(NULL), "

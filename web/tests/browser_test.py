@@ -39,13 +39,17 @@ def free_port():
 class Server:
     """python3 -m http.server on 127.0.0.1, stopped by stop() or at exit."""
 
-    def __init__(self, folder, port):
-        self.folder, self.port, self.process = folder, port, None
+    def __init__(self, folder, port, log=None):
+        self.folder, self.port, self.process, self.log = folder, port, None, log
 
     def start(self):
+        # The requests it answers go to the log, where there is one.
+        log = open(self.log, "ab") if self.log else subprocess.DEVNULL
         self.process = subprocess.Popen(
             [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-             self.folder, str(self.port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             self.folder, str(self.port)], stdout=subprocess.DEVNULL, stderr=log)
+        if self.log:
+            log.close()
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             try:
@@ -224,8 +228,9 @@ class WindowTest(PageTest):
 
     def test_about_and_exit(self):
         self.field("Command4").click()
+        # The address is the page's own; the rest the programs' texts.
         self.assertEqual((self.text("Text3"), self.text("Text4"), self.text("Text5")), (
-            "https://precislovanie.example/", "e-mail: autori@precislovanie.example",
+            self.url, "e-mail: autori@precislovanie.example",
             "Program je zadarmo (freeware). Napísal tím Prečíslovanie."))
         self.type_into("Text1", "087")
         self.field("Command2").click()
@@ -514,16 +519,15 @@ class NumberAndListTest(PageTest):
         self.assertEqual(len(problems), 2)
         shown = [item.text for item in
                  self.driver.find_elements(By.CSS_SELECTOR, "#list-problems li")]
-        self.assertEqual(shown, [p.replace("prevod: (standard input):", "") for p in problems])
-        self.assertEqual(self.text("list-summary"),
-                         "3 riadkov: 3 converted, 0 already-new, 0 mobile, 0 unknown, "
-                         "0 unreadable, 0 prázdnych, 2 not valid today")
-        self.assertTrue(summary.endswith("0 blank, 2 not valid today"), summary)
+        self.assertEqual(shown, [p.replace("prevod: (štandardný vstup):", "") for p in problems])
+        self.assertEqual(self.text("list-summary"), summary.removeprefix("prevod: "))
+        self.assertEqual(summary, "prevod: 3 riadky: prevedené 3, už nové 0, mobilné 0, neznáme 0, "
+                         "nečitateľné 0, prázdne 0, dnes neplatné 2")
         rows = [[cell.text for cell in row.find_elements(By.TAG_NAME, "td")]
                 for row in self.driver.find_elements(By.CSS_SELECTOR, "#list-table tbody tr")]
-        self.assertEqual(rows[0][3:], ["converted", "converted to its 2001 form, which is not a "
-                                       "number of today's plan"])
-        self.assertEqual(rows[1][3:], ["converted", ""])
+        self.assertEqual(rows[0][3:], ["prevedené", "prevedené na tvar z roku 2001, ktorý nie je "
+                                       "číslom dnešného plánu"])
+        self.assertEqual(rows[1][3:], ["prevedené", ""])
 
     def test_list_with_a_bad_line(self):
         lines = "0814 20001\n0999 1\n\n+421 87 430 0001\nn/a\n0905 123456\n037 6320001"
@@ -843,8 +847,8 @@ class SlovakTest(PageTest):
 
 class NewVersionTest(PageTest):
     # A copy of the page, changed as a new build changes it (a file and the
-    # service worker made again): the new version's cache replaces the old
-    # once no page of the old one is open.
+    # service worker made again): the new version is announced, and on the
+    # user's word it replaces the old in every open page at once.
     @classmethod
     def setUpClass(cls):
         cls.copy = tempfile.mkdtemp(prefix="page-copy-")
@@ -884,13 +888,76 @@ class NewVersionTest(PageTest):
               waitInstalled();
             });""")
         self.assertEqual(self.cache_names().count(old), 1)
-        self.driver.get("about:blank")
+        # A second page of the site, open in another tab; both are told.
+        first = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
         self.load()
+        second = self.driver.current_window_handle
+        for handle in (first, second):
+            self.driver.switch_to.window(handle)
+            WebDriverWait(self.driver, 20).until(lambda d: self.field("update").is_displayed())
+            self.driver.execute_script("window.oldPage = true;")
+        self.assertEqual(self.text("update"),
+                         "Je pripravená nová verzia stránky. Načítať novú verziu")
+        self.field("update-load").click()
+        # Every page reloads with the new version's files.
+        for handle in (second, first):
+            self.driver.switch_to.window(handle)
+            WebDriverWait(self.driver, 20).until(lambda d: d.execute_script(
+                "return window.oldPage === undefined && document.body.dataset.ready === 'true'"))
+            css = self.driver.execute_async_script(
+                "const done = arguments[0]; fetch('page.css').then((r) => r.text()).then(done);")
+            self.assertIn("next version", css)
+            self.assertFalse(self.field("update").is_displayed())
         WebDriverWait(self.driver, 20).until(
             lambda d: len(self.cache_names()) == 1 and self.cache_names() != [old])
-        css = self.driver.execute_async_script(
-            "const done = arguments[0]; fetch('page.css').then((r) => r.text()).then(done);")
-        self.assertIn("next version", css)
+        self.driver.switch_to.window(second)
+        self.driver.close()
+        self.driver.switch_to.window(first)
+
+
+class FirstVisitTest(PageTest):
+    """The first visit downloads each file once: the offline cache is
+    filled from what the page has just fetched."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.log = tempfile.mktemp(prefix="page-requests-", suffix=".log")
+        server = Server
+
+        def logging_server(folder, port):
+            return server(folder, port, cls.log)
+        globals()["Server"] = logging_server
+        try:
+            super().setUpClass()
+        finally:
+            globals()["Server"] = server
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        if os.path.exists(cls.log):
+            os.remove(cls.log)
+
+    def test_each_file_downloaded_once(self):
+        files = self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.serviceWorker.ready.then(async () => {
+              for (;;) {
+                const names = await caches.keys();
+                if (names.length === 1) {
+                  const cache = await caches.open(names[0]);
+                  const kept = await cache.keys();
+                  if (kept.length > 5) return done(kept.map((r) => new URL(r.url).pathname));
+                }
+                await new Promise((resolve) => setTimeout(resolve, 50));
+              }
+            });""")
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            downloads = re.findall(r'"GET (\S+) HTTP/[\d.]+" 200 ', log.read())
+        self.assertIn("/page.js", files)
+        for path in files:
+            self.assertLessEqual(downloads.count(path), 1, (path, downloads))
 
 
 class OfflineTest(PageTest):

@@ -10,6 +10,17 @@ FROM (VALUES ('0814 20001'), ('037 6320001'), ('0905 123456'), ('0944 123456'),
              ('+420 2 1234 5678'), ('0999 12345'), ('0814 1'), ('n/a'), ('   '),
              ('Ján 0814 20001, 0999 12345'), (NULL)) t(v);
 
+-- An ambiguous number as prevod takes it: reported, --ambiguous-as-old,
+-- --ambiguous-as-mobile; the numbers that decide themselves alike in each.
+SELECT v AS value, a AS ambiguous, prevod(v, ambiguous => a), prevod_e164(v, a),
+  prevod_outcome(v, a), prevod_reason(v, a)
+FROM (VALUES ('0944 123456'), ('+421 944 123456'), ('0915 123456'), ('091 5123456'),
+             ('0917 123456'), ('0814 20001')) t(v),
+     (VALUES ('report'), ('old'), ('mobile')) w(a)
+ORDER BY v, a;
+SELECT prevod('0944 123456', NULL) IS NULL AS null_word;
+SELECT prevod('0944 123456', 'new');
+
 SELECT * FROM prevod_texts('0814', '20001');
 SELECT (prevod_texts('0999', '1'))."InfoLine", prevod_texts(NULL, '1') IS NULL AS null_row;
 
