@@ -27,6 +27,6 @@ if(TARGET precislovanie_icon)
   endforeach()
 endif()
 
-# The manual page, compressed as Debian has them.
+# The manual page, with the build's contacts, compressed as Debian has them.
 include(${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake)
-precislovanie_manual_page(precislovanie)
+precislovanie_manual_page(precislovanie ${PRECISLOVANIE_CONTACTS_DIR}/app/precislovanie.1)

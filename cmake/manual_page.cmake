@@ -16,11 +16,15 @@ function(precislovanie_gzip input output)
     VERBATIM)
 endfunction()
 
-# The manual page name.1 of the calling directory, compressed and installed
-# in section 1.
+# The manual page name.1 of the calling directory, or the file given after
+# the name, compressed and installed in section 1.
 function(precislovanie_manual_page name)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name}.1)
+  if(ARGC GREATER 1)
+    set(source ${ARGV1})
+  endif()
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1.gz)
-  precislovanie_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${name}.1 ${page})
+  precislovanie_gzip(${source} ${page})
   add_custom_target(${name}_manual_page ALL DEPENDS ${page})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

@@ -3,23 +3,15 @@
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 
-# The web address and the e-mail address are those the about command shows.
-file(STRINGS ${PROJECT_SOURCE_DIR}/ui/texts.h about_lines REGEX "About(WebAddress|Email) = ")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/texts.h)
-string(REGEX MATCH "AboutWebAddress = \"([^\"]+)\"" _ "${about_lines}")
-set(PRECISLOVANIE_HOMEPAGE ${CMAKE_MATCH_1})
-string(REGEX MATCH "AboutEmail = \"([^\"]+)\"" _ "${about_lines}")
-set(PRECISLOVANIE_EMAIL_TEXT ${CMAKE_MATCH_1})
-string(REGEX MATCH "[^ ]+@[^ ]+" precislovanie_email "${PRECISLOVANIE_EMAIL_TEXT}")
-if(NOT PRECISLOVANIE_HOMEPAGE OR NOT precislovanie_email)
-  message(FATAL_ERROR "packaging: no web or e-mail address in ui/texts.h")
-endif()
+# The contacts are the build's (cmake/contacts.cmake); the files that name
+# them are made in PRECISLOVANIE_CONTACTS_DIR.
+set(contacts_dir ${PRECISLOVANIE_CONTACTS_DIR}/packaging)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tím Prečíslovanie")
-set(CPACK_PACKAGE_CONTACT "Tím Prečíslovanie <${precislovanie_email}>")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${PRECISLOVANIE_HOMEPAGE})
+set(CPACK_PACKAGE_CONTACT "Tím Prečíslovanie <${PRECISLOVANIE_EMAIL}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PRECISLOVANIE_WEBSITE})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "convert Slovak fixed-line phone numbers to the numbering of July 2001")
 set(CPACK_STRIP_FILES ON)
@@ -30,17 +22,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_SOURCE_GENERATOR "")
 
 if(WIN32)
-  # precislovanie-1.0.0.4-win32.zip: one folder with the .exe and CITAJMA.txt,
-  # UTF-8 with a byte order mark and CRLF, so that Notepad shows the Slovak
-  # letters.
+  # precislovanie-1.0.0.4-win32.zip: one folder with the .exe and CITAJMA.txt.
   set(CPACK_GENERATOR ZIP)
-  set(readme ${CMAKE_BINARY_DIR}/CITAJMA.txt)
-  string(ASCII 239 187 191 PRECISLOVANIE_BOM)
-  file(READ ${packaging_dir}/CITAJMA.txt.in readme_text)
-  file(CONFIGURE OUTPUT ${readme} CONTENT "${PRECISLOVANIE_BOM}${readme_text}" @ONLY
-    NEWLINE_STYLE CRLF)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_dir}/CITAJMA.txt.in)
-  install(FILES ${readme} DESTINATION .)
+  install(FILES ${contacts_dir}/CITAJMA.txt DESTINATION .)
 else()
   # precislovanie_1.0.0.4_amd64.deb, a native package: the version has no
   # Debian revision.
@@ -64,10 +48,10 @@ else()
   # packages.
   include(${CMAKE_CURRENT_LIST_DIR}/manual_page.cmake)
   set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
-  precislovanie_gzip(${packaging_dir}/changelog ${changelog})
+  precislovanie_gzip(${contacts_dir}/changelog ${changelog})
   add_custom_target(precislovanie_changelog ALL DEPENDS ${changelog})
   function(precislovanie_debian_docs package component)
-    install(FILES ${packaging_dir}/copyright ${changelog}
+    install(FILES ${contacts_dir}/copyright ${changelog}
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
       COMPONENT ${component} EXCLUDE_FROM_ALL)
   endfunction()

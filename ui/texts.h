@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "ui/contacts.h"
+
 namespace ui::texts {
 
 inline constexpr std::string_view Caption = "Slovenské telekomunikácie - Prečíslovanie  1.júl 2001";
@@ -20,9 +22,9 @@ inline constexpr std::string_view OldPrefixStart = "0814";
 inline constexpr std::string_view OldLocalNumberStart = "0925";
 
 // The about command: where the program is published, how to reach its
-// authors, and that it is free.
-inline constexpr std::string_view AboutWebAddress = "https://precislovanie.example/";
-inline constexpr std::string_view AboutEmail = "e-mail: autori@precislovanie.example";
+// authors (the build's setting), and that it is free.
+inline constexpr std::string_view AboutWebAddress = contacts::WebAddress;
+inline constexpr std::string_view AboutEmail = contacts::EmailLine;
 inline constexpr std::string_view AboutCredit =
     "Program je zadarmo (freeware). Napísal tím Prečíslovanie.";
 
