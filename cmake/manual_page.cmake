@@ -17,10 +17,18 @@ function(precislovanie_gzip input output)
 endfunction()
 
 # The manual page name.1 of the calling directory, compressed and installed
-# in section 1.
+# in section 1; each translation name.LANG.1 given after it (LANG as man's -L
+# takes it) goes to LANG/man1/name.1.gz beside it.
 function(precislovanie_manual_page name)
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1.gz)
   precislovanie_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${name}.1 ${page})
-  add_custom_target(${name}_manual_page ALL DEPENDS ${page})
+  set(pages ${page})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(language IN LISTS ARGN)
+    set(page ${CMAKE_CURRENT_BINARY_DIR}/${language}/${name}.1.gz)
+    precislovanie_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${name}.${language}.1 ${page})
+    list(APPEND pages ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+  endforeach()
+  add_custom_target(${name}_manual_page ALL DEPENDS ${pages})
 endfunction()
