@@ -29,4 +29,4 @@ endif()
 
 # The manual page, with the build's contacts, compressed as Debian has them.
 include(${PROJECT_SOURCE_DIR}/cmake/manual_page.cmake)
-precislovanie_manual_page(precislovanie ${PRECISLOVANIE_CONTACTS_DIR}/app/precislovanie.1)
+precislovanie_manual_page(precislovanie SOURCE ${PRECISLOVANIE_CONTACTS_DIR}/app/precislovanie.1)

@@ -16,15 +16,24 @@ function(precislovanie_gzip input output)
     VERBATIM)
 endfunction()
 
-# The manual page name.1 of the calling directory, or the file given after
-# the name, compressed and installed in section 1.
+# The manual page name.1 of the calling directory (or the file after SOURCE),
+# compressed and installed in section 1; each translation name.LANG.1 given
+# after it (LANG as man's -L takes it) goes to LANG/man1/name.1.gz beside it.
 function(precislovanie_manual_page name)
+  cmake_parse_arguments(PARSE_ARGV 1 manual "" SOURCE "")
   set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name}.1)
-  if(ARGC GREATER 1)
-    set(source ${ARGV1})
+  if(manual_SOURCE)
+    set(source ${manual_SOURCE})
   endif()
   set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1.gz)
   precislovanie_gzip(${source} ${page})
-  add_custom_target(${name}_manual_page ALL DEPENDS ${page})
+  set(pages ${page})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(language IN LISTS manual_UNPARSED_ARGUMENTS)
+    set(page ${CMAKE_CURRENT_BINARY_DIR}/${language}/${name}.1.gz)
+    precislovanie_gzip(${CMAKE_CURRENT_SOURCE_DIR}/${name}.${language}.1 ${page})
+    list(APPEND pages ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+  endforeach()
+  add_custom_target(${name}_manual_page ALL DEPENDS ${pages})
 endfunction()

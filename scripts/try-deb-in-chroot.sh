@@ -84,6 +84,7 @@ for page in precislovanie prevod; do
     fail "no man page $page.1.gz"
   fi
 done
+[[ -f $root/usr/share/man/sk/man1/prevod.1.gz ]] || fail "no Slovak man page prevod.1.gz"
 
 # The desktop entry: valid, its program and its icon where the desktop looks.
 entry=/usr/share/applications/precislovanie.desktop

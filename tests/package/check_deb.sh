@@ -66,6 +66,7 @@ expected=(
   ./usr/share/icons/hicolor/32x32/apps/precislovanie.png
   ./usr/share/man/man1/precislovanie.1.gz
   ./usr/share/man/man1/prevod.1.gz
+  ./usr/share/man/sk/man1/prevod.1.gz
   ./usr/share/doc/precislovanie/copyright
   ./usr/share/doc/precislovanie/changelog.gz
 )
