@@ -2,7 +2,7 @@
 """prevod's English manual and its Slovak translation kept in step, and both
 rendered as man renders them, without a warning.
 
-manual_pages_test.py ENGLISH.1 SLOVAK.1 SLOVAK.1.gz [unittest args]
+manual_pages_test.py ENGLISH.1 SLOVAK.1 SLOVAK.1.gz BUILD [unittest args]
 """
 import gzip
 import os
@@ -10,9 +10,10 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
-ENGLISH = SLOVAK = SLOVAK_GZ = None
+ENGLISH = SLOVAK = SLOVAK_GZ = BUILD = None
 
 # An option as roff writes it: \-o, \-\-in\-place; not the hyphen inside a
 # word (utf\-8, 0814\-20001) nor a dash between blanks.
@@ -32,8 +33,9 @@ def macros(text, name):
     return sum(1 for line in text.splitlines() if line.split(" ")[0] == name)
 
 
-def render(command, path):
-    environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_DISABLE_SECCOMP="1")
+def render(command, path, **settings):
+    environment = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MAN_DISABLE_SECCOMP="1",
+                       **settings)
     done = subprocess.run([*command, path], capture_output=True, env=environment, check=False)
     return done.returncode, done.stdout.decode("utf-8", errors="replace"), done.stderr.decode(
         "utf-8", errors="replace")
@@ -75,7 +77,20 @@ class Rendered(unittest.TestCase):
         self.assertIn("neznáma predvoľba", shown)
         self.assertNotIn("\ufffd", shown)
 
+    @unittest.skipUnless(shutil.which("man"), "man-db is not installed")
+    def test_installed_pages_are_found_by_language(self):
+        with tempfile.TemporaryDirectory() as prefix:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix],
+                           capture_output=True, check=True)
+            manuals = os.path.join(prefix, "share", "man")
+            for language, heading in (("sk", "NÁZOV"), ("en", "NAME")):
+                with self.subTest(language=language):
+                    status, shown, errors = render(["man", "-L", language], "prevod",
+                                                   MANPATH=manuals)
+                    self.assertEqual((status, errors), (0, ""))
+                    self.assertIn("\n" + heading + "\n", shown)
+
 
 if __name__ == "__main__":
-    ENGLISH, SLOVAK, SLOVAK_GZ = sys.argv[1:4]
-    unittest.main(argv=[sys.argv[0], *sys.argv[4:]])
+    ENGLISH, SLOVAK, SLOVAK_GZ, BUILD = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0], *sys.argv[5:]])
