@@ -28,8 +28,20 @@ endfunction()
 
 expect_contacts(${BUILD_DIR} "${WEBSITE}" "${EMAIL}" "")
 
-set(other_website "https://kontakt.test/prevod/")
-set(other_email "ludia@kontakt.test")
+# Other values: the first candidate that neither holds the build's value nor
+# is held in it, whatever the build was configured with.
+function(pick_other result value)
+  foreach(candidate IN LISTS ARGN)
+    string(FIND "${candidate}" "${value}" in_candidate)
+    string(FIND "${value}" "${candidate}" in_value)
+    if(in_candidate EQUAL -1 AND in_value EQUAL -1)
+      set(${result} "${candidate}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+pick_other(other_website "${WEBSITE}" "https://kontakt.test/prevod/" "https://druhy.test/")
+pick_other(other_email "${EMAIL}" "ludia@kontakt.test" "iny@druhy.test")
 set(other_dir ${OUTPUT_DIR}/other)
 file(REMOVE_RECURSE ${other_dir})
 precislovanie_write_contacts(${SOURCE_DIR} ${other_dir} "1.00.0004" ${other_website} ${other_email})
