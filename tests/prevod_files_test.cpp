@@ -224,6 +224,36 @@ TEST(PrevodFileModesTest, AFileThatIsNoTextIsRefusedAndNothingWritten) {
   }
 }
 
+TEST(PrevodFileModesTest, AFileGivenAsAWorkbookIsRefusedWithTheOptionThatFits) {
+  using namespace std::string_literals;
+  const std::string calc =
+      "PK\x03\x04\x0A\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s;
+  const std::string excel = "PK\x03\x04\x14\0\0\0\0\0[Content_Types].xml\0xl/workbook.xml"s;
+  std::string longCsv = "Meno;Telefón\r\n";
+  while (longCsv.size() < (64 << 10)) longCsv += "Ján Novák;0814 20001\r\n";
+  const struct {
+    std::string Kind, In, Refusal;
+  } cases[] = {
+      {"--xlsx", "Meno;Telefón\nA;0814 20001\n", " is a CSV file, not a workbook: use --csv"},
+      {"--ods", longCsv, " is a CSV file, not a workbook: use --csv"},
+      {"--xlsx", "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:0814 20001\r\nEND:VCARD\r\n",
+       " is a vCard file, not a workbook: use --vcard"},
+      {"--ods", "Volajte 0814 20001.\n", " is a text file, not a workbook: use --text"},
+      {"--xlsx", "", ": not a workbook"},
+      {"--xlsx", calc, " is a Calc workbook: use --ods"},
+      {"--ods", excel, " is an Excel workbook: use --xlsx"},
+      {"--ods", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0"s,
+       " is an old (.xls) or password-protected workbook: save it as .xlsx or CSV"},
+      {"--xlsx", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, ": not a workbook"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith({c.Kind, "-", "-o", "-"}, c.In);
+    EXPECT_EQ(result.Status, kExitFailure) << c.Refusal;
+    EXPECT_EQ(result.Out, "") << c.Refusal;
+    EXPECT_EQ(result.Err, "prevod: (standard input)" + c.Refusal + "\n") << c.Kind;
+  }
+}
+
 // A header that ends in a delimiter, with no line end after it: its last,
 // empty field read within the record.
 TEST(PrevodFileModesTest, AHeaderEndingInADelimiterAtTheEndOfTheFile) {
