@@ -248,6 +248,70 @@ TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_NE(directory.Err.find(": Is a directory\n"), std::string::npos);
 }
 
+// A file refused (or not found) is named in one line and nothing of it is
+// written; the others are converted with their summaries (one for all in the
+// line modes, which have none where nothing was read), and the exit status
+// is 2.
+TEST_F(PrevodFilesTest, ARefusedFileGetsItsRefusalAloneAndTheOthersAreConverted) {
+  const std::string calc = Write(
+      "list.ods", "PK\x03\x04\x0A\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s);
+  const std::string image = Write("image.csv", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s);
+  const std::string text = Write("notes.txt", "Volajte 0814 20001.\n");
+  const std::string table = Write("list.csv", "Meno;Tel\nA;0814 20001\n");
+  const std::string card = Write("card.vcf", "BEGIN:VCARD\r\nTEL:0814 20001\r\nEND:VCARD\r\n");
+  const std::string missing = (directory_ / "missing.txt").string();
+  const std::string textSummary =
+      "prevod: 1 number: 1 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable\n";
+  const std::string fileSummary =
+      ": 1 number: 1 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, 0 empty";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Out, Err;
+  } cases[] = {
+      {{"--text", calc}, "", "prevod: " + calc + " is a Calc workbook: use --ods\n"},
+      {{"--text", image}, "", "prevod: " + image + ": not a text file\n"},
+      {{"--text", missing}, "", "prevod: " + missing + ": No such file or directory\n"},
+      {{"--text", image, calc},
+       "",
+       "prevod: " + image + ": not a text file\nprevod: " + calc +
+           " is a Calc workbook: use --ods\n"},
+      {{"--input", missing}, "", "prevod: " + missing + ": No such file or directory\n"},
+      {{"--text", text, calc},
+       "Volajte 037 6320001.\n",
+       "prevod: " + calc + " is a Calc workbook: use --ods\n" + textSummary},
+      {{"--text", calc, text},
+       "Volajte 037 6320001.\n",
+       "prevod: " + calc + " is a Calc workbook: use --ods\n" + textSummary},
+      {{"--csv", calc}, "", "prevod: " + calc + " is a Calc workbook: use --ods\n"},
+      {{"--vcard", image}, "", "prevod: " + image + ": not a text file\n"},
+      {{"--xlsx", table, "-o", "-"},
+       "",
+       "prevod: " + table + " is a CSV file, not a workbook: use --csv\n"},
+      {{"--ods", card, "-o", "-"},
+       "",
+       "prevod: " + card + " is a vCard file, not a workbook: use --vcard\n"},
+      {{"--ods", text, "-o", (directory_ / "out.ods").string()},
+       "",
+       "prevod: " + text + " is a text file, not a workbook: use --text\n"},
+      {{"--csv", image, "--csv", table, "--in-place", "--no-backup"},
+       "",
+       "prevod: " + image + ": not a text file\nprevod: " + table +
+           ": number columns found: \"Tel\"\nprevod: " + table + fileSummary + "\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.Args);
+    EXPECT_EQ(result.Status, kExitFailure) << c.Err;
+    EXPECT_EQ(result.Out, c.Out) << c.Err;
+    EXPECT_EQ(result.Err, c.Err);
+  }
+  // Nothing written of a refused file: no copy, no backup, no new file.
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "out.ods"));
+  EXPECT_FALSE(std::filesystem::exists(image + ".orig"));
+  std::ifstream converted(table, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}),
+            "Meno;Tel\nA;037 6320001\n");
+}
+
 // Standard input that fails after its bytes, as a disk does.
 // An input that fails part way: its lines read before are out and counted,
 // the line it cut short unchanged on a line of its own, the next input read
