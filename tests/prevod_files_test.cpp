@@ -166,6 +166,15 @@ TEST(PrevodFileModesTest, MobileColumnsAndLabelsSettleWhatIsAmbiguous) {
        "3 numbers: 1 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
        "0 empty",
        kExitSomeNotConverted},
+      {"Phone N - Type after its value, matched by N",
+       {"--csv", "-"},
+       "Name,Phone 1 - Value,Phone 2 - Value,Phone 2 - Type,Phone 1 - Type\n"
+       "A,+421915123456,+421915123456,Work,Mobile\nB,0814 20001,+421915123456,Mobile,Mobile\n",
+       "Name,Phone 1 - Value,Phone 2 - Value,Phone 2 - Type,Phone 1 - Type\n"
+       "A,+421915123456,+421915123456,Work,Mobile\nB,037 6320001,+421915123456,Mobile,Mobile\n",
+       "4 numbers: 1 converted, 0 already-new, 2 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
       {"a label column given with --column",
        {"--csv", "-", "--column", "Phone 1 - Value", "--e164"},
        "Phone 1 - Label;Phone 1 - Value\nMobil;+421 915 123 456\n",
