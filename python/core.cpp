@@ -187,10 +187,8 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
   const bool e164 = request.What == Answer::E164 || request.Options.E164;
   const renumbering::FastRewrite fast = renumbering::TryFastRewrite(item.Text, e164, written);
   if (!fast.Decided || fast.Outcome == renumbering::Outcome::Unreadable) return false;
-  if (fast.Outcome == renumbering::Outcome::Ambiguous &&
-      request.Options.Read.DecidesAmbiguous()) {
-    return false;
-  }
+  // An ambiguous number's reason names its kind of today: the full reader's.
+  if (fast.Outcome == renumbering::Outcome::Ambiguous) return false;
   item.Outcome = fast.Outcome;
   if (request.What == Answer::Reason) {
     item.Reason = fast.NotValidToday

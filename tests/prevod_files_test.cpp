@@ -188,6 +188,26 @@ TEST(PrevodFileModesTest, MobileColumnsAndLabelsSettleWhatIsAmbiguous) {
        "4 numbers: 1 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
        "1 empty",
        kExitSomeNotConverted},
+      {"a label says mobile: a number that would be today's of another kind stays ambiguous",
+       {"--csv", "-"},
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "3 numbers: 0 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 2 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
+      {"vCard CELL: a shared-cost reading stays ambiguous",
+       {"--vcard", "-"},
+       "BEGIN:VCARD\nTEL;TYPE=CELL:0872913430\nEND:VCARD\n",
+       "BEGIN:VCARD\nTEL;TYPE=CELL:0872913430\nEND:VCARD\n",
+       "1 number: 0 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
+      {"--ambiguous-as-mobile reads them as today's, labels or not",
+       {"--csv", "-", "--ambiguous-as-mobile"},
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "3 numbers: 0 converted, 2 already-new, 1 mobile, 0 unknown, 0 unreadable, 0 empty",
+       kExitAllConverted},
       {"vCard CELL: ambiguous is mobile, surely old converts",
        {"--vcard", "-"},
        "BEGIN:VCARD\nTEL;TYPE=CELL:0814 20001\nTEL;CELL:+421915123456\n"

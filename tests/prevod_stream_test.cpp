@@ -65,6 +65,9 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
       {"0814 20001-3", "a range or an extension, not one number"},
       {"0814 1", "local number too short"},
       {"0944 123 456", "ambiguous: old number or mobile number of today"},
+      {"0872913430", "ambiguous: old number or shared-cost number of today"},
+      {"0963 384015", "ambiguous: old number or universal access number of today"},
+      {"0819 609622", "ambiguous: old number or fixed-line number of today"},
       {"81420001", "an old number without its leading 0"},
   };
   for (const Case& c : cases) {
@@ -98,6 +101,16 @@ TEST(PrevodNumberTest, AmbiguousAsMobileReadsThemAsTodaysMobiles) {
        "0944 123 456\n0915123456\n091 5123456\n",
        "+421944123456\n+421915123456\n+421515123456\n",  // a separated old prefix decides
        "prevod: 3 lines: 1 converted, 0 already-new, 2 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
+      // Read as today's where today's plan has them as other kinds: shared
+      // cost, UAN, a fixed line; already new, as such numbers are.
+      {{"--ambiguous-as-mobile"},
+       "0872913430\n0963 384015\n0819 609622\n",
+       "0872 913430\n0963 384015\n0819 609622\n",
+       "prevod: 3 lines: 0 converted, 3 already-new, 0 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
+      {{"--ambiguous-as-mobile", "--e164"},
+       "0872913430\n0963 384015\n",
+       "+421872913430\n+421963384015\n",
+       "prevod: 2 lines: 0 converted, 2 already-new, 0 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
   };
   for (const auto& c : cases) {
     const Result result = RunWith(c.Args, c.In);
@@ -107,6 +120,8 @@ TEST(PrevodNumberTest, AmbiguousAsMobileReadsThemAsTodaysMobiles) {
   }
   const Result one = RunWith({"--ambiguous-as-mobile", "--json", "0944 123 456"});
   EXPECT_EQ(nlohmann::json::parse(one.Out).at("outcome"), "mobile");
+  const Result uan = RunWith({"--ambiguous-as-mobile", "--json", "0963 384015"});
+  EXPECT_EQ(nlohmann::json::parse(uan.Out).at("outcome"), "already-new");
   const Result both = RunWith({"--ambiguous-as-mobile", "--ambiguous-as-old", "0944 123 456"});
   EXPECT_EQ(both.Status, kExitUsage);
   EXPECT_EQ(
@@ -177,8 +192,8 @@ TEST(PrevodStreamTest, ConvertedNumbersNotOfTodaysPlanAreWarnedOf) {
   EXPECT_EQ(lines.Err,
             "prevod: (standard input):1: " + warning +
                 ": \"07 123 4567\"\n"
-                "prevod: (standard input):2: ambiguous: old number or mobile number of today: "
-                "\"0963 384015\"\n"
+                "prevod: (standard input):2: ambiguous: old number or universal access number of "
+                "today: \"0963 384015\"\n"
                 "prevod: (standard input):3: " +
                 warning +
                 ": \"0801 123456\"\n"
