@@ -176,11 +176,13 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
       if (unknowns == unknownRoom || (decidesAmbiguous && line.Verdict == Outcome::Ambiguous)) {
         break;
       }
-      unknown[unknowns++] = {.Line = lines,
-                             .Offset = static_cast<std::uint32_t>(p - begin),
-                             .Length = line.End,
-                             .Outcome = line.Verdict,
-                             .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1]};
+      unknown[unknowns++] = {
+          .Line = lines,
+          .Offset = static_cast<std::uint32_t>(p - begin),
+          .Length = line.End,
+          .Outcome = line.Verdict,
+          .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1],
+          .TodaysType = line.Entry->TodaysTypeByLength[line.End - line.Blank - 1]};
       // Unchanged, in one block: the line is shorter.
       std::memcpy(written, p, kFastLineSlack);
       written += line.Consumed;

@@ -224,12 +224,10 @@ void LineFormat::Convert(Chunk& chunk) const {
         const bool warned = at.Outcome == Outcome::Converted;
         counts.NotValidToday += warned ? 1 : 0;
         const std::string_view text = bytes.substr(at.Offset, at.Length);
-        // An ambiguous number's reason names its kind of today: read again.
-        const std::string_view reason =
-            warned ? renumbering::kReasonNotValidToday
-            : at.Outcome == Outcome::Ambiguous
-                ? renumbering::ReasonOf(renumbering::ConvertWholeNumber(text, read_))
-                : renumbering::ReasonOf(at.Outcome, at.Failure);
+        const std::string_view reason = warned ? renumbering::kReasonNotValidToday
+                                        : at.Outcome == Outcome::Ambiguous
+                                            ? renumbering::AmbiguousReason(at.TodaysType)
+                                            : renumbering::ReasonOf(at.Outcome, at.Failure);
         chunk.Diagnostics.Diagnose(QuotingDiagnostic(line + at.Line + 1, at.Outcome, reason, text));
       }
       counts.Lines += run.Lines;

@@ -187,12 +187,14 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
   const bool e164 = request.What == Answer::E164 || request.Options.E164;
   const renumbering::FastRewrite fast = renumbering::TryFastRewrite(item.Text, e164, written);
   if (!fast.Decided || fast.Outcome == renumbering::Outcome::Unreadable) return false;
-  // An ambiguous number's reason names its kind of today: the full reader's.
-  if (fast.Outcome == renumbering::Outcome::Ambiguous) return false;
+  if (fast.Outcome == renumbering::Outcome::Ambiguous && request.Options.Read.DecidesAmbiguous()) {
+    return false;
+  }
   item.Outcome = fast.Outcome;
   if (request.What == Answer::Reason) {
-    item.Reason = fast.NotValidToday
-                      ? renumbering::kReasonNotValidToday
+    item.Reason = fast.NotValidToday ? renumbering::kReasonNotValidToday
+                  : fast.Outcome == renumbering::Outcome::Ambiguous
+                      ? renumbering::AmbiguousReason(fast.TodaysType)
                       : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
   }
   const std::string_view number(written, fast.Length);

@@ -25,6 +25,7 @@ struct FastRewrite {
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
   std::size_t Length = 0;      // bytes written: none but for Converted, AlreadyNew, Mobile
   bool NotValidToday = false;  // NotValidToday of the conversion
+  NumberType TodaysType = NumberType::FixedLine;  // of an ambiguous one
 };
 
 // The same, writing the new number's national (or E.164) form straight to
@@ -50,6 +51,8 @@ struct FastPrefixEntry {
   // unreadable one (a local number too short, a wrong length).
   std::array<Outcome, kFastMaxLocal + 1> ByLength{};
   std::array<ReadFailure, kFastMaxLocal + 1> FailureByLength{};
+  // An ambiguous one's kind of number today (WholeConversion::TodaysType).
+  std::array<NumberType, kFastMaxLocal + 1> TodaysTypeByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.

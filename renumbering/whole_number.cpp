@@ -359,6 +359,7 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
     conversion.Outcome = Outcome::Ambiguous;
     conversion.OldNumber = SplitDigits(digits, oldLength);
     conversion.Form = read.Form;
+    conversion.TodaysType = today->Type;
     return conversion;
   }
   if (old) return ConvertOld(SplitDigits(digits, oldLength), read.Form);
@@ -514,12 +515,6 @@ std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {
   if (outcome == Outcome::Ambiguous) return AmbiguousReason(NumberType::Mobile);
   if (outcome == Outcome::Unknown && failure == ReadFailure::None) return N_("unknown prefix");
   return FailureReason(failure);
-}
-
-NumberType TodaysTypeOf(const WholeConversion& ambiguous) {
-  // An ambiguous number's old reading holds all its digits.
-  const TodaysRange* today = FindTodaysNumber(AllDigits(ambiguous.OldNumber));
-  return today != nullptr ? today->Type : NumberType::Mobile;
 }
 
 std::string_view AmbiguousReason(NumberType today) {

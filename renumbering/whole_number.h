@@ -140,6 +140,8 @@ struct WholeConversion {
   NationalNumber OldNumber;
   NationalNumber NewNumber;
   WrittenForm Form = WrittenForm::National;
+  // Ambiguous: the kind of number today's plan reads it as (else the first).
+  NumberType TodaysType = NumberType::FixedLine;
   friend bool operator==(const WholeConversion&, const WholeConversion&) = default;
 };
 
@@ -169,15 +171,13 @@ std::string_view FailureReason(ReadFailure failure);
 // for the outcomes that need none; an ambiguous number's needs the number
 // (below).
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure);
-// The kind of number today's plan reads an ambiguous number as.
-NumberType TodaysTypeOf(const WholeConversion& ambiguous);
 // An ambiguous number's reason, naming that kind: "ambiguous: old number or
 // shared-cost number of today".
 std::string_view AmbiguousReason(NumberType today);
 // Why a number did not convert, an ambiguous one's naming its kind of today.
 inline std::string_view ReasonOf(const WholeConversion& conversion) {
   return conversion.Outcome == Outcome::Ambiguous
-             ? AmbiguousReason(TodaysTypeOf(conversion))
+             ? AmbiguousReason(conversion.TodaysType)
              : ReasonOf(conversion.Outcome, conversion.Failure);
 }
 
