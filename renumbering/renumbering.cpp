@@ -1,6 +1,7 @@
 #include "renumbering/renumbering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 
@@ -163,13 +164,104 @@ std::size_t LeadLength(std::string_view lead) {
   return items;
 }
 
-const TodaysRange* FindTodaysNumber(std::string_view nationalDigits) {
+namespace {
+
+const TodaysRange* ScanTodaysNumber(std::string_view nationalDigits) {
   for (const TodaysRange& range : TodaysPlan) {
     if (nationalDigits.size() == range.NationalLength && MatchesLead(range.Lead, nationalDigits)) {
       return &range;
     }
   }
   return nullptr;
+}
+
+// TodaysPlan by a number's length and its digits after the leading 0, the
+// first kKeyDigits of them: a number is asked for once or twice per value
+// read, so one look-up instead of the scan. Every lead begins with 0 and
+// fixes at most 1 + kKeyDigits digits, and no range holds a number of
+// another: the key and the length decide. Where the plan were otherwise,
+// the index is off and the scan answers.
+class TodaysIndex {
+ public:
+  static constexpr std::size_t kKeyDigits = 4;
+  static constexpr std::size_t kKeys = 10000;
+
+  TodaysIndex() {
+    lengthClass_.fill(kNoClass);
+    for (const TodaysRange& range : TodaysPlan) {
+      if (range.NationalLength >= lengthClass_.size() || range.NationalLength <= kKeyDigits ||
+          range.Lead.empty() || range.Lead[0] != '0' || LeadLength(range.Lead) > 1 + kKeyDigits) {
+        return;  // off
+      }
+      std::uint8_t& lengthClass = lengthClass_[range.NationalLength];
+      if (lengthClass == kNoClass) {
+        if (classes_ == kMaxClasses) return;
+        lengthClass = classes_++;
+      }
+    }
+    for (std::size_t i = 0; i < TodaysPlan.size(); ++i) {
+      const TodaysRange& range = TodaysPlan[i];
+      // The digits each of the four places after the 0 admits, as bits:
+      // every digit past the lead.
+      std::array<unsigned, kKeyDigits> admits;
+      admits.fill(0x3FFu);
+      std::size_t at = 1;  // past the lead's 0
+      for (std::size_t place = 0; place < kKeyDigits && at < range.Lead.size(); ++place) {
+        unsigned digits = 0;
+        std::size_t next = at;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+          next = at;
+          if (ItemHolds(range.Lead, next, digit)) digits |= 1u << (digit - '0');
+        }
+        admits[place] = digits;
+        at = next;
+      }
+      const std::uint8_t lengthClass = lengthClass_[range.NationalLength];
+      for (std::size_t key = 0; key < kKeys; ++key) {
+        bool held = true;
+        for (std::size_t place = 0, rest = key; place < kKeyDigits; ++place, rest /= 10) {
+          held = held && (admits[kKeyDigits - 1 - place] >> (rest % 10) & 1u) != 0;
+        }
+        if (!held) continue;
+        std::uint8_t& slot = ranges_[key * kMaxClasses + lengthClass];
+        if (slot != 0) return;  // two ranges hold a number: off
+        slot = static_cast<std::uint8_t>(i + 1);
+      }
+    }
+    on_ = true;
+  }
+
+  const TodaysRange* Find(std::string_view digits) const {
+    if (!on_) return ScanTodaysNumber(digits);
+    if (digits.size() >= lengthClass_.size()) return nullptr;
+    const std::uint8_t lengthClass = lengthClass_[digits.size()];
+    if (lengthClass == kNoClass) return nullptr;  // no range of the length
+    std::size_t key = 0;
+    for (std::size_t place = 1; place <= kKeyDigits; ++place) {
+      const unsigned digit = static_cast<unsigned char>(digits[place]) - unsigned{'0'};
+      if (digit > 9) return ScanTodaysNumber(digits);
+      key = key * 10 + digit;
+    }
+    if (digits[0] != '0') return nullptr;
+    const std::uint8_t slot = ranges_[key * kMaxClasses + lengthClass];
+    return slot == 0 ? nullptr : &TodaysPlan[slot - 1];
+  }
+
+ private:
+  static constexpr std::uint8_t kNoClass = 0xFF;
+  static constexpr std::uint8_t kMaxClasses = 4;
+  bool on_ = false;
+  std::uint8_t classes_ = 0;
+  std::array<std::uint8_t, 32> lengthClass_{};
+  std::array<std::uint8_t, kKeys * kMaxClasses> ranges_{};
+};
+
+}  // namespace
+
+const TodaysRange* FindTodaysNumber(std::string_view nationalDigits) {
+  // Built on first use: other files' tables made at start-up ask already.
+  static const TodaysIndex index;
+  return index.Find(nationalDigits);
 }
 
 const TodaysRange* FindTodaysPrefix(std::string_view prefix) {

@@ -125,5 +125,40 @@ TEST(WholeNumberAgreementTest, RandomTexts) {
   }
 }
 
+// The look-up of today's numbers gives what a scan of the plan's ranges
+// gives: every start of five digits and some that are not digits, at every
+// length, followed by digits of either end.
+TEST(WholeNumberAgreementTest, TodaysNumberAsTheScanOfThePlan) {
+  const auto scan = [](std::string_view digits) -> const TodaysRange* {
+    for (const TodaysRange& range : TodaysPlan) {
+      if (digits.size() == range.NationalLength && MatchesLead(range.Lead, digits)) return &range;
+    }
+    return nullptr;
+  };
+  std::size_t found = 0;
+  const auto expect = [&](const std::string& digits) {
+    const TodaysRange* today = FindTodaysNumber(digits);
+    EXPECT_EQ(today, scan(digits)) << digits;
+    found += today != nullptr ? 1 : 0;
+  };
+  for (int start = 0; start < 100000; ++start) {
+    std::string digits = std::to_string(100000 + start).substr(1);
+    for (std::size_t length = 0; length <= kMaxNationalDigits + 2; ++length) {
+      for (const char fill : {'0', '9'}) {
+        std::string number = digits.substr(0, length);
+        number.resize(length, fill);
+        expect(number);
+      }
+    }
+  }
+  for (const char* text : {"", "0", "0x", "09x5123456", "0950x23456", "095512345x", "0 95512345",
+                           "09551234567", "+421955123",
+                           "\xff"
+                           "955123456"}) {
+    expect(text);
+  }
+  EXPECT_GT(found, 1000u);
+}
+
 }  // namespace
 }  // namespace renumbering
