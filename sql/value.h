@@ -78,9 +78,16 @@ struct ValueAnswer {
   std::string E164;
 };
 
+// What of the answer the caller reads: All, or the Value alone (Changed,
+// Runs, Inserted, Size and Stopped, as All gives them; the rest left as a
+// default ValueAnswer has it), which prevod() needs and which reads no more
+// of each number than rewriting it does.
+enum class Wanted { All, Value };
+
 // Any bytes: the answer is defined for every value, of any length. Where
 // options.Stop asked to stop, the answer is Stopped and says nothing more.
-ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {});
+ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {},
+                         Wanted wanted = Wanted::All);
 
 // The argument ambiguous of the functions: how a number that reads both as
 // an old one and as one of today's (a mobile) is taken, with prevod's

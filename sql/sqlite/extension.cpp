@@ -53,11 +53,11 @@ void ResultRuns(sqlite3_context* context, std::string_view value, const sql::Val
 // Text and integers are read as their text; BLOB and REAL hold no written
 // number.
 sql::ValueAnswer AnswerFor(sqlite3_value* value, std::string_view& text,
-                           const renumbering::ReadOptions& read) {
+                           const renumbering::ReadOptions& read, sql::Wanted wanted) {
   const int type = sqlite3_value_type(value);
   if (type != SQLITE_TEXT && type != SQLITE_INTEGER) return sql::NotTextAnswer();
   text = TextOf(value);
-  return sql::RewriteValue(text, {.Read = read});
+  return sql::RewriteValue(text, {.Read = read}, wanted);
 }
 
 enum class Answer { Value, E164, Outcome, Reason };
@@ -84,7 +84,8 @@ void ValueFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
       read = *chosen;
     }
     std::string_view text;
-    const sql::ValueAnswer answer = AnswerFor(argv[0], text, read);
+    const sql::ValueAnswer answer = AnswerFor(
+        argv[0], text, read, kAnswer == Answer::Value ? sql::Wanted::Value : sql::Wanted::All);
     if constexpr (kAnswer == Answer::Value) {
       // Unchanged values come back as the very value, type and bytes.
       if (answer.Changed) {
