@@ -1,6 +1,8 @@
 #include "renumbering/fast_number.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -21,7 +23,8 @@ std::size_t IndexOf(std::string_view prefix) {
   return kFastOffset[prefix.size()] + DigitsValue(prefix);
 }
 
-// kFastDecline where the full reader's answer for "PREFIX LOCAL" of length
+// kFastDecline | kFastReadingDeclines where the full reader's answer for
+// "PREFIX LOCAL" of length
 // digits in all hangs on the local number's digits, or splits the number at
 // another prefix: a range of today's plan that fixes digits past the prefix,
 // or whose prefix is of another length (unless the writer separated an old
@@ -32,9 +35,9 @@ std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
     if (range.NationalLength != length || !LeadAdmits(range.Lead, prefix)) continue;
     if (range.PrefixLength != prefix.size()) {
       if (old) continue;
-      return kFastDecline;
+      return kFastDecline | kFastReadingDeclines;
     }
-    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline;
+    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline | kFastReadingDeclines;
   }
   return 0;
 }
@@ -138,7 +141,8 @@ const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries
 namespace {
 
 // The form at the start of bytes, up to the first byte after its digits.
-inline FastForm ReadFastForm(std::string_view bytes) {
+// warningAside: declined only where the reading hangs on more.
+inline FastForm ReadFastForm(std::string_view bytes, bool warningAside = false) {
   FastForm form;
   const char* p = bytes.data();
   const std::size_t size = bytes.size();
@@ -177,13 +181,13 @@ inline FastForm ReadFastForm(std::string_view bytes) {
     }
   }
   form.Flags = form.Entry->Flags[form.Local.size()][band];
-  if ((form.Flags & kFastDecline) != 0) form.Used = 0;
+  if ((form.Flags & (warningAside ? kFastReadingDeclines : kFastDecline)) != 0) form.Used = 0;
   return form;
 }
 
 // The form, and nothing else in text.
-inline FastForm ReadWholeFastForm(std::string_view text) {
-  FastForm form = ReadFastForm(text);
+inline FastForm ReadWholeFastForm(std::string_view text, bool warningAside = false) {
+  FastForm form = ReadFastForm(text, warningAside);
   if (form.Used != text.size()) form.Used = 0;
   return form;
 }
@@ -243,6 +247,39 @@ bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
   if (form.Used == 0) return false;
   conversion = ConversionOf(form);
   return true;
+}
+
+bool TryFastValueConversion(std::string_view text, WholeConversion& conversion) {
+  // A conversion's reader asks whether its new number is one of today's.
+  const auto convert = [&conversion](std::string_view form) {
+    const FastForm read = ReadWholeFastForm(form, true);
+    if (read.Used == 0) return false;
+    conversion = ConversionOf(read);
+    return true;
+  };
+  // The text as "PREFIX LOCAL": at most the longest form and the brackets.
+  std::array<char, kMaxFastForm + 2> form{};
+  if (text.size() < 4 || text.size() > form.size()) return false;
+  std::size_t size = 0;
+  if (text[0] == '(') {
+    const std::size_t close = text.find(')');
+    if (close == std::string_view::npos || close > kMaxPrefix + 1 || close + 1 >= text.size() ||
+        text[close + 1] != ' ') {
+      return false;
+    }
+    std::copy(text.begin() + 1, text.begin() + static_cast<std::ptrdiff_t>(close), form.begin());
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(close + 1), text.end(),
+              form.begin() + static_cast<std::ptrdiff_t>(close - 1));
+    size = text.size() - 2;
+  } else {
+    std::size_t end = 0;
+    while (end < text.size() && end <= kMaxPrefix && IsDigit(text[end])) ++end;
+    if (end == text.size() || (text[end] != '/' && text[end] != '-')) return convert(text);
+    std::copy(text.begin(), text.end(), form.begin());
+    form[end] = ' ';
+    size = text.size();
+  }
+  return convert({form.data(), size});
 }
 
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
