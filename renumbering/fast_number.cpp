@@ -250,36 +250,50 @@ bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
 }
 
 bool TryFastValueConversion(std::string_view text, WholeConversion& conversion) {
-  // A conversion's reader asks whether its new number is one of today's.
-  const auto convert = [&conversion](std::string_view form) {
-    const FastForm read = ReadWholeFastForm(form, true);
-    if (read.Used == 0) return false;
-    conversion = ConversionOf(read);
-    return true;
-  };
-  // The text as "PREFIX LOCAL": at most the longest form and the brackets.
+  // "+421 " or "00421 " before a number of the form without its leading 0:
+  // read as the national number, written as it came.
+  WrittenForm written = WrittenForm::National;
+  std::string_view national = text;
+  for (const auto& [code, form] :
+       {std::pair{std::string_view("+421 "), WrittenForm::Plus},
+        std::pair{std::string_view("00421 "), WrittenForm::DoubleZero}}) {
+    if (text.starts_with(code)) {
+      written = form;
+      national = text.substr(code.size());
+    }
+  }
+  // The text as "PREFIX LOCAL": at most the longest form, with the brackets.
   std::array<char, kMaxFastForm + 2> form{};
-  if (text.size() < 4 || text.size() > form.size()) return false;
   std::size_t size = 0;
-  if (text[0] == '(') {
-    const std::size_t close = text.find(')');
-    if (close == std::string_view::npos || close > kMaxPrefix + 1 || close + 1 >= text.size() ||
-        text[close + 1] != ' ') {
+  if (written != WrittenForm::National) form[size++] = '0';
+  if (national.size() < 3 || national.size() > form.size() - size) return false;
+  if (written == WrittenForm::National && national[0] == '(') {
+    const std::size_t close = national.find(')');
+    if (close == std::string_view::npos || close > kMaxPrefix + 1 || close + 1 >= national.size() ||
+        national[close + 1] != ' ') {
       return false;
     }
-    std::copy(text.begin() + 1, text.begin() + static_cast<std::ptrdiff_t>(close), form.begin());
-    std::copy(text.begin() + static_cast<std::ptrdiff_t>(close + 1), text.end(),
-              form.begin() + static_cast<std::ptrdiff_t>(close - 1));
-    size = text.size() - 2;
-  } else {
-    std::size_t end = 0;
-    while (end < text.size() && end <= kMaxPrefix && IsDigit(text[end])) ++end;
-    if (end == text.size() || (text[end] != '/' && text[end] != '-')) return convert(text);
-    std::copy(text.begin(), text.end(), form.begin());
-    form[end] = ' ';
-    size = text.size();
+    // "(0814) 20001": the digits in the brackets, then the rest as it is.
+    size = static_cast<std::size_t>(std::copy(national.begin() + 1,
+                                              national.begin() + static_cast<std::ptrdiff_t>(close),
+                                              form.begin()) -
+                                    form.begin());
+    national.remove_prefix(close + 1);
   }
-  return convert({form.data(), size});
+  const std::size_t prefixAt = written == WrittenForm::National ? size : 0;
+  size = static_cast<std::size_t>(std::copy(national.begin(), national.end(),
+                                            form.begin() + static_cast<std::ptrdiff_t>(size)) -
+                                  form.begin());
+  // "0814/20001", "0814-20001": the mark after the prefix as the blank.
+  std::size_t end = prefixAt;
+  while (end < size && end - prefixAt <= kMaxPrefix && IsDigit(form[end])) ++end;
+  if (end < size && (form[end] == '/' || form[end] == '-')) form[end] = ' ';
+  // A conversion's reader asks whether its new number is one of today's.
+  const FastForm read = ReadWholeFastForm({form.data(), size}, true);
+  if (read.Used == 0) return false;
+  conversion = ConversionOf(read);
+  if (conversion.Outcome != Outcome::Unreadable) conversion.Form = written;
+  return true;
 }
 
 FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {

@@ -18,8 +18,11 @@ namespace renumbering {
 bool TryFastConversion(std::string_view text, WholeConversion& conversion);
 
 // TryFastConversion, and also for the notations the full reader reads as it
-// reads "PREFIX LOCAL": "PREFIX/LOCAL", "PREFIX-LOCAL" and "(PREFIX) LOCAL".
-// For the value reader, whose values are often written so.
+// reads "PREFIX LOCAL": "PREFIX/LOCAL", "PREFIX-LOCAL", "(PREFIX) LOCAL",
+// and "+421 " or "00421 " before the first two without the prefix's 0; and
+// for numbers whose warning (NotValidToday) hangs on their digits, which a
+// conversion leaves to its reader. For the value reader, whose values are
+// often written so.
 bool TryFastValueConversion(std::string_view text, WholeConversion& conversion);
 
 // Room TryFastRewrite needs at out: "+421", a new number and nothing more.

@@ -163,26 +163,51 @@ TEST(FastPathTest, ValueNotationsWithTheBandEdges) {
   std::size_t decided = 0;
   for (const std::string& prefix : EveryPrefixAndNeighbours()) {
     for (const std::string& local : locals) {
-      for (const std::string& text :
-           {prefix + "/" + local, prefix + "-" + local, "(" + prefix + ") " + local,
-            prefix + " " + local, prefix + local, "(" + prefix + ")" + local,
-            "(" + prefix + ")  " + local, "(" + prefix + ") /" + local, prefix + "//" + local,
-            prefix + "/ " + local, prefix + " -" + local, "((" + prefix + ") " + local,
-            "(" + prefix + " " + local, prefix + ") " + local}) {
+      for (const std::string& text : {prefix + "/" + local,
+                                      prefix + "-" + local,
+                                      "(" + prefix + ") " + local,
+                                      prefix + " " + local,
+                                      prefix + local,
+                                      "(" + prefix + ")" + local,
+                                      "(" + prefix + ")  " + local,
+                                      "(" + prefix + ") /" + local,
+                                      prefix + "//" + local,
+                                      prefix + "/ " + local,
+                                      prefix + " -" + local,
+                                      "((" + prefix + ") " + local,
+                                      "(" + prefix + " " + local,
+                                      prefix + ") " + local,
+                                      "+421 " + prefix.substr(1) + " " + local,
+                                      "00421 " + prefix.substr(1) + "/" + local,
+                                      "+421 " + prefix.substr(1) + "-" + local,
+                                      "00421 " + prefix.substr(1) + " " + local,
+                                      "+421 " + prefix + " " + local,
+                                      "+421 (" + prefix.substr(1) + ") " + local,
+                                      "+421  " + prefix.substr(1) + " " + local,
+                                      "+421" + prefix.substr(1) + " " + local,
+                                      "00421 (0) " + prefix.substr(1) + " " + local,
+                                      "+420 " + prefix.substr(1) + " " + local,
+                                      "0421 " + prefix.substr(1) + " " + local,
+                                      "+421 " + prefix.substr(1) + local}) {
         decided += ValueAgrees(text) ? 1 : 0;
       }
     }
   }
   EXPECT_TRUE(ValueAgrees("0814/20001") && ValueAgrees("(087) 499998") &&
-              ValueAgrees("0905-123456") && ValueAgrees("(02) 1234567"));
-  EXPECT_GT(decided, 3000u);
+              ValueAgrees("0905-123456") && ValueAgrees("(02) 1234567") &&
+              ValueAgrees("+421 814 20001") && ValueAgrees("00421 87/499998"));
+  EXPECT_GT(decided, 6000u);
 }
 
 TEST(FastPathTest, ValueNotationsInRandomTexts) {
   std::mt19937_64 random(2);
   constexpr std::string_view kAlphabet = "00000123456789789   //--(())x.";
   for (int i = 0; i < 1000000; ++i) {
-    std::string text = i % 3 == 0 ? "0" : i % 3 == 1 ? "(0" : "";
+    std::string text = i % 5 == 0   ? "0"
+                       : i % 5 == 1 ? "(0"
+                       : i % 5 == 2 ? "+421 "
+                       : i % 5 == 3 ? "00421 "
+                                    : "";
     const std::size_t length = random() % 14;
     for (std::size_t j = 0; j < length; ++j) text += kAlphabet[random() % kAlphabet.size()];
     ValueAgrees(text);
