@@ -60,7 +60,8 @@ struct ValueAnswer {
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
   // Why the value did not convert ("unknown prefix", "letters", ...); for
   // converted, renumbering::kReasonNotValidToday where a number of it is
-  // none of today's plan; else empty.
+  // none of today's plan; else empty. Of static storage, as the outcome's
+  // word is.
   std::string_view Reason;
   // The value as prevod() gives it: each old number in it written in the new
   // plan in the form its writer chose (national, or international as

@@ -34,6 +34,12 @@ void ResultText(sqlite3_context* context, std::string_view text) {
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// A text of static storage (an outcome's word, a reason), which SQLite
+// need not copy.
+void ResultStaticText(sqlite3_context* context, std::string_view text) {
+  sqlite3_result_text64(context, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 // prevod()'s answer written once, into memory SQLite takes over.
 void ResultRuns(sqlite3_context* context, std::string_view value, const sql::ValueAnswer& answer) {
   auto* out = static_cast<char*>(sqlite3_malloc64(answer.Size + 1));
@@ -100,12 +106,12 @@ void ValueFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         ResultText(context, answer.E164);
       }
     } else if constexpr (kAnswer == Answer::Outcome) {
-      ResultText(context, sql::OutcomeWord(answer));
+      ResultStaticText(context, sql::OutcomeWord(answer));
     } else {
       if (answer.Reason.empty()) {
         sqlite3_result_null(context);
       } else {
-        ResultText(context, answer.Reason);
+        ResultStaticText(context, answer.Reason);
       }
     }
   } catch (const std::bad_alloc&) {
