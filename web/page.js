@@ -210,7 +210,8 @@ function trCount(one, many, count) {
 // came with them.
 function trError(result) {
   if (!result.message || !result.message.form) return tr(result.error);
-  const shown = (message) => fill(tr(message.form), ...message.values);
+  const shown = (message) =>
+    (message.where ? `${message.where}: ` : '') + fill(tr(message.form), ...message.values);
   return result.detail ? `${shown(result.message)}; ${shown(result.detail)}` : shown(result.message);
 }
 

@@ -845,6 +845,39 @@ class SlovakTest(PageTest):
             self.text("file-summary"))
 
 
+    def test_workbook_errors(self):
+        # The zip container's errors and a part's XML errors, in prevod's
+        # Slovak, the part named before them.
+        import zipfile
+        short = os.path.join(self.work, "short.xlsx")
+        with open(short, "wb") as out:
+            out.write(b"PK\x05\x06")
+        bad = os.path.join(self.work, "bad-xml.xlsx")
+        with zipfile.ZipFile(bad, "w") as package:
+            package.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns='
+                             '"http://schemas.openxmlformats.org/package/2006/content-types"/>')
+            package.writestr("_rels/.rels", '<?xml version="1.0"?><Relationships xmlns="http://'
+                             'schemas.openxmlformats.org/package/2006/relationships"><Relationship'
+                             ' Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/'
+                             '2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+                             '</Relationships>')
+            package.writestr("xl/workbook.xml", '<?xml version="1.0"?><workbook xmlns="http://'
+                             'schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets>')
+        for path, words in [(short, "poškodený súbor zip: "),
+                            (bad, "xl/workbook.xml: chybné XML: ")]:
+            with self.subTest(os.path.basename(path)):
+                self.load()
+                self.type_into("file-column", "1")
+                self.driver.find_element(By.ID, "file-input").send_keys(path)
+                WebDriverWait(self.driver, 60).until(lambda d: self.text("file-summary") != "")
+                _, err = prevod("--xlsx", path, "--column", "1", "-o", "-")
+                name, error = self.text("file-summary").split(": ", 1)
+                self.assertEqual(name, os.path.basename(path))
+                self.assertTrue(error.startswith(words), error)
+                self.assertEqual(err.decode(), f"prevod: {path}: {error}\n")
+                self.assertFalse(self.field("file-download").is_displayed())
+
+
 class NewVersionTest(PageTest):
     # A copy of the page, changed as a new build changes it (a file and the
     # service worker made again): the new version is announced, and on the
