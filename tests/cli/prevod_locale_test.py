@@ -130,6 +130,13 @@ class SlovakTest(unittest.TestCase):
                 self.assertIn(f"prevod: {numbers}: prevedené {count}",
                               run(["--text"], "sk_SK.UTF-8", stdin)[2])
 
+    def test_counts_grouped_as_the_locale_groups_them(self):
+        stdin = b"0814 20001\n" * 1233 + b"0999 1\n"
+        self.assertIn("prevod: 1\u202f234 riadkov: prevedené 1\u202f233, už nové 0, mobilné 0, "
+                      "neznáme 1,", run([], "sk_SK.UTF-8", stdin)[2])
+        self.assertIn("prevod: 1234 lines: 1233 converted, 0 already-new, 0 mobile, 1 unknown,",
+                      run([], "C", stdin)[2])
+
     def test_slovak_messages(self):
         _, _, err = run(["-"], "sk_SK.UTF-8", b"0999 1\nabc\n")
         self.assertIn('prevod: (štandardný vstup):1: neznáma predvoľba: "0999 1"\n', err)
