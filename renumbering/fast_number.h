@@ -17,6 +17,14 @@ namespace renumbering {
 // false and leaves conversion alone.
 bool TryFastConversion(std::string_view text, WholeConversion& conversion);
 
+// TryFastConversion, and also for the notations the full reader reads as it
+// reads "PREFIX LOCAL": "PREFIX/LOCAL", "PREFIX-LOCAL", "(PREFIX) LOCAL",
+// and "+421 " or "00421 " before the first two without the prefix's 0; and
+// for numbers whose warning (NotValidToday) hangs on their digits, which a
+// conversion leaves to its reader. For the value reader, whose values are
+// often written so.
+bool TryFastValueConversion(std::string_view text, WholeConversion& conversion);
+
 // Room TryFastRewrite needs at out: "+421", a new number and nothing more.
 inline constexpr std::size_t kMaxFastOutput = 4 + kMaxNewNationalDigits;
 
@@ -72,7 +80,7 @@ struct FastPrefixEntry {
   // The line path declines the prefix: lead digits longer than a block.
   bool LinesDecline = false;
   // By the local number's length and its band (0: none, 1 + i: Rules[i]),
-  // kFastDecline and kFastWarn.
+  // kFastDecline, kFastWarn and kFastReadingDeclines.
   std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
 };
 
@@ -82,6 +90,10 @@ struct FastPrefixEntry {
 inline constexpr std::uint8_t kFastDecline = 1;
 // Converted to a number that is none of today's plan.
 inline constexpr std::uint8_t kFastWarn = 2;
+// With kFastDecline where the reading itself hangs on more; without it,
+// kFastDecline says that only whether the new number is one of today's
+// (kFastWarn) does, which a conversion leaves to its reader.
+inline constexpr std::uint8_t kFastReadingDeclines = 4;
 
 // The table's entries, by kFastOffset[the prefix's length] + its digits' value.
 extern const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries;
@@ -98,7 +110,7 @@ struct FastForm {
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
-  std::uint8_t Flags = 0;       // kFastDecline, kFastWarn
+  std::uint8_t Flags = 0;       // kFastDecline, kFastWarn, kFastReadingDeclines
 };
 
 // The conversion of a text of the form.
