@@ -9,17 +9,20 @@ web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
 - list: a pasted list of N lines (the mix of bench/stream_bench.sh) through
   the page's own list conversion, beside a plain JavaScript lookup table doing
   the same work (each line's prefix looked up, the bands of lengthened local
-  numbers applied, the outcomes counted) on the same list in the same page;
-  their outputs must be equal;
+  numbers applied, the mix's numbers that today's plan makes ambiguous or of
+  a wrong length left as written, the outcomes counted) on the same list in
+  the same page; their outputs and counts must be equal;
 - csv: a CSV of about MB megabytes through the page's file worker (chosen with
   the file field, as a user does), to the download being ready, beside the
-  same lookup table run over the same file in the same browser; and the
+  same lookup table run over the same file in the same browser (both files
+  must equal prevod's); and the
   browser's memory (the proportional set size of all its processes, sampled
   every 20 ms) while the page converts it and after, above the idle page,
   beside the file's size.
 Best of R rounds, the two alternating.
 """
 import argparse
+import hashlib
 import os
 import shutil
 import socket
@@ -67,8 +70,12 @@ window.benchList = (lines) => {
 };
 
 // The conversion as one would write it in JavaScript: a Map from old prefix to
-// new, the four bands, a Set each of new and mobile prefixes; a line that is
-// not "PREFIX LOCAL" with known digits passes through unchanged and is counted.
+// new, the four bands, a Set each of new and mobile prefixes, and where the
+// mix meets today's plan: the old prefixes whose six-digit local numbers are
+// also today's numbers (ambiguous, left as written), and today's toll-free
+// prefix with the length of its local numbers (another length: unreadable).
+// A line that is not "PREFIX LOCAL" with known digits passes through
+// unchanged and is counted.
 window.plainTable = (rows) => {
   const map = new Map();
   const fresh = new Set();
@@ -76,7 +83,10 @@ window.plainTable = (rows) => {
     map.set(row.OldPrefix, {prefix: row.NewPrefix, rules: row.LocalNumberRules});
     fresh.add(row.NewPrefix);
   }
-  return {map, fresh, mobile: new Set(['0905', '0903', '0904', '0907'])};
+  return {map, fresh, mobile: new Set(['0905', '0903', '0904', '0907']),
+          ambiguous: new Set(['0943', '0944', '0963', '0964', '0965', '0966', '0967', '0968',
+                              '0969', '0862', '0867', '0819']),
+          lengths: new Map([['0800', 6]])};
 };
 window.plainConvert = (table, number, counts) => {
   const space = number.indexOf(' ');
@@ -89,10 +99,17 @@ window.plainConvert = (table, number, counts) => {
     const c = local.charCodeAt(i);
     digits = c >= 48 && c <= 57;
   }
+  if (digits && table.ambiguous.has(prefix) && local.length === 6) {
+    counts.ambiguous++;
+    return number;
+  }
   if (row === undefined || !digits) {
     if (table.fresh.has(prefix)) counts.alreadyNew++;
     else if (table.mobile.has(prefix)) counts.mobile++;
-    else counts.unknown++;
+    else if (table.lengths.has(prefix)) {
+      if (table.lengths.get(prefix) === local.length) counts.alreadyNew++;
+      else counts.unreadable++;
+    } else counts.unknown++;
     return number;
   }
   const value = Number(local);
@@ -104,7 +121,8 @@ window.plainConvert = (table, number, counts) => {
   return row.prefix + ' ' + lead + local;
 };
 window.plainList = (table, text) => {
-  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0, blank: 0};
+  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0,
+                  ambiguous: 0, blank: 0};
   const lines = text.split('\n');
   const last = lines.length - 1;
   for (let i = 0; i < lines.length; i++) {
@@ -117,7 +135,8 @@ window.plainList = (table, text) => {
 // The same over a CSV file: its records split at line ends, the third field
 // looked up. (The bench's file has no quotes or delimiters inside fields.)
 window.plainCsv = async (table, file) => {
-  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0, blank: 0};
+  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0,
+                  ambiguous: 0, blank: 0};
   const text = new TextDecoder().decode(await file.arrayBuffer());
   const lines = text.split('\n');
   for (let i = 1; i < lines.length; i++) {
@@ -277,9 +296,11 @@ def bench_list(driver, args):
             const theirs = plainList(table, text);
             plain.push(performance.now() - start);
             const c = ours.counts.byOutcome;
-            same = same && ours.text === theirs.text && c[0] === theirs.counts.converted &&
-                c[1] === theirs.counts.alreadyNew && c[2] === theirs.counts.mobile &&
-                c[3] === theirs.counts.unknown;
+            const t = theirs.counts;
+            same = same && ours.text === theirs.text && c[0] === t.converted &&
+                c[1] === t.alreadyNew && c[2] === t.mobile && c[3] === t.unknown &&
+                c[4] === t.unreadable && c[5] === t.ambiguous && c[6] === 0 &&
+                ours.counts.blank === t.blank;
           }
           done({page: Math.min(...page), plain: Math.min(...plain), same, bytes: text.length});
         });""", args.lines, args.rounds)
@@ -337,7 +358,9 @@ def bench_csv(driver, args, work, downloads):
             const start = performance.now();
             plainCsv(table, file).then((result) => {
               const seconds = (performance.now() - start) / 1000;
-              result.blob.arrayBuffer().then((bytes) => done({seconds, size: bytes.byteLength}));
+              result.blob.arrayBuffer().then((bytes) => crypto.subtle.digest('SHA-256', bytes))
+                  .then((digest) => done({seconds, sha256: Array.from(new Uint8Array(digest),
+                      (b) => b.toString(16).padStart(2, '0')).join('')}));
             });""")
         plain_times.append(plain["seconds"])
     for name in os.listdir(downloads):
@@ -353,14 +376,15 @@ def bench_csv(driver, args, work, downloads):
         same = got.read() == expected
     if not same:
         sys.exit("web_bench: the page's CSV differs from prevod's")
-    if plain["size"] != len(expected):
-        sys.exit("web_bench: the plain JavaScript's CSV differs in size from prevod's")
+    if plain["sha256"] != hashlib.sha256(expected).hexdigest():
+        sys.exit("web_bench: the plain JavaScript's CSV differs from prevod's")
     page, plain_best = min(page_times), min(plain_times)
     print(f"csv of {size / 1e6:.0f} MB ({records} records), best of {args.rounds}:")
     print(f"  page (worker, to the download ready) {page:7.2f} s  {size / page / 1e6:6.1f} MB/s")
     print(f"  plain JavaScript (main thread)       {plain_best:7.2f} s  "
           f"{size / plain_best / 1e6:6.1f} MB/s")
-    print(f"  page / plain: {plain_best / page:.2f}x (page's file equals prevod's: yes)")
+    print(f"  page / plain: {plain_best / page:.2f}x (the page's file and the plain one equal "
+          "prevod's: yes)")
 
 
 if __name__ == "__main__":

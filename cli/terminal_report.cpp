@@ -131,15 +131,14 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, const CountM
   for (std::size_t i = 0; i < renumbering::kOutcomeCount; ++i) {
     const auto outcome = static_cast<Outcome>(i);
     if (renumbering::IsRareOutcome(outcome) && counts[outcome] == 0) continue;
-    summary.append(separator).append(
-        WithValue(OutcomeCount(outcome), std::to_string(counts[outcome])));
+    summary.append(separator).append(WithValue(OutcomeCount(outcome), CountText(counts[outcome])));
     separator = ", ";
   }
-  if (blank) summary.append(", ").append(WithValue(Translate(blank), std::to_string(counts.Blank)));
+  if (blank) summary.append(", ").append(WithValue(Translate(blank), CountText(counts.Blank)));
   // Of the converted, named only where there are some.
   if (counts.NotValidToday != 0) {
     summary.append(", ").append(
-        WithValue(Translate(N_("{} not valid today")), std::to_string(counts.NotValidToday)));
+        WithValue(Translate(N_("{} not valid today")), CountText(counts.NotValidToday)));
   }
   summary += '\n';
   return summary;
