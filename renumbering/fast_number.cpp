@@ -1,6 +1,8 @@
 #include "renumbering/fast_number.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -21,7 +23,8 @@ std::size_t IndexOf(std::string_view prefix) {
   return kFastOffset[prefix.size()] + DigitsValue(prefix);
 }
 
-// kFastDecline where the full reader's answer for "PREFIX LOCAL" of length
+// kFastDecline | kFastReadingDeclines where the full reader's answer for
+// "PREFIX LOCAL" of length
 // digits in all hangs on the local number's digits, or splits the number at
 // another prefix: a range of today's plan that fixes digits past the prefix,
 // or whose prefix is of another length (unless the writer separated an old
@@ -32,9 +35,9 @@ std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
     if (range.NationalLength != length || !LeadAdmits(range.Lead, prefix)) continue;
     if (range.PrefixLength != prefix.size()) {
       if (old) continue;
-      return kFastDecline;
+      return kFastDecline | kFastReadingDeclines;
     }
-    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline;
+    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline | kFastReadingDeclines;
   }
   return 0;
 }
@@ -166,7 +169,8 @@ const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries
 namespace {
 
 // The form at the start of bytes, up to the first byte after its digits.
-inline FastForm ReadFastForm(std::string_view bytes) {
+// warningAside: declined only where the reading hangs on more.
+inline FastForm ReadFastForm(std::string_view bytes, bool warningAside = false) {
   FastForm form;
   const char* p = bytes.data();
   const std::size_t size = bytes.size();
@@ -205,7 +209,7 @@ inline FastForm ReadFastForm(std::string_view bytes) {
     }
   }
   form.Flags = form.Entry->Flags[form.Local.size()][band];
-  if ((form.Flags & kFastDecline) != 0) form.Used = 0;
+  if ((form.Flags & (warningAside ? kFastReadingDeclines : kFastDecline)) != 0) form.Used = 0;
   if ((form.Flags & kFastTodayByDigits) != 0 &&
       FastNotValidToday(*form.Entry, form.LeadDigits.data(), form.LeadDigits.size(), form.Local)) {
     form.Flags |= kFastWarn;
@@ -214,8 +218,8 @@ inline FastForm ReadFastForm(std::string_view bytes) {
 }
 
 // The form, and nothing else in text.
-inline FastForm ReadWholeFastForm(std::string_view text) {
-  FastForm form = ReadFastForm(text);
+inline FastForm ReadWholeFastForm(std::string_view text, bool warningAside = false) {
+  FastForm form = ReadFastForm(text, warningAside);
   if (form.Used != text.size()) form.Used = 0;
   return form;
 }
@@ -285,6 +289,53 @@ bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return false;
   conversion = ConversionOf(form);
+  return true;
+}
+
+bool TryFastValueConversion(std::string_view text, WholeConversion& conversion) {
+  // "+421 " or "00421 " before a number of the form without its leading 0:
+  // read as the national number, written as it came.
+  WrittenForm written = WrittenForm::National;
+  std::string_view national = text;
+  for (const auto& [code, form] :
+       {std::pair{std::string_view("+421 "), WrittenForm::Plus},
+        std::pair{std::string_view("00421 "), WrittenForm::DoubleZero}}) {
+    if (text.starts_with(code)) {
+      written = form;
+      national = text.substr(code.size());
+    }
+  }
+  // The text as "PREFIX LOCAL": at most the longest form, with the brackets.
+  std::array<char, kMaxFastForm + 2> form{};
+  std::size_t size = 0;
+  if (written != WrittenForm::National) form[size++] = '0';
+  if (national.size() < 3 || national.size() > form.size() - size) return false;
+  if (written == WrittenForm::National && national[0] == '(') {
+    const std::size_t close = national.find(')');
+    if (close == std::string_view::npos || close > kMaxPrefix + 1 || close + 1 >= national.size() ||
+        national[close + 1] != ' ') {
+      return false;
+    }
+    // "(0814) 20001": the digits in the brackets, then the rest as it is.
+    size = static_cast<std::size_t>(std::copy(national.begin() + 1,
+                                              national.begin() + static_cast<std::ptrdiff_t>(close),
+                                              form.begin()) -
+                                    form.begin());
+    national.remove_prefix(close + 1);
+  }
+  const std::size_t prefixAt = written == WrittenForm::National ? size : 0;
+  size = static_cast<std::size_t>(std::copy(national.begin(), national.end(),
+                                            form.begin() + static_cast<std::ptrdiff_t>(size)) -
+                                  form.begin());
+  // "0814/20001", "0814-20001": the mark after the prefix as the blank.
+  std::size_t end = prefixAt;
+  while (end < size && end - prefixAt <= kMaxPrefix && IsDigit(form[end])) ++end;
+  if (end < size && (form[end] == '/' || form[end] == '-')) form[end] = ' ';
+  // A conversion's reader asks whether its new number is one of today's.
+  const FastForm read = ReadWholeFastForm({form.data(), size}, true);
+  if (read.Used == 0) return false;
+  conversion = ConversionOf(read);
+  if (conversion.Outcome != Outcome::Unreadable) conversion.Form = written;
   return true;
 }
 

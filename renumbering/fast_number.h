@@ -17,6 +17,14 @@ namespace renumbering {
 // false and leaves conversion alone.
 bool TryFastConversion(std::string_view text, WholeConversion& conversion);
 
+// TryFastConversion, and also for the notations the full reader reads as it
+// reads "PREFIX LOCAL": "PREFIX/LOCAL", "PREFIX-LOCAL", "(PREFIX) LOCAL",
+// and "+421 " or "00421 " before the first two without the prefix's 0; and
+// for numbers whose warning (NotValidToday) hangs on their digits, which a
+// conversion leaves to its reader. For the value reader, whose values are
+// often written so.
+bool TryFastValueConversion(std::string_view text, WholeConversion& conversion);
+
 // Room TryFastRewrite needs at out: "+421", a new number and nothing more.
 inline constexpr std::size_t kMaxFastOutput = 4 + kMaxNewNationalDigits;
 
@@ -78,8 +86,8 @@ struct FastPrefixEntry {
   // a band of local numbers of two lengths.
   bool LinesDecline = false;
   // By the local number's length and its band (0: none, 1 + i: Rules[i]),
-  // kFastDecline, kFastWarn, kFastTodayByDigits, kFastWritten and
-  // kFastListed.
+  // kFastDecline, kFastWarn, kFastReadingDeclines, kFastTodayByDigits,
+  // kFastWritten and kFastListed.
   std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
 };
 
@@ -89,19 +97,23 @@ struct FastPrefixEntry {
 inline constexpr std::uint8_t kFastDecline = 1;
 // Converted to a number that is none of today's plan.
 inline constexpr std::uint8_t kFastWarn = 2;
+// With kFastDecline where the reading itself hangs on more, which is the
+// only kind of decline: where only whether the new number is one of
+// today's hangs on the digits, kFastTodayByDigits.
+inline constexpr std::uint8_t kFastReadingDeclines = 4;
 // Converted, and whether the number is one of today's plan hangs on the
 // local number's digits (a range of short numbers, "02 16xxxx"): asked of
 // the plan for the number itself (FastNotValidToday).
-inline constexpr std::uint8_t kFastTodayByDigits = 4;
+inline constexpr std::uint8_t kFastTodayByDigits = 8;
 // The outcome has a new number to write (Converted, AlreadyNew, Mobile).
-inline constexpr std::uint8_t kFastWritten = 8;
+inline constexpr std::uint8_t kFastWritten = 16;
 // The number is reported, or warned of (kFastWarn): not written anew, or
 // written with a warning. Where kFastTodayByDigits, FastNotValidToday says.
-inline constexpr std::uint8_t kFastListed = 16;
+inline constexpr std::uint8_t kFastListed = 32;
 // Of the line path's flags (NoBandFlags, LineBand::Flags) only: the outcome
 // is Ambiguous; the line path declines the prefix (LinesDecline).
-inline constexpr std::uint8_t kFastAmbiguous = 32;
-inline constexpr std::uint8_t kFastLinesDecline = 64;
+inline constexpr std::uint8_t kFastAmbiguous = 64;
+inline constexpr std::uint8_t kFastLinesDecline = 128;
 
 // The table's entries, by kFastOffset[the prefix's length] + its digits' value.
 extern const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries;
@@ -118,7 +130,8 @@ struct FastForm {
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
-  std::uint8_t Flags = 0;       // kFastDecline, kFastWarn (decided), kFastTodayByDigits
+  // kFastDecline, kFastReadingDeclines, kFastWarn (decided), kFastTodayByDigits
+  std::uint8_t Flags = 0;
 };
 
 // For a converted number of the form: whether its new number, the entry's

@@ -132,6 +132,88 @@ TEST(FastPathTest, RandomTexts) {
   EXPECT_GT(decided, 500000u);
 }
 
+// The value reader's fast path gives ConvertWholeNumber's answer and the
+// finder's, for the notations it adds and every other text alike.
+bool ValueAgrees(const std::string& text) {
+  WholeConversion fast;
+  const bool decided = renumbering::TryFastValueConversion(text, fast);
+  WholeConversion plain;
+  if (renumbering::TryFastConversion(text, plain)) {
+    EXPECT_TRUE(decided) << '"' << text << '"';
+  }
+  if (!decided) return false;
+  const WholeConversion full = renumbering::ConvertWholeNumber(text);
+  EXPECT_TRUE(fast == full) << '"' << text << '"';
+  renumbering::NumberFinder finder(text, renumbering::FindMode::Value);
+  renumbering::FoundNumber found;
+  EXPECT_TRUE(finder.Next(found)) << '"' << text << '"';
+  EXPECT_EQ(found.Begin, 0u) << '"' << text << '"';
+  EXPECT_EQ(found.End, text.size()) << '"' << text << '"';
+  EXPECT_TRUE(found.Conversion == full) << '"' << text << '"';
+  EXPECT_FALSE(finder.Next(found)) << '"' << text << '"';
+  return true;
+}
+
+TEST(FastPathTest, ValueNotationsWithTheBandEdges) {
+  std::vector<std::string> locals = plan_samples::BandEdgeLocalNumbers();
+  for (const char* local : {"1", "0", "01", "10", "99999", "1234567", "12345678", "123456789",
+                            "20001 ", " 20001", "20 001", "2000x", "/20001", ")"}) {
+    locals.emplace_back(local);
+  }
+  std::size_t decided = 0;
+  for (const std::string& prefix : EveryPrefixAndNeighbours()) {
+    for (const std::string& local : locals) {
+      for (const std::string& text : {prefix + "/" + local,
+                                      prefix + "-" + local,
+                                      "(" + prefix + ") " + local,
+                                      prefix + " " + local,
+                                      prefix + local,
+                                      "(" + prefix + ")" + local,
+                                      "(" + prefix + ")  " + local,
+                                      "(" + prefix + ") /" + local,
+                                      prefix + "//" + local,
+                                      prefix + "/ " + local,
+                                      prefix + " -" + local,
+                                      "((" + prefix + ") " + local,
+                                      "(" + prefix + " " + local,
+                                      prefix + ") " + local,
+                                      "+421 " + prefix.substr(1) + " " + local,
+                                      "00421 " + prefix.substr(1) + "/" + local,
+                                      "+421 " + prefix.substr(1) + "-" + local,
+                                      "00421 " + prefix.substr(1) + " " + local,
+                                      "+421 " + prefix + " " + local,
+                                      "+421 (" + prefix.substr(1) + ") " + local,
+                                      "+421  " + prefix.substr(1) + " " + local,
+                                      "+421" + prefix.substr(1) + " " + local,
+                                      "00421 (0) " + prefix.substr(1) + " " + local,
+                                      "+420 " + prefix.substr(1) + " " + local,
+                                      "0421 " + prefix.substr(1) + " " + local,
+                                      "+421 " + prefix.substr(1) + local}) {
+        decided += ValueAgrees(text) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_TRUE(ValueAgrees("0814/20001") && ValueAgrees("(087) 499998") &&
+              ValueAgrees("0905-123456") && ValueAgrees("(02) 1234567") &&
+              ValueAgrees("+421 814 20001") && ValueAgrees("00421 87/499998"));
+  EXPECT_GT(decided, 6000u);
+}
+
+TEST(FastPathTest, ValueNotationsInRandomTexts) {
+  std::mt19937_64 random(2);
+  constexpr std::string_view kAlphabet = "00000123456789789   //--(())x.";
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text = i % 5 == 0   ? "0"
+                       : i % 5 == 1 ? "(0"
+                       : i % 5 == 2 ? "+421 "
+                       : i % 5 == 3 ? "00421 "
+                                    : "";
+    const std::size_t length = random() % 14;
+    for (std::size_t j = 0; j < length; ++j) text += kAlphabet[random() % kAlphabet.size()];
+    ValueAgrees(text);
+  }
+}
+
 // A run of lines gives, line by line, what TryFastLine gives each: the same
 // bytes, outcomes and unknown lines, stopping where it stops; and at the end
 // of the bytes, the last line with no ending or a lone "\r".
