@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "renumbering/todays_plan.h"
@@ -47,21 +48,115 @@ const std::string_view* FindIn(const std::array<std::string_view, N>& set,
   return it == set.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
-const RenumberingRow* FindRenumberingRow(std::string_view prefix) {
+const RenumberingRow* ScanRenumberingTable(std::string_view prefix) {
   const auto it =
       std::find_if(RenumberingTable.begin(), RenumberingTable.end(),
                    [prefix](const RenumberingRow& row) { return row.OldPrefix == prefix; });
   return it == RenumberingTable.end() ? nullptr : &*it;
 }
 
+// The prefixes of the three tables by their length and their digits after
+// the leading 0: the reader asks for several prefixes of every number, so
+// one look-up instead of the scans. A text that no slot can stand for (not
+// 0 and one to three digits) is scanned for, and so is every text where a
+// prefix of the tables were such a text.
+class PrefixIndex {
+ public:
+  static constexpr std::size_t kMinLength = 2;
+  static constexpr std::size_t kMaxLength = 4;
+
+  PrefixIndex() {
+    const auto indexable = [](std::string_view prefix) { return SlotOf(prefix) < kSlots; };
+    for (const RenumberingRow& row : RenumberingTable) {
+      if (!indexable(row.OldPrefix)) return;  // off
+    }
+    for (const std::string_view prefix : NewPrefixes) {
+      if (!indexable(prefix)) return;
+    }
+    for (const std::string_view prefix : MobilePrefixes) {
+      if (!indexable(prefix)) return;
+    }
+    // In the scans' order: the first row of a prefix, and old before new
+    // before mobile.
+    for (auto it = MobilePrefixes.rbegin(); it != MobilePrefixes.rend(); ++it) {
+      entries_[SlotOf(*it)] = {.Class = PrefixClass::Mobile};
+    }
+    for (auto it = NewPrefixes.rbegin(); it != NewPrefixes.rend(); ++it) {
+      entries_[SlotOf(*it)] = {.Class = PrefixClass::New};
+    }
+    for (std::size_t i = RenumberingTable.size(); i-- > 0;) {
+      entries_[SlotOf(RenumberingTable[i].OldPrefix)] = {.Class = PrefixClass::Old,
+                                                         .Row = static_cast<std::uint8_t>(i)};
+    }
+    on_ = true;
+  }
+
+  // Where the index has it; nullptr where it scans.
+  const PrefixClass* ClassOf(std::string_view prefix, std::size_t& row) const {
+    if (!on_) return nullptr;
+    const std::size_t slot = SlotOf(prefix);
+    if (slot >= kSlots) return nullptr;
+    row = entries_[slot].Row;
+    return &entries_[slot].Class;
+  }
+
+ private:
+  static constexpr std::size_t kSlotsPerLength = 1000;
+  static constexpr std::size_t kSlots = (kMaxLength - kMinLength + 1) * kSlotsPerLength;
+
+  // kSlots for a text no slot stands for.
+  static std::size_t SlotOf(std::string_view prefix) {
+    if (prefix.size() < kMinLength || prefix.size() > kMaxLength || prefix[0] != '0') return kSlots;
+    std::size_t value = 0;
+    for (const char c : prefix.substr(1)) {
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (digit > 9) return kSlots;
+      value = value * 10 + digit;
+    }
+    return (prefix.size() - kMinLength) * kSlotsPerLength + value;
+  }
+
+  struct Entry {
+    PrefixClass Class = PrefixClass::Unknown;
+    std::uint8_t Row = 0;
+  };
+  static_assert(RenumberingTable.size() <= 0x100);
+  bool on_ = false;
+  std::array<Entry, kSlots> entries_{};
+};
+
+const PrefixIndex& Prefixes() {
+  // Built on first use: other files' tables made at start-up ask already.
+  static const PrefixIndex index;
+  return index;
+}
+
+}  // namespace
+
+const RenumberingRow* FindRenumberingRow(std::string_view prefix) {
+  std::size_t row = 0;
+  const PrefixClass* kind = Prefixes().ClassOf(prefix, row);
+  if (kind == nullptr) return ScanRenumberingTable(prefix);
+  return *kind == PrefixClass::Old ? &RenumberingTable[row] : nullptr;
+}
+
 bool IsNewPrefix(std::string_view prefix) {
-  return FindIn(NewPrefixes, prefix) != nullptr;
+  std::size_t row = 0;
+  const PrefixClass* kind = Prefixes().ClassOf(prefix, row);
+  if (kind == nullptr) return FindIn(NewPrefixes, prefix) != nullptr;
+  // A prefix both old and new is found in both tables.
+  return *kind == PrefixClass::New ||
+         (*kind == PrefixClass::Old && FindIn(NewPrefixes, prefix) != nullptr);
 }
 
 bool IsMobilePrefix(std::string_view prefix) {
-  return FindIn(MobilePrefixes, prefix) != nullptr;
+  std::size_t row = 0;
+  const PrefixClass* kind = Prefixes().ClassOf(prefix, row);
+  if (kind == nullptr || *kind != PrefixClass::Mobile) {
+    return (kind == nullptr || *kind != PrefixClass::Unknown) &&
+           FindIn(MobilePrefixes, prefix) != nullptr;
+  }
+  return true;
 }
 
 const LocalNumberRule* FindLocalNumberRule(std::string_view prefix, std::uint64_t value) {
@@ -93,6 +188,8 @@ std::string_view LeadDigitsFor(std::string_view prefix, std::string_view localNu
 }
 
 PrefixClass ClassifyPrefix(std::string_view prefix) {
+  std::size_t row = 0;
+  if (const PrefixClass* kind = Prefixes().ClassOf(prefix, row)) return *kind;
   if (FindRenumberingRow(prefix) != nullptr) return PrefixClass::Old;
   if (IsNewPrefix(prefix)) return PrefixClass::New;
   if (IsMobilePrefix(prefix)) return PrefixClass::Mobile;

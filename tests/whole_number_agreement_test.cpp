@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "renumbering/renumbering.h"
 #include "renumbering/todays_plan.h"
 #include "renumbering/whole_number.h"
 #include "tests/plan_samples.h"
@@ -158,6 +159,52 @@ TEST(WholeNumberAgreementTest, TodaysNumberAsTheScanOfThePlan) {
     expect(text);
   }
   EXPECT_GT(found, 1000u);
+}
+
+// The look-up of the tables' prefixes gives what scans of the tables give:
+// every text of up to five digits and some that are not digits.
+TEST(WholeNumberAgreementTest, PrefixesAsTheScansOfTheTables) {
+  const auto row = [](std::string_view prefix) -> const RenumberingRow* {
+    for (const RenumberingRow& r : RenumberingTable) {
+      if (r.OldPrefix == prefix) return &r;
+    }
+    return nullptr;
+  };
+  const auto in = [](const auto& table, std::string_view prefix) {
+    for (const std::string_view p : table) {
+      if (p == prefix) return true;
+    }
+    return false;
+  };
+  std::size_t old = 0;
+  const auto expect = [&](const std::string& prefix) {
+    const RenumberingRow* found = FindRenumberingRow(prefix);
+    EXPECT_EQ(found, row(prefix)) << prefix;
+    EXPECT_EQ(IsNewPrefix(prefix), in(NewPrefixes, prefix)) << prefix;
+    EXPECT_EQ(IsMobilePrefix(prefix), in(MobilePrefixes, prefix)) << prefix;
+    const PrefixClass kind = found != nullptr             ? PrefixClass::Old
+                             : in(NewPrefixes, prefix)    ? PrefixClass::New
+                             : in(MobilePrefixes, prefix) ? PrefixClass::Mobile
+                                                          : PrefixClass::Unknown;
+    EXPECT_EQ(ClassifyPrefix(prefix), kind) << prefix;
+    old += found != nullptr ? 1 : 0;
+  };
+  for (std::size_t length = 0; length <= 5; ++length) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < length; ++i) count *= 10;
+    for (std::size_t value = 0; value < count; ++value) {
+      std::string prefix = std::to_string(value);
+      if (prefix.size() > length) continue;
+      expect(std::string(length - prefix.size(), '0') + prefix);
+    }
+  }
+  for (const char* text : {"0x", "08x4", "+814", " 0814", "0814 ", "O814",
+                           "\xff"
+                           "814"}) {
+    expect(text);
+  }
+  expect(std::string("07\0", 3));
+  EXPECT_EQ(old, RenumberingTable.size());
 }
 
 }  // namespace
