@@ -280,7 +280,7 @@ constexpr PrefixWeights kPrefixWeights = {
 // costs as much as the rest of the value. Writes whole words to out
 // (kFastSlot bytes). Not Decided where TryFastRewrite is to answer: another
 // form, lead digits too long for a word, an answer that hangs on more than
-// the table (kFastDecline).
+// the table (kFastDecline, kFastTodayByDigits).
 renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* out) {
   using renumbering::kFastPrefixEntries;
   const std::size_t size = text.size();
@@ -335,7 +335,11 @@ renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* ou
     rule = (rule & ~in) | (static_cast<std::uint32_t>(i) & in);
   }
   const std::uint8_t flags = entry.Flags[localLength][rule + 1];
-  if (((flags & renumbering::kFastDecline) != 0) | entry.LinesDecline) return {};
+  // A warning that hangs on the digits is TryFastRewrite's to answer too.
+  if (((flags & (renumbering::kFastDecline | renumbering::kFastTodayByDigits)) != 0) |
+      entry.LinesDecline) {
+    return {};
+  }
   const renumbering::Outcome outcome = entry.ByLength[localLength];
   const bool number = renumbering::HasNewNumber(outcome);
   // Written whether or not there is a number: counted only where there is.
