@@ -378,6 +378,19 @@ std::string Filled(std::string_view form, const std::vector<std::string>& values
   return text;
 }
 
+std::string Written(const MessageForm& message, std::string_view form) {
+  std::string text = message.Where;
+  if (!text.empty()) text += ": ";
+  text += Filled(form, message.Values);
+  return text;
+}
+
+MessageForm About(std::string_view where, MessageForm message) {
+  message.Where =
+      message.Where.empty() ? std::string(where) : std::string(where) + ": " + message.Where;
+  return message;
+}
+
 LineCounts& LineCounts::operator+=(const LineCounts& other) {
   for (std::size_t i = 0; i < ByOutcome.size(); ++i) ByOutcome[i] += other.ByOutcome[i];
   Blank += other.Blank;

@@ -575,9 +575,80 @@ void ByteBuffer::Reserve(std::size_t capacity) {
   capacity_ = capacity;
 }
 
+namespace {
+
+// Printable ASCII, which every reporter shows as it is, in any encoding.
+bool PlainText(std::string_view text) {
+  bool plain = true;
+  for (const char c : text) plain &= c >= 0x20 && c < 0x7F;
+  return plain;
+}
+
+}  // namespace
+
+std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
+  if (diagnostic.Truncated || !PlainText(diagnostic.Text)) return kNoForm;
+  const auto same = [&diagnostic](const AroundText& form) {
+    return form.Reason == diagnostic.Reason && form.Where == diagnostic.Where;
+  };
+  if (lastForm_ < forms_.size() && same(forms_[lastForm_])) {
+    return forms_[lastForm_].Formatted ? lastForm_ : kNoForm;
+  }
+  std::uint32_t form = 0;
+  while (form < forms_.size() && !same(forms_[form])) ++form;
+  if (form == forms_.size()) {
+    // A chunk sees a few reasons and places; past a few more, each is
+    // formatted whole.
+    constexpr std::size_t kMaxForms = 32;
+    if (forms_.size() == kMaxForms) return kNoForm;
+    AroundText around{std::string(diagnostic.Reason), std::string(diagnostic.Where), {}};
+    std::string close;
+    around.Formatted =
+        formatter_->FormatAroundText(diagnostic.Reason, diagnostic.Where, around.Middle, close);
+    if (around.Formatted && !head_) {
+      std::string before;
+      formatter_->FormatBeforeLine(before);
+      head_.emplace(std::move(before), std::move(close));
+    }
+    forms_.push_back(std::move(around));
+  }
+  lastForm_ = form;
+  return forms_[form].Formatted ? form : kNoForm;
+}
+
+void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text) {
+  const std::string& before = head_->first;
+  const std::string& close = head_->second;
+  const std::string& middle = forms_[form].Middle;
+  constexpr std::size_t kLineDigits = 20;
+  text_.EnsureRoom(before.size() + kLineDigits + middle.size() + text.size() + close.size());
+  char* const start = text_.Data() + text_.Size();
+  char* out = start;
+  const auto put = [&out](std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  };
+  put(before);
+  out = std::to_chars(out, out + kLineDigits, line).ptr;
+  put(middle);
+  put(text);
+  put(close);
+  text_.Resize(text_.Size() + static_cast<std::size_t>(out - start));
+}
+
 void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
+  if (formatter_ != nullptr && (!unnumbered_ || held_.empty())) {
+    if (const std::uint32_t form = FormOf(diagnostic); form != kNoForm) {
+      if (!unnumbered_) return AppendAround(diagnostic.Line, form, diagnostic.Text);
+      bytes_.append(diagnostic.Text);
+      unnumberedTails_.push_back({diagnostic.Line, bytes_.size(), form});
+      return;
+    }
+  }
   if (formatter_ != nullptr && !unnumbered_) {
-    formatter_->Format(diagnostic, text_);
+    scratch_.clear();
+    formatter_->Format(diagnostic, scratch_);
+    text_.Append(scratch_);
     return;
   }
   // In line order: a tail only while none was held as a copy.
@@ -604,15 +675,21 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
   if (!unnumberedTails_.empty()) {
     std::string head;
     formatter_->FormatBeforeLine(head);
-    text_.reserve(text_.size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
+    text_.Reserve(text_.Size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
     std::size_t tailAt = 0;
     for (const Unnumbered& tail : unnumberedTails_) {
-      text_ += head;
-      char number[24];
-      text_.append(number,
-                   std::to_chars(number, number + sizeof number, tail.Line + linesBefore).ptr);
-      text_.append(bytes_, tailAt, tail.TailEnd - tailAt);
+      const std::uint64_t line = tail.Line + linesBefore;
+      const std::string_view text(bytes_.data() + tailAt, tail.TailEnd - tailAt);
       tailAt = tail.TailEnd;
+      if (tail.Form != kNoForm) {
+        AppendAround(line, tail.Form, text);
+        continue;
+      }
+      text_.Append(head);
+      char number[24];
+      text_.Append({number, static_cast<std::size_t>(
+                                std::to_chars(number, number + sizeof number, line).ptr - number)});
+      text_.Append(text);
     }
     bytes_.erase(0, tailAt);
     unnumberedTails_.clear();
@@ -622,13 +699,17 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
       held.WhereAt -= tailAt;
     }
   }
-  for (const Held& held : held_) formatter_->Format(Restored(held), text_);
+  for (const Held& held : held_) {
+    scratch_.clear();
+    formatter_->Format(Restored(held), scratch_);
+    text_.Append(scratch_);
+  }
   held_.clear();
   bytes_.clear();
 }
 
 void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
-  if (!text_.empty()) reporter.WriteFormatted(text_);
+  if (text_.Size() != 0) reporter.WriteFormatted(text_.View());
   for (const Held& held : held_) reporter.Diagnose(Restored(held));
 }
 

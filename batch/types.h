@@ -88,6 +88,15 @@ class Reporter {
   }
   // The text before the line number of such a reporter, appended to out.
   virtual void FormatBeforeLine(std::string& /*out*/) const {}
+  // Where, besides, the text after the line number of a diagnostic whose
+  // Text is printable ASCII and whole (not Truncated) is a text of its
+  // reason and place, its Text, and a closing text the same for all: the
+  // first appended to middle, the last to close, true. Spares the many
+  // diagnostics of a few reasons their translation and formatting one by one.
+  virtual bool FormatAroundText(std::string_view /*reason*/, std::string_view /*where*/,
+                                std::string& /*middle*/, std::string& /*close*/) const {
+    return false;
+  }
 };
 
 struct LineCounts {
@@ -132,10 +141,32 @@ struct MessageForm {
       : Form(form), Values(std::move(values)) {}
   const char* Form = "";
   std::vector<std::string> Values;
+  // What the message is about, a name from the file (a part of a package),
+  // written before it with ": "; empty: nothing.
+  std::string Where;
 };
 
 // The form with its values put in.
 std::string Filled(std::string_view form, const std::vector<std::string>& values);
+
+// The message in words: its Where, then form (message.Form or a
+// translation of it) with the values put in.
+std::string Written(const MessageForm& message, std::string_view form);
+
+// message about where, which goes before any Where it had.
+MessageForm About(std::string_view where, MessageForm message);
+
+// An error whose one-line message is a form for people; what() is it in
+// English.
+class FormError : public std::runtime_error {
+ public:
+  explicit FormError(MessageForm message)
+      : std::runtime_error(Written(message, message.Form)), message_(std::move(message)) {}
+  const MessageForm& Message() const { return message_; }
+
+ private:
+  MessageForm message_;
+};
 
 // The options do not fit the file (no such column, not a vCard, ...):
 // nothing was written. Detail, where there is one, says more ("its columns:
@@ -146,8 +177,8 @@ class SetupError : public std::runtime_error {
   explicit SetupError(const std::string& what, std::string detail = {})
       : std::runtime_error(what), detail_(std::move(detail)) {}
   explicit SetupError(MessageForm message, MessageForm detail = {})
-      : std::runtime_error(Filled(message.Form, message.Values)),
-        detail_(Filled(detail.Form, detail.Values)),
+      : std::runtime_error(Written(message, message.Form)),
+        detail_(Written(detail, detail.Form)),
         message_(std::move(message)),
         detailForm_(std::move(detail)) {}
   const std::string& Detail() const { return detail_; }

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
 # The SQL functions against what a database user writes without them, on the
 # same table of telephone values (tests/sql/numbers.awk), in the same run:
-#   PostgreSQL: prevod() against prevod_plpgsql(), a PL/pgSQL function over a
-#     46-row mapping table and the 4 lengthening bands with regular
-#     expressions for the notations; prevod() in a parallel scan with 4
-#     workers against 1 worker; the backend's peak memory before and after
-#     an UPDATE of every row.
-#   SQLite: prevod() against the same in one pure-SQL expression (no regular
-#     expressions in SQLite: substr, instr and GLOB).
-# Both replacements must give the same value for every row (checked first).
-# Times are the best of --rounds runs of SELECT sum(length(f(telefon))).
-# Usage: bench/sql_bench.sh [--rows N] [--rounds R] [--build DIR]
+#   in both engines, prevod() against a CASE over the 46 old prefixes with
+#     the 4 lengthening bands, regular expressions for the national notations
+#     and today's numbers that read as old ones too, as a DBA writes it by
+#     hand; and against an anchor that reads every notation of the table:
+#     in PostgreSQL prevod_plpgsql(), a PL/pgSQL function over a 46-row
+#     mapping table, the 4 bands and today's plan with regular expressions;
+#     in SQLite one pure-SQL expression over the same tables (substr, instr
+#     and GLOB). Each timed as a scan (SELECT sum(length(f(telefon)))) and as
+#     an UPDATE of every row of a fresh copy of the table.
+#   prevod() against lower() in the same statement (the floor); in
+#     PostgreSQL prevod() in a parallel scan with 4 workers against 1, and
+#     the backend's memory before and after an UPDATE of every row.
+# The anchors must give prevod()'s value on every row, the CASE on every row
+# it is written for (one national number: "P L", "P/L", "P-L", "(P) L",
+# "PL"); both are checked first.
+# Times are the best of --rounds runs; the anchors, slow, run once. The
+# peers run on the first --peer-rows rows (all by default), prevod() beside
+# them on the same rows.
+# Usage: bench/sql_bench.sh [--rows N] [--peer-rows M] [--rounds R] [--build DIR]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-rows=10000000 rounds=3 build=build/default
+rows=10000000 peer_rows= rounds=3 build=build/default
 while [[ $# -gt 0 ]]; do
   case $1 in
     --rows) rows=$2; shift 2 ;;
+    --peer-rows) peer_rows=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    *) echo "usage: $0 [--rows N] [--rounds R] [--build DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--rows N] [--peer-rows M] [--rounds R] [--build DIR]" >&2; exit 2 ;;
   esac
 done
+peer_rows=${peer_rows:-$rows}
+((peer_rows <= rows)) || { echo "sql_bench: --peer-rows must be at most --rows" >&2; exit 2; }
 pg_module=$build/sql/postgresql/precislovanie.so
 sqlite_module=$build/sql/sqlite/mod_precislovanie.so
 prevod=$build/cli/prevod
@@ -36,7 +48,7 @@ cleanup() { pg_server_stop; rm -rf "$work"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-echo "sql_bench: $rows rows, best of $rounds rounds"
+echo "sql_bench: $rows rows (the peers: $peer_rows), best of $rounds rounds"
 awk -v n="$rows" -f tests/sql/numbers.awk >"$work/values.txt"
 
 # The mapping a user copies from the published table (prevod --table), as
@@ -45,9 +57,62 @@ awk -v n="$rows" -f tests/sql/numbers.awk >"$work/values.txt"
   >"$work/mapping.sql"
 bands="('0814', 20000, 39999, '63'), ('0814', 400000, 499999, '6'),
        ('087', 30000, 39999, '73'), ('087', 400000, 499999, '7')"
+# Today's plan (renumbering/tables.cpp), against which a number that reads as
+# old may be one of today's too, and is then ambiguous and left as written:
+# each range's leading digits (as a regular expression and a GLOB pattern
+# alike), the length of its prefix and of its numbers.
+todays=$(sed -n 's/.*\.Lead = "\([^"]*\)", \.PrefixLength = \([0-9]*\), \.NationalLength = \([0-9]*\).*/('"'"'\1'"'"', \2, \3)/p' \
+  renumbering/tables.cpp | paste -sd,)
+[[ $(grep -o "(" <<<"$todays" | wc -l) == 22 ]] || { echo "sql_bench: today's plan not found in renumbering/tables.cpp" >&2; exit 2; }
+
+# The CASE a DBA writes from the published table: values that are no one
+# national number, and today's numbers that read as old ones too (10 digits
+# with today's prefix of 4 written whole or separated: "0874123456", "0862
+# 123456"), as they are; then the bands; then each old prefix, the longest
+# first, with the new one before the local number. One expression over
+# telefon; engine pg (~) or sqlite (the shell's REGEXP; it has no "-" but
+# first in a bracket). A regular expression for each of the 46 prefixes
+# would be the obvious CASE, but PostgreSQL keeps 32 compiled, and it then
+# compiles one for almost every test: the prefixes are LIKE tests.
+read -r -d '' case_awk <<'AWK' || true
+# prevod --table's CSV to a CASE expression over telefon. engine=pg|sqlite
+BEGIN { FS = "," }
+NR > 1 { n++; old[n] = $1; new[n] = $3 }
+END {
+  today = "0(819|8[5-9][0-9]|91[0-24-9]|94[03-57-9]|95[0-9]|96[0-9])"
+  match_ = engine == "pg" ? "~" : "REGEXP"
+  print "CASE"
+  printf "  WHEN NOT telefon %s '^(\\(0[0-9]+\\) |0[0-9]+[- /]?)[1-9][0-9]+$' THEN telefon\n", match_
+  printf "  WHEN telefon %s '^(%s[- /]?|\\(%s\\) )[0-9]{6}$' THEN telefon\n", match_, today, today
+  band("0814", 5, 20001, 39998, "037 63")
+  band("0814", 6, 400001, 499998, "037 6")
+  band("087", 5, 30001, 39998, "037 73")
+  band("087", 6, 400001, 499998, "037 7")
+  for (len = 4; len >= 2; len--)
+    for (i = 1; i <= n; i++)
+      if (length(old[i]) == len)
+        printf "  WHEN ltrim(telefon, '(') LIKE '%s%%' AND length(%s) BETWEEN 5 AND %d THEN '%s ' || %s\n",
+               old[i], local(old[i]), 10 - len, new[i], local(old[i])
+  print "  ELSE telefon END"
+}
+function local(p) { return "ltrim(substr(ltrim(telefon, '('), " length(p) + 1 "), ') /-')" }
+function band(p, digits, low, high, lead) {
+  printf "  WHEN ltrim(telefon, '(') LIKE '%s%%' AND length(%s) = %d AND CAST(%s AS bigint) BETWEEN %d AND %d THEN '%s' || %s\n",
+         p, local(p), digits, local(p), low, high, lead, local(p)
+}
+AWK
+case_expression() { "$prevod" --table | awk -v engine="$1" "$case_awk"; }
+# The rows the CASE is written for.
+case_rows="telefon ~ '^(\(0[0-9]+\) |0[0-9]+[- /]?)[1-9][0-9]+\$'"
 
 best() { sort -n | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+rate() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", a / b }'; }
+rounds_of() { # COMMAND...: the best of --rounds runs of the command, which prints seconds
+  local round times=
+  for ((round = 0; round < rounds; round++)); do times+="$("$@") "; done
+  tr ' ' '\n' <<<"$times" | grep . | best
+}
 
 # ---------------------------------------------------------------- PostgreSQL
 pg_server_start "$(pg_config --bindir)" "$pg_module" "$build/sql/postgresql" "shared_buffers = 1GB" \
@@ -58,13 +123,15 @@ psql -c "CREATE EXTENSION precislovanie" \
   -c "CREATE TABLE old_prefixes(old_prefix text PRIMARY KEY, new_prefix text NOT NULL)" \
   -c "INSERT INTO old_prefixes VALUES $(cat "$work/mapping.sql")" \
   -c "CREATE TABLE bands(old_prefix text, above bigint, below bigint, lead_digits text)" \
-  -c "INSERT INTO bands VALUES $bands"
+  -c "INSERT INTO bands VALUES $bands" \
+  -c "CREATE TABLE todays_ranges(lead text, prefix_length int, national_length int)" \
+  -c "INSERT INTO todays_ranges VALUES $todays"
 psql <<'SQL'
 -- What prevod() does, written without it: the notations of the table's
 -- values ("P L", "P/L", "P-L", "(P) L", "PL", "+421 P L", "00421 P/L"), words
 -- before the number ("Ján 0814 20001"), the longest old prefix where none is
--- separated, the bands, the numbers that read as today's mobile ones too
--- (left as given), the country code kept as written; the value as given
+-- separated, the bands, the numbers that read as numbers of today's plan too
+-- (ambiguous: left as given), the country code kept as written; the value as given
 -- where it is no old number. Reads tables, hence STABLE.
 CREATE FUNCTION prevod_plpgsql(v text) RETURNS text
 LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
@@ -72,6 +139,7 @@ DECLARE
   m text[];
   s text[];
   intl boolean;
+  separated boolean;
   pre text;
   loc text;
   newp text;
@@ -81,7 +149,8 @@ BEGIN
     '^((?:.*[^0-9 \t()/+-][ \t]+)?[ \t]*)(\+421 ?(?:\(0\) ?)?|00421 ?(?:\(0\) ?)?)?(.*?)([ \t]*)$');
   intl := m[2] IS NOT NULL;
   s := regexp_match(m[3], '^(?:\(([0-9]+)\) ?|([0-9]+)[ /-])([1-9][0-9]*(?: [0-9]+)*)$');
-  IF s IS NOT NULL THEN
+  separated := s IS NOT NULL;
+  IF separated THEN
     pre := coalesce(s[1], s[2]);
     loc := replace(s[3], ' ', '');
     IF intl THEN
@@ -94,12 +163,17 @@ BEGIN
     SELECT o.old_prefix, o.new_prefix INTO pre, newp FROM old_prefixes o
       WHERE loc LIKE o.old_prefix || '%' ORDER BY length(o.old_prefix) DESC LIMIT 1;
     loc := substr(loc, length(pre) + 1);
-    IF pre IN ('091', '095') AND length(loc) = 7 THEN RETURN v; END IF;
   ELSE
     RETURN v;
   END IF;
   IF newp IS NULL OR loc !~ '^[1-9]' OR length(pre) + length(loc) > 10 THEN RETURN v; END IF;
-  IF pre IN ('0941', '0942', '0943', '0944') AND length(loc) = 6 THEN RETURN v; END IF;
+  -- A number of today's plan as well (written whole, or with today's
+  -- prefix separated) is ambiguous: left as written.
+  IF EXISTS (SELECT FROM todays_ranges t WHERE length(pre || loc) = t.national_length
+             AND pre || loc ~ ('^' || t.lead) AND (NOT separated OR t.prefix_length = length(pre)))
+  THEN
+    RETURN v;
+  END IF;
   SELECT b.lead_digits INTO lead FROM bands b
     WHERE b.old_prefix = pre AND loc::bigint > b.above AND loc::bigint < b.below;
   loc := coalesce(lead, '') || loc;
@@ -111,39 +185,70 @@ $$;
 CREATE UNLOGGED TABLE many(id bigint GENERATED ALWAYS AS IDENTITY, telefon text);
 SQL
 psql -c "COPY many(telefon) FROM STDIN" <"$work/values.txt"
-psql -c "VACUUM ANALYZE many"
-differ=$(psql -c "SET max_parallel_workers_per_gather = 8;
-  SELECT count(*) FROM many WHERE prevod(telefon) IS DISTINCT FROM prevod_plpgsql(telefon)")
+peers=many
+if ((peer_rows < rows)); then
+  peers=few
+  psql -c "CREATE UNLOGGED TABLE few AS SELECT id, telefon FROM many WHERE id <= $peer_rows"
+fi
+psql -c "VACUUM (FREEZE, ANALYZE)"
+pg_case=$(case_expression pg)
 converted=$(psql -c "SELECT count(*) FROM many WHERE prevod(telefon) <> telefon")
+check=$(psql -c "SET max_parallel_workers_per_gather = 8;
+  SELECT count(*) FILTER (WHERE prevod(telefon) IS DISTINCT FROM prevod_plpgsql(telefon)),
+         count(*) FILTER (WHERE $case_rows),
+         count(*) FILTER (WHERE $case_rows AND prevod(telefon) IS DISTINCT FROM ($pg_case))
+  FROM $peers")
+IFS='|' read -r differ case_applies case_differ <<<"$check"
 [[ $differ == 0 ]] || { echo "sql_bench: prevod and prevod_plpgsql differ on $differ rows" >&2; exit 1; }
-echo "PostgreSQL: prevod() and prevod_plpgsql() agree on all $rows rows ($converted converted)"
+[[ $case_differ == 0 ]] || { echo "sql_bench: prevod and the CASE differ on $case_differ rows" >&2; exit 1; }
+echo "PostgreSQL: $converted of $rows rows converted; prevod() and prevod_plpgsql() agree on all $peer_rows rows, prevod() and the CASE on all $case_applies it is written for"
 
 # Seconds of one query under SETTINGS: the server's own execution time.
-pg_time() { # SETTINGS FUNCTION
-  psql -c "$1 EXPLAIN (ANALYZE, TIMING OFF, FORMAT JSON) SELECT sum(length($2(telefon))) FROM many" |
-    awk -F': ' '/"Execution Time"/ { gsub(/[^0-9.]/, "", $2); printf "%.3f\n", $2 / 1000 }'
+execution_time() { awk -F': ' '/"Execution Time"/ { gsub(/[^0-9.]/, "", $2); printf "%.3f\n", $2 / 1000 }'; }
+pg_time() { # SETTINGS EXPRESSION TABLE
+  psql -c "$1 EXPLAIN (ANALYZE, TIMING OFF, FORMAT JSON) SELECT sum(length($2)) FROM $3" | execution_time
+}
+# Seconds of an UPDATE of every row of a fresh copy of TABLE.
+pg_update() { # EXPRESSION TABLE
+  psql -c "SET client_min_messages = warning; DROP TABLE IF EXISTS target" -c "CREATE UNLOGGED TABLE target AS SELECT telefon FROM $2" \
+    -c "VACUUM (FREEZE, ANALYZE) target" \
+    -c "SET max_parallel_workers_per_gather = 0; EXPLAIN (ANALYZE, TIMING OFF, FORMAT JSON) UPDATE target SET telefon = $1" |
+    execution_time
+  psql -c "DROP TABLE target"
 }
 serial="SET max_parallel_workers_per_gather = 0;"
 workers() { echo "SET max_parallel_workers_per_gather = $1; SET parallel_leader_participation = off;
   SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET min_parallel_table_scan_size = 0;"; }
 declare -A pg
-for ((round = 0; round < rounds; round++)); do
-  pg[c]+="$(pg_time "$serial" prevod) "
-  pg[sql]+="$(pg_time "$serial" prevod_plpgsql) "
-  pg[w1]+="$(pg_time "$(workers 1)" prevod) "
-  pg[w4]+="$(pg_time "$(workers 4)" prevod) "
-  # The floor: a built-in function of the same text in the same statement.
-  pg[lower]+="$(pg_time "$serial" lower) "
+pg[c]=$(rounds_of pg_time "$serial" "prevod(telefon)" many)
+# The floor: a built-in function of the same text in the same statement.
+pg[lower]=$(rounds_of pg_time "$serial" "lower(telefon)" many)
+pg[scan]=$(rounds_of pg_time "$serial" "telefon" many)
+pg[w1]=$(rounds_of pg_time "$(workers 1)" "prevod(telefon)" many)
+pg[w4]=$(rounds_of pg_time "$(workers 4)" "prevod(telefon)" many)
+pg[peer_c]=${pg[c]}
+[[ $peers == many ]] || pg[peer_c]=$(rounds_of pg_time "$serial" "prevod(telefon)" "$peers")
+pg[case]=$(rounds_of pg_time "$serial" "$pg_case" "$peers")
+pg[sql]=$(pg_time "$serial" "prevod_plpgsql(telefon)" "$peers")
+pg[update_c]=$(rounds_of pg_update "prevod(telefon)" "$peers")
+pg[update_case]=$(rounds_of pg_update "$pg_case" "$peers")
+pg[update_sql]=$(pg_update "prevod_plpgsql(telefon)" "$peers")
+printf '%-38s %9s %12s\n' "PostgreSQL, $rows rows, one process" seconds rows/s
+printf '%-38s %9s %12s\n' "prevod()" "${pg[c]}" "$(rate "$rows" "${pg[c]}")"
+printf '%-38s %9s %12s\n' "lower()" "${pg[lower]}" "$(rate "$rows" "${pg[lower]}")"
+printf '%-38s %9s\n' "the scan alone (length(telefon))" "${pg[scan]}"
+printf '%-38s %9s %12s\n' "prevod(), 1 parallel worker" "${pg[w1]}" "$(rate "$rows" "${pg[w1]}")"
+printf '%-38s %9s %12s\n' "prevod(), 4 parallel workers" "${pg[w4]}" "$(rate "$rows" "${pg[w4]}")"
+echo "prevod() against lower(): $(ratio "${pg[c]}" "${pg[lower]}")x; 4 workers / 1 worker: $(ratio "${pg[w1]}" "${pg[w4]}")x"
+printf '%-38s %9s %12s %9s %12s\n' "PostgreSQL, $peer_rows rows, one process" scan rows/s UPDATE rows/s
+for peer in "prevod():c" "CASE over the 46 prefixes:case" "prevod_plpgsql() (one round):sql"; do
+  scan_key=${peer##*:}
+  [[ $scan_key == c ]] && scan_key=peer_c
+  printf '%-38s %9s %12s %9s %12s\n' "${peer%:*}" "${pg[$scan_key]}" "$(rate "$peer_rows" "${pg[$scan_key]}")" \
+    "${pg[update_${peer##*:}]}" "$(rate "$peer_rows" "${pg[update_${peer##*:}]}")"
 done
-for key in c sql w1 w4 lower; do pg[$key]=$(tr ' ' '\n' <<<"${pg[$key]}" | grep . | best); done
-printf '%-34s %9s %14s\n' "PostgreSQL, $rows rows" seconds rows/s
-printf '%-34s %9s %14.0f\n' "prevod() (one process)" "${pg[c]}" "$(ratio "$rows" "${pg[c]}")"
-printf '%-34s %9s %14.0f\n' "prevod_plpgsql() (one process)" "${pg[sql]}" "$(ratio "$rows" "${pg[sql]}")"
-printf '%-34s %9s %14.0f\n' "prevod(), 1 parallel worker" "${pg[w1]}" "$(ratio "$rows" "${pg[w1]}")"
-printf '%-34s %9s %14.0f\n' "prevod(), 4 parallel workers" "${pg[w4]}" "$(ratio "$rows" "${pg[w4]}")"
-printf '%-34s %9s %14.0f\n' "lower() (one process)" "${pg[lower]}" "$(ratio "$rows" "${pg[lower]}")"
-echo "prevod() / prevod_plpgsql(): $(ratio "${pg[sql]}" "${pg[c]}")x; 4 workers / 1 worker: $(ratio "${pg[w1]}" "${pg[w4]}")x"
-echo "prevod() against lower(): $(ratio "${pg[c]}" "${pg[lower]}")x"
+echo "prevod() / CASE: scan $(ratio "${pg[case]}" "${pg[peer_c]}")x, UPDATE $(ratio "${pg[update_case]}" "${pg[update_c]}")x;" \
+  "prevod() / prevod_plpgsql(): scan $(ratio "${pg[sql]}" "${pg[peer_c]}")x, UPDATE $(ratio "${pg[update_sql]}" "${pg[update_c]}")x"
 
 # The backend's own memory (RssAnon: not the shared buffers it touches)
 # after a small query and after one UPDATE of every row.
@@ -165,16 +270,19 @@ sqlite3 "$db" <<SQL
 CREATE TABLE many(telefon TEXT);
 .mode tabs
 .import $work/values.txt many
+CREATE TABLE few AS SELECT telefon FROM many WHERE rowid <= $peer_rows;
 CREATE TABLE old_prefixes(old_prefix TEXT PRIMARY KEY, new_prefix TEXT NOT NULL) WITHOUT ROWID;
 INSERT INTO old_prefixes VALUES $(cat "$work/mapping.sql");
 CREATE TABLE bands(old_prefix TEXT, above INTEGER, below INTEGER, lead_digits TEXT);
 INSERT INTO bands VALUES $bands;
+CREATE TABLE todays_ranges(lead TEXT, prefix_length INTEGER, national_length INTEGER);
+INSERT INTO todays_ranges VALUES $todays;
 SQL
 # The same in one expression over telefon: a word before the number and the
 # country code taken off, the prefix split at its separator or found as the
 # longest old prefix, the band's lead digits, the numbers that read as
-# today's mobile ones too left alone, the number written back with the
-# country code as written; telefon itself where any step fails.
+# numbers of today's plan too (ambiguous) left alone, the number written
+# back with the country code as written; telefon itself where any step fails.
 read -r -d '' sqlite_expression <<'SQL' || true
 coalesce((
   WITH w(word, t) AS (
@@ -214,35 +322,57 @@ coalesce((
          loc
   FROM c JOIN old_prefixes o ON o.old_prefix = c.pre, a
   WHERE loc GLOB '[1-9]*' AND loc NOT GLOB '*[^0-9]*' AND length(c.pre) + length(loc) <= 10
-    AND NOT (c.pre IN ('0941', '0942', '0943', '0944') AND length(loc) = 6)
-    AND NOT (NOT c.separated AND c.pre IN ('091', '095') AND length(loc) = 7)
+    AND NOT EXISTS (SELECT 1 FROM todays_ranges t WHERE length(c.pre || loc) = t.national_length
+                    AND c.pre || loc GLOB t.lead || '*'
+                    AND (NOT c.separated OR t.prefix_length = length(c.pre)))
 ), telefon)
 SQL
+lite_case=$(case_expression sqlite)
+lite_rows=${case_rows/ ~ / REGEXP }
 sqlite() { sqlite3 -batch "$db" -cmd ".load $sqlite_module" "$@"; }
-differ=$(sqlite "SELECT count(*) FROM many WHERE prevod(telefon) IS NOT ($sqlite_expression)")
+check=$(sqlite "SELECT count(*) FILTER (WHERE prevod(telefon) IS NOT ($sqlite_expression)),
+                       count(*) FILTER (WHERE $lite_rows),
+                       count(*) FILTER (WHERE $lite_rows AND prevod(telefon) IS NOT ($lite_case))
+                FROM few")
+IFS='|' read -r differ case_applies case_differ <<<"$check"
 [[ $differ == 0 ]] || { echo "sql_bench: prevod and the SQL expression differ on $differ rows" >&2; exit 1; }
-echo "SQLite: prevod() and the pure-SQL expression agree on all $rows rows"
-sqlite_time() { # EXPRESSION
+[[ $case_differ == 0 ]] || { echo "sql_bench: prevod and the CASE differ on $case_differ rows" >&2; exit 1; }
+echo "SQLite: prevod() and the pure-SQL expression agree on all $peer_rows rows, prevod() and the CASE on all $case_applies it is written for"
+# Seconds of the whole sqlite3 run.
+timed() { # COMMAND...
   local start end
   start=$(date +%s.%N)
-  sqlite "SELECT sum(length($1)) FROM many" >/dev/null
+  "$@" >/dev/null
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
 }
-lite_c= lite_sql= lite_lower=
-for ((round = 0; round < rounds; round++)); do
-  lite_c+="$(sqlite_time "prevod(telefon)") "
-  lite_sql+="$(sqlite_time "$sqlite_expression") "
-  lite_lower+="$(sqlite_time "lower(telefon)") "
+sqlite_time() { timed sqlite "SELECT sum(length($1)) FROM $2"; } # EXPRESSION TABLE
+sqlite_update() { # EXPRESSION TABLE: an UPDATE of every row of a fresh copy of TABLE
+  sqlite "DROP TABLE IF EXISTS target; CREATE TABLE target AS SELECT telefon FROM $2"
+  timed sqlite "UPDATE target SET telefon = $1"
+  sqlite "DROP TABLE target; VACUUM"
+}
+declare -A lite
+lite[c]=$(rounds_of sqlite_time "prevod(telefon)" many)
+lite[lower]=$(rounds_of sqlite_time "lower(telefon)" many)
+lite[scan]=$(rounds_of sqlite_time "telefon" many)
+lite[peer_c]=$(rounds_of sqlite_time "prevod(telefon)" few)
+lite[case]=$(rounds_of sqlite_time "$lite_case" few)
+lite[sql]=$(sqlite_time "$sqlite_expression" few)
+lite[update_c]=$(rounds_of sqlite_update "prevod(telefon)" few)
+lite[update_case]=$(rounds_of sqlite_update "$lite_case" few)
+lite[update_sql]=$(sqlite_update "$sqlite_expression" few)
+printf '%-38s %9s %12s\n' "SQLite, $rows rows" seconds rows/s
+printf '%-38s %9s %12s\n' "prevod()" "${lite[c]}" "$(rate "$rows" "${lite[c]}")"
+printf '%-38s %9s %12s\n' "lower()" "${lite[lower]}" "$(rate "$rows" "${lite[lower]}")"
+printf '%-38s %9s\n' "the scan alone (length(telefon))" "${lite[scan]}"
+echo "prevod() against lower(): $(ratio "${lite[c]}" "${lite[lower]}")x"
+printf '%-38s %9s %12s %9s %12s\n' "SQLite, $peer_rows rows" scan rows/s UPDATE rows/s
+for peer in "prevod():c" "CASE over the 46 prefixes:case" "pure-SQL expression (one round):sql"; do
+  scan_key=${peer##*:}
+  [[ $scan_key == c ]] && scan_key=peer_c
+  printf '%-38s %9s %12s %9s %12s\n' "${peer%:*}" "${lite[$scan_key]}" "$(rate "$peer_rows" "${lite[$scan_key]}")" \
+    "${lite[update_${peer##*:}]}" "$(rate "$peer_rows" "${lite[update_${peer##*:}]}")"
 done
-lite_scan=$(sqlite_time "telefon")
-lite_c=$(tr ' ' '\n' <<<"$lite_c" | grep . | best)
-lite_sql=$(tr ' ' '\n' <<<"$lite_sql" | grep . | best)
-lite_lower=$(tr ' ' '\n' <<<"$lite_lower" | grep . | best)
-printf '%-34s %9s %14s\n' "SQLite, $rows rows" seconds rows/s
-printf '%-34s %9s %14.0f\n' "prevod()" "$lite_c" "$(ratio "$rows" "$lite_c")"
-printf '%-34s %9s %14.0f\n' "pure-SQL expression" "$lite_sql" "$(ratio "$rows" "$lite_sql")"
-printf '%-34s %9s\n' "the scan alone (length(telefon))" "$lite_scan"
-printf '%-34s %9s %14.0f\n' "lower()" "$lite_lower" "$(ratio "$rows" "$lite_lower")"
-echo "prevod() / pure SQL: $(ratio "$lite_sql" "$lite_c")x"
-echo "prevod() against lower(): $(ratio "$lite_c" "$lite_lower")x"
+echo "prevod() / CASE: scan $(ratio "${lite[case]}" "${lite[peer_c]}")x, UPDATE $(ratio "${lite[update_case]}" "${lite[update_c]}")x;" \
+  "prevod() / pure SQL: scan $(ratio "${lite[sql]}" "${lite[peer_c]}")x, UPDATE $(ratio "${lite[update_sql]}" "${lite[update_c]}")x"

@@ -2,6 +2,7 @@
 """The web page's speed in headless Chromium (not a test; see docs/benchmarks.md).
 
 web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
+             [--memory-mb MB]
 
 - start: from navigation to the first possible conversion (the page's core
   loaded and its window built), each time in a fresh browser profile (cold
@@ -9,17 +10,23 @@ web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
 - list: a pasted list of N lines (the mix of bench/stream_bench.sh) through
   the page's own list conversion, beside a plain JavaScript lookup table doing
   the same work (each line's prefix looked up, the bands of lengthened local
-  numbers applied, the outcomes counted) on the same list in the same page;
-  their outputs must be equal;
+  numbers applied, the mix's numbers that today's plan makes ambiguous or of
+  a wrong length left as written, the outcomes counted) on the same list in
+  the same page; their outputs and counts must be equal;
 - csv: a CSV of about MB megabytes through the page's file worker (chosen with
   the file field, as a user does), to the download being ready, beside the
-  same lookup table run over the same file in the same browser; and the
+  same lookup table run over the same file in the same browser (both files
+  must equal prevod's); and the
   browser's memory (the proportional set size of all its processes, sampled
   every 20 ms) while the page converts it and after, above the idle page,
-  beside the file's size.
+  beside the file's size, in a conversion of its own before the timed ones;
+- memory: with --memory-mb, the same memory on a CSV of about MB megabytes
+  (as large as the machine takes: the plain peer cannot read such a file,
+  so only the page converts it), its file compared with prevod's.
 Best of R rounds, the two alternating.
 """
 import argparse
+import hashlib
 import os
 import shutil
 import socket
@@ -67,8 +74,12 @@ window.benchList = (lines) => {
 };
 
 // The conversion as one would write it in JavaScript: a Map from old prefix to
-// new, the four bands, a Set each of new and mobile prefixes; a line that is
-// not "PREFIX LOCAL" with known digits passes through unchanged and is counted.
+// new, the four bands, a Set each of new and mobile prefixes, and where the
+// mix meets today's plan: the old prefixes whose six-digit local numbers are
+// also today's numbers (ambiguous, left as written), and today's toll-free
+// prefix with the length of its local numbers (another length: unreadable).
+// A line that is not "PREFIX LOCAL" with known digits passes through
+// unchanged and is counted.
 window.plainTable = (rows) => {
   const map = new Map();
   const fresh = new Set();
@@ -76,7 +87,10 @@ window.plainTable = (rows) => {
     map.set(row.OldPrefix, {prefix: row.NewPrefix, rules: row.LocalNumberRules});
     fresh.add(row.NewPrefix);
   }
-  return {map, fresh, mobile: new Set(['0905', '0903', '0904', '0907'])};
+  return {map, fresh, mobile: new Set(['0905', '0903', '0904', '0907']),
+          ambiguous: new Set(['0943', '0944', '0963', '0964', '0965', '0966', '0967', '0968',
+                              '0969', '0862', '0867', '0819']),
+          lengths: new Map([['0800', 6]])};
 };
 window.plainConvert = (table, number, counts) => {
   const space = number.indexOf(' ');
@@ -89,10 +103,17 @@ window.plainConvert = (table, number, counts) => {
     const c = local.charCodeAt(i);
     digits = c >= 48 && c <= 57;
   }
+  if (digits && table.ambiguous.has(prefix) && local.length === 6) {
+    counts.ambiguous++;
+    return number;
+  }
   if (row === undefined || !digits) {
     if (table.fresh.has(prefix)) counts.alreadyNew++;
     else if (table.mobile.has(prefix)) counts.mobile++;
-    else counts.unknown++;
+    else if (table.lengths.has(prefix)) {
+      if (table.lengths.get(prefix) === local.length) counts.alreadyNew++;
+      else counts.unreadable++;
+    } else counts.unknown++;
     return number;
   }
   const value = Number(local);
@@ -104,7 +125,8 @@ window.plainConvert = (table, number, counts) => {
   return row.prefix + ' ' + lead + local;
 };
 window.plainList = (table, text) => {
-  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0, blank: 0};
+  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0,
+                  ambiguous: 0, blank: 0};
   const lines = text.split('\n');
   const last = lines.length - 1;
   for (let i = 0; i < lines.length; i++) {
@@ -117,7 +139,8 @@ window.plainList = (table, text) => {
 // The same over a CSV file: its records split at line ends, the third field
 // looked up. (The bench's file has no quotes or delimiters inside fields.)
 window.plainCsv = async (table, file) => {
-  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0, blank: 0};
+  const counts = {converted: 0, alreadyNew: 0, mobile: 0, unknown: 0, unreadable: 0,
+                  ambiguous: 0, blank: 0};
   const text = new TextDecoder().decode(await file.arrayBuffer());
   const lines = text.split('\n');
   for (let i = 1; i < lines.length; i++) {
@@ -217,6 +240,8 @@ def main():
     parser.add_argument("--lines", type=int, default=1_000_000)
     parser.add_argument("--csv-mb", type=int, default=100)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--memory-mb", type=int, default=0,
+                        help="also a CSV of about MB megabytes for the memory alone (0: none)")
     parser.add_argument("--starts", type=int, default=10)
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="web-bench-")
@@ -254,6 +279,8 @@ def main():
                 bench_list(driver, args)
             if args.csv_mb > 0:
                 bench_csv(driver, args, work, downloads)
+            if args.memory_mb > 0:
+                bench_memory(driver, args, work, downloads)
         finally:
             driver.quit()
     finally:
@@ -277,9 +304,11 @@ def bench_list(driver, args):
             const theirs = plainList(table, text);
             plain.push(performance.now() - start);
             const c = ours.counts.byOutcome;
-            same = same && ours.text === theirs.text && c[0] === theirs.counts.converted &&
-                c[1] === theirs.counts.alreadyNew && c[2] === theirs.counts.mobile &&
-                c[3] === theirs.counts.unknown;
+            const t = theirs.counts;
+            same = same && ours.text === theirs.text && c[0] === t.converted &&
+                c[1] === t.alreadyNew && c[2] === t.mobile && c[3] === t.unknown &&
+                c[4] === t.unreadable && c[5] === t.ambiguous && c[6] === 0 &&
+                ours.counts.blank === t.blank;
           }
           done({page: Math.min(...page), plain: Math.min(...plain), same, bytes: text.length});
         });""", args.lines, args.rounds)
@@ -293,6 +322,103 @@ def bench_list(driver, args):
     print(f"  page / plain: {page_rate / plain_rate:.2f}x (same output: yes)")
 
 
+def convert_measured(driver, path, size, memory=True):
+    """The file converted as a user converts it (the column typed, then the
+    file chosen, which converts it at once), to the download being ready:
+    its seconds, or with memory a line of the browser's memory above the
+    idle page while it converts and after."""
+    column = driver.find_element(By.ID, "file-column")
+    column.clear()
+    column.send_keys("Telefón")
+    sampler = None
+    if memory:
+        driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        time.sleep(1)
+        idle = browser_pss(driver)
+        sampler = MemorySampler(driver)
+        sampler.start()
+    start = time.monotonic()
+    driver.find_element(By.ID, "file-input").send_keys(path)
+    WebDriverWait(driver, 3600, poll_frequency=0.01).until(
+        lambda d: d.find_element(By.ID, "file-download").is_displayed() or
+        d.find_element(By.ID, "file-summary").text)
+    seconds = time.monotonic() - start
+    if not sampler:
+        return seconds
+    time.sleep(2)
+    sampler.running = False
+    sampler.join()
+    peak, after = sampler.peak - idle, browser_pss(driver) - idle
+    return (f"csv of {size / 1e6:.0f} MB: browser memory above the idle page while the page "
+            f"converts: peak {peak / 1e6:.0f} MB ({peak / size:.2f}x the file), "
+            f"{after / 1e6:.0f} MB after ({seconds:.1f} s)")
+
+
+def file_sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as source:
+        while piece := source.read(1 << 24):
+            digest.update(piece)
+    return digest.hexdigest()
+
+
+def wait_download(downloads, name, seconds):
+    target = os.path.join(downloads, name)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and (
+            not os.path.exists(target) or
+            any(n.endswith(".crdownload") for n in os.listdir(downloads))):
+        time.sleep(0.1)
+    return target
+
+
+def memory_line(url, work, path, size, downloads=None, check=None):
+    """convert_measured's memory line in a fresh browser; check(downloaded
+    file) after, where given."""
+    profile = tempfile.mkdtemp(prefix="memory-", dir=work)
+    driver = browser(profile, downloads)
+    try:
+        driver.get(url)
+        wait_ready(driver)
+        line = convert_measured(driver, path, size)
+        same = None
+        if check:
+            for name in os.listdir(downloads):
+                os.remove(os.path.join(downloads, name))
+            driver.find_element(By.ID, "file-download").click()
+            same = check(wait_download(downloads, os.path.basename(path), 900))
+        return line, same
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def bench_memory(driver, args, work, downloads):
+    """The browser's memory while the page converts a CSV too large for the
+    plain peer (JavaScript's strings stop short of 1 GB), its file checked
+    against prevod's."""
+    path = os.path.join(work, "huge.csv")
+    records = make_csv(path, args.memory_mb, driver)
+    size = os.path.getsize(path)
+    expected = os.path.join(work, "huge-prevod.csv")
+    subprocess.run([args.prevod, "--csv", path, "--column", "Telefón", "-o", expected],
+                   capture_output=True, check=False)
+    want = file_sha256(expected)
+    os.remove(expected)
+
+    def check(target):
+        same = os.path.exists(target) and file_sha256(target) == want
+        if os.path.exists(target):
+            os.remove(target)
+        return same
+
+    line, same = memory_line(driver.current_url, work, path, size, downloads, check)
+    os.remove(path)
+    if not same:
+        sys.exit("web_bench: the page's large CSV differs from prevod's")
+    print(f"{line}, {records} records (the page's file equals prevod's: yes)")
+
+
 def bench_csv(driver, args, work, downloads):
     path = os.path.join(work, "big.csv")
     records = make_csv(path, args.csv_mb, driver)
@@ -300,67 +426,46 @@ def bench_csv(driver, args, work, downloads):
     expected = subprocess.run([args.prevod, "--csv", path, "--column", "Telefón"],
                               capture_output=True, check=False).stdout
     page_times, plain_times = [], []
-    for round_number in range(args.rounds):
+    # Memory first, in a browser of its own that has loaded the page alone
+    # (the sampling costs time, and an earlier page's garbage would be
+    # collected during the conversion).
+    print(memory_line(driver.current_url, work, path, size)[0])
+    for _ in range(args.rounds):
         driver.get(driver.current_url)
         wait_ready(driver)
         driver.execute_script(PEER)
         table = subprocess.run([args.prevod, "--table", "--json"], capture_output=True,
                                check=True, text=True).stdout
         driver.execute_script(f"window.table = plainTable({table});")
-        driver.find_element(By.ID, "file-input").send_keys(path)
-        column = driver.find_element(By.ID, "file-column")
-        column.clear()
-        column.send_keys("Telefón")
-        sampler = None
-        if round_number == 0:
-            time.sleep(1)
-            idle = browser_pss(driver)
-            sampler = MemorySampler(driver)
-            sampler.start()
-        start = time.monotonic()
-        driver.find_element(By.ID, "file-convert").click()
-        WebDriverWait(driver, 600, poll_frequency=0.01).until(
-            lambda d: d.find_element(By.ID, "file-download").is_displayed() or
-            d.find_element(By.ID, "file-summary").text)
-        page_times.append(time.monotonic() - start)
-        if sampler:
-            time.sleep(2)
-            sampler.running = False
-            sampler.join()
-            peak, after = sampler.peak - idle, browser_pss(driver) - idle
-            print(f"csv of {size / 1e6:.0f} MB: browser memory above the idle page while the "
-                  f"page converts: peak {peak / 1e6:.0f} MB ({peak / size:.2f}x the file), "
-                  f"{after / 1e6:.0f} MB after")
+        page_times.append(convert_measured(driver, path, size, memory=False))
         plain = driver.execute_async_script("""
             const done = arguments[0];
             const file = document.getElementById('file-input').files[0];
             const start = performance.now();
             plainCsv(table, file).then((result) => {
               const seconds = (performance.now() - start) / 1000;
-              result.blob.arrayBuffer().then((bytes) => done({seconds, size: bytes.byteLength}));
+              result.blob.arrayBuffer().then((bytes) => crypto.subtle.digest('SHA-256', bytes))
+                  .then((digest) => done({seconds, sha256: Array.from(new Uint8Array(digest),
+                      (b) => b.toString(16).padStart(2, '0')).join('')}));
             });""")
         plain_times.append(plain["seconds"])
     for name in os.listdir(downloads):
         os.remove(os.path.join(downloads, name))
     driver.find_element(By.ID, "file-download").click()
-    target = os.path.join(downloads, "big.csv")
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and (
-            not os.path.exists(target) or
-            any(n.endswith(".crdownload") for n in os.listdir(downloads))):
-        time.sleep(0.1)
+    target = wait_download(downloads, "big.csv", 120)
     with open(target, "rb") as got:
         same = got.read() == expected
     if not same:
         sys.exit("web_bench: the page's CSV differs from prevod's")
-    if plain["size"] != len(expected):
-        sys.exit("web_bench: the plain JavaScript's CSV differs in size from prevod's")
+    if plain["sha256"] != hashlib.sha256(expected).hexdigest():
+        sys.exit("web_bench: the plain JavaScript's CSV differs from prevod's")
     page, plain_best = min(page_times), min(plain_times)
     print(f"csv of {size / 1e6:.0f} MB ({records} records), best of {args.rounds}:")
     print(f"  page (worker, to the download ready) {page:7.2f} s  {size / page / 1e6:6.1f} MB/s")
     print(f"  plain JavaScript (main thread)       {plain_best:7.2f} s  "
           f"{size / plain_best / 1e6:6.1f} MB/s")
-    print(f"  page / plain: {plain_best / page:.2f}x (page's file equals prevod's: yes)")
+    print(f"  page / plain: {plain_best / page:.2f}x (the page's file and the plain one equal "
+          "prevod's: yes)")
 
 
 if __name__ == "__main__":

@@ -26,7 +26,7 @@ std::string FailureMessage(std::string_view input) {
     // Names from the file, made printable; the words the user's.
     const auto shown = [](const batch::MessageForm& form, const std::string& untranslated) {
       if (*form.Form == '\0') return PrintableText(untranslated);
-      return PrintableText(batch::Filled(Translate(form.Form), form.Values));
+      return PrintableText(batch::Written(form, Translate(form.Form)));
     };
     std::string message = name + ": " + shown(error.Message(), error.what());
     if (!error.Detail().empty()) message += "; " + shown(error.DetailMessage(), error.Detail());
@@ -34,7 +34,8 @@ std::string FailureMessage(std::string_view input) {
   } catch (const std::system_error& error) {
     return name + ": " + error.code().message();
   } catch (const std::exception& error) {
-    return PrintableText(error.what());
+    // The library's few texts of its own are in the catalogue (N_).
+    return PrintableText(TranslateView(error.what()));
   }
 }
 

@@ -32,8 +32,11 @@ class FileReporter : public NamedReporter {
     if (!report_.ProgressDue()) return;
     std::string text = "prevod: " + name_ + " ";
     AppendMegabytes(text, bytesDone);
-    if (size_ > 0)
-      text += " (" + std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)) + "%)";
+    if (size_ > 0) {
+      text += ' ';
+      text += WithValue(Translate(N_("({}%)")),
+                        std::to_string(std::min<std::uint64_t>(100, bytesDone * 100 / size_)));
+    }
     report_.ShowProgress(text);
   }
 

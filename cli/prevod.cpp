@@ -7,6 +7,7 @@
 
 #include "batch/json_texts.h"
 #include "batch/text_encoding.h"
+#include "batch/types.h"
 #include "cli/failure.h"
 #include "cli/file_modes.h"
 #include "cli/messages.h"
@@ -67,19 +68,59 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-// The argument parser's errors in prevod's own words: what it did not expect,
-// an option without its value; others with the parser's text.
+// The argument parser's errors in prevod's own words, the names in them
+// taken from its English text: what it did not expect, an option without its
+// value or given too often, a value it cannot read. The parser's other errors
+// come from settings prevod does not use (required, excluding or validated
+// options, configuration files), and have a word of prevod's with no English
+// of the parser's.
 std::string ParseErrorText(const CLI::ParseError& error) {
   const std::string text = error.what();
   const std::size_t colon = text.find(": ");
+  const std::string before = text.substr(0, colon);
+  const std::string after = colon == std::string::npos ? std::string() : text.substr(colon + 2);
+  const auto ends = [&text](std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
   if (dynamic_cast<const CLI::ExtrasError*>(&error) && colon != std::string::npos) {
-    return WithValue(Translate(N_("unexpected argument: {}")), text.substr(colon + 2));
+    return WithValue(Translate(N_("unexpected argument: {}")), after);
   }
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && colon != std::string::npos &&
-      text.find(" missing") != std::string::npos) {
-    return WithValue(Translate(N_("{} needs a value")), text.substr(0, colon));
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+    if (colon != std::string::npos && text.find(" missing") != std::string::npos) {
+      return WithValue(Translate(N_("{} needs a value")), before);
+    }
+    if (colon != std::string::npos && after.rfind("At Most ", 0) == 0) {
+      return WithValue(Translate(N_("{} is given more than once")), before);
+    }
+    if (colon != std::string::npos && after.rfind("At least ", 0) == 0) {
+      return WithValue(Translate(N_("{} needs a value")), before);
+    }
+    if (const std::size_t to = text.find(" arguments to "); to != std::string::npos) {
+      const std::size_t name = to + 14;
+      return WithValue(Translate(N_("{} needs a value")),
+                       text.substr(name, text.find(", got", name) - name));
+    }
+    if (const std::size_t was = text.find(" was given"); was != std::string::npos) {
+      return WithValue(Translate(N_("{} takes no value")), text.substr(0, was));
+    }
   }
-  return WithValue(Translate(N_("the arguments cannot be read: {}")), text);
+  if (dynamic_cast<const CLI::ConversionError*>(&error)) {
+    constexpr std::string_view kCould = "Could not convert: ";
+    if (text.rfind(kCould, 0) == 0) {
+      const std::size_t equals = text.find(" = ");
+      if (equals != std::string::npos) {
+        return batch::Filled(
+            Translate(N_("{}: cannot read the value \"{}\"")),
+            {text.substr(kCould.size(), equals - kCould.size()), text.substr(equals + 3)});
+      }
+    }
+    if (colon != std::string::npos &&
+        (ends("too many inputs for a flag") || ends("Should be true/false or a number"))) {
+      return WithValue(Translate(N_("{} takes no value")), before);
+    }
+  }
+  return std::string(Translate(N_("the arguments cannot be read")));
 }
 
 }  // namespace

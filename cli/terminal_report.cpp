@@ -65,14 +65,23 @@ void AppendDiagnosticHead(std::string& out, std::string_view name) {
   out += ':';
 }
 
-void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic) {
+void AppendDiagnosticMiddle(std::string& out, std::string_view reason, std::string_view where) {
   out += ": ";
-  if (!diagnostic.Where.empty()) {
-    AppendPrintableText(out, diagnostic.Where);
+  if (!where.empty()) {
+    AppendPrintableText(out, where);
     out += ": ";
   }
-  out += TranslateView(diagnostic.Reason);
+  out += TranslateView(reason);
   out += ": \"";
+}
+
+void AppendDiagnosticClose(std::string& out, bool truncated) {
+  if (truncated) out += messages::kTruncated;
+  out += "\"\n";
+}
+
+void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic) {
+  AppendDiagnosticMiddle(out, diagnostic.Reason, diagnostic.Where);
   // A Windows-1250 file's text shown in UTF-8, as the terminal reads it.
   std::string decoded;
   std::string_view text = diagnostic.Text;
@@ -81,8 +90,7 @@ void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic)
     text = decoded;
   }
   AppendPrintableText(out, text);
-  if (diagnostic.Truncated) out += messages::kTruncated;
-  out += "\"\n";
+  AppendDiagnosticClose(out, diagnostic.Truncated);
 }
 
 void AppendDiagnostic(std::string& out, std::string_view name,
@@ -123,15 +131,14 @@ std::string SummaryLine(std::string_view head, std::uint64_t total, const CountM
   for (std::size_t i = 0; i < renumbering::kOutcomeCount; ++i) {
     const auto outcome = static_cast<Outcome>(i);
     if (renumbering::IsRareOutcome(outcome) && counts[outcome] == 0) continue;
-    summary.append(separator).append(
-        WithValue(OutcomeCount(outcome), std::to_string(counts[outcome])));
+    summary.append(separator).append(WithValue(OutcomeCount(outcome), CountText(counts[outcome])));
     separator = ", ";
   }
-  if (blank) summary.append(", ").append(WithValue(Translate(blank), std::to_string(counts.Blank)));
+  if (blank) summary.append(", ").append(WithValue(Translate(blank), CountText(counts.Blank)));
   // Of the converted, named only where there are some.
   if (counts.NotValidToday != 0) {
     summary.append(", ").append(
-        WithValue(Translate(N_("{} not valid today")), std::to_string(counts.NotValidToday)));
+        WithValue(Translate(N_("{} not valid today")), CountText(counts.NotValidToday)));
   }
   summary += '\n';
   return summary;

@@ -48,6 +48,10 @@ void AppendDiagnostic(std::string& out, std::string_view name, const batch::Diag
 // Its parts before the line ("prevod: NAME:") and after it.
 void AppendDiagnosticHead(std::string& out, std::string_view name);
 void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic);
+// The part after the line: the reason and the place before the text
+// (": WHERE: REASON: \""), and what closes the text.
+void AppendDiagnosticMiddle(std::string& out, std::string_view reason, std::string_view where);
+void AppendDiagnosticClose(std::string& out, bool truncated);
 
 // The reporter of the stream and file modes: an input's diagnostics as
 // "prevod: NAME:LINE: ..." lines, formatted on the workers and written through
@@ -72,6 +76,12 @@ class NamedReporter : public batch::Reporter {
     return true;
   }
   void FormatBeforeLine(std::string& out) const override { AppendDiagnosticHead(out, name_); }
+  bool FormatAroundText(std::string_view reason, std::string_view where, std::string& middle,
+                        std::string& close) const override {
+    AppendDiagnosticMiddle(middle, reason, where);
+    AppendDiagnosticClose(close, false);
+    return true;
+  }
 
  protected:
   TerminalReport report_;

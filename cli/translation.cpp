@@ -5,12 +5,15 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "batch/types.h"
 
@@ -81,7 +84,7 @@ std::string TranslateCount(const char* singular, const char* plural, std::uint64
   const char* form = !translating
                          ? (count == 1 ? singular : plural)
                          : dngettext(kDomain, singular, plural, static_cast<unsigned long>(count));
-  return WithValue(form, std::to_string(count));
+  return WithValue(form, CountText(count));
 }
 
 std::string WithValue(std::string_view form, std::string_view value) {
@@ -99,6 +102,33 @@ std::string DecimalText(double value) {
     }
   }
   return result;
+}
+
+std::string CountText(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  if (!userNumeric) return digits;
+  const std::string_view separator = nl_langinfo_l(THOUSEP, userNumeric);
+  const char* grouping = nl_langinfo_l(GROUPING, userNumeric);
+  if (separator.empty() || grouping == nullptr) return digits;
+  // Each byte of grouping a group's size from the right, the last one
+  // repeated; CHAR_MAX (or none) ends the grouping.
+  std::vector<std::string_view> groups;
+  std::string_view rest = digits;
+  while (!rest.empty()) {
+    const char size = *grouping;
+    const std::size_t take = size <= 0 || size == CHAR_MAX
+                                 ? rest.size()
+                                 : std::min(rest.size(), static_cast<std::size_t>(size));
+    groups.push_back(rest.substr(rest.size() - take));
+    rest.remove_suffix(take);
+    if (size > 0 && grouping[1] != '\0') ++grouping;
+  }
+  std::string text;
+  for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+    if (!text.empty()) text += separator;
+    text += *group;
+  }
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, Message message) {

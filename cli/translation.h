@@ -20,7 +20,7 @@ void StartTranslation();
 std::string_view Translate(const char* text);
 
 // One of two source forms chosen for count, translated with the language's
-// plural forms, "{}" replaced by count.
+// plural forms, "{}" replaced by count (CountText).
 std::string TranslateCount(const char* singular, const char* plural, std::uint64_t count);
 
 // The translation of a text given as a view (a reason of the core's). Each
@@ -34,6 +34,10 @@ std::string WithValue(std::string_view form, std::string_view value);
 
 // value with one decimal, its decimal point the user's (LC_NUMERIC).
 std::string DecimalText(double value);
+
+// count with its digits grouped as the user's LC_NUMERIC groups them (not
+// under C: "1234567"; Slovak: "1 234 567", U+202F between the groups).
+std::string CountText(std::uint64_t count);
 
 // A text for people, translated when it is read.
 class Message {

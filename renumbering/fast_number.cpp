@@ -1,6 +1,8 @@
 #include "renumbering/fast_number.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -21,7 +23,8 @@ std::size_t IndexOf(std::string_view prefix) {
   return kFastOffset[prefix.size()] + DigitsValue(prefix);
 }
 
-// kFastDecline where the full reader's answer for "PREFIX LOCAL" of length
+// kFastDecline | kFastReadingDeclines where the full reader's answer for
+// "PREFIX LOCAL" of length
 // digits in all hangs on the local number's digits, or splits the number at
 // another prefix: a range of today's plan that fixes digits past the prefix,
 // or whose prefix is of another length (unless the writer separated an old
@@ -32,21 +35,22 @@ std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
     if (range.NationalLength != length || !LeadAdmits(range.Lead, prefix)) continue;
     if (range.PrefixLength != prefix.size()) {
       if (old) continue;
-      return kFastDecline;
+      return kFastDecline | kFastReadingDeclines;
     }
-    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline;
+    if (LeadLength(range.Lead) > prefix.size()) return kFastDecline | kFastReadingDeclines;
   }
   return 0;
 }
 
 // For a converted number of length digits that begins with fixed (the new
 // prefix and any lead digits): kFastWarn where it is in no range of today's
-// plan, kFastDecline where that hangs on the local number's digits, else 0.
+// plan, kFastTodayByDigits where that hangs on the local number's digits,
+// else 0.
 std::uint8_t ConvertedFlags(std::string_view fixed, std::size_t length) {
   bool some = false;
   for (const TodaysRange& range : TodaysPlan) {
     if (range.NationalLength != length || !LeadAdmits(range.Lead, fixed)) continue;
-    if (LeadLength(range.Lead) > fixed.size()) return kFastDecline;
+    if (LeadLength(range.Lead) > fixed.size()) return kFastTodayByDigits;
     some = true;
   }
   return some ? 0 : kFastWarn;
@@ -90,7 +94,7 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       std::array<char, 4> lead{};
       std::copy(rule.LeadDigits.begin(), rule.LeadDigits.end(), lead.begin());
       std::memcpy(&band.Lead, lead.data(), lead.size());
-      band.LeadLength = static_cast<std::uint32_t>(rule.LeadDigits.size());
+      band.LeadLength = static_cast<std::uint16_t>(rule.LeadDigits.size());
     }
     // Converted numbers checked against today's plan, in each band and out.
     for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
@@ -129,6 +133,33 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       put(name, name);
     }
   }
+  for (FastPrefixEntry& entry : table) {
+    for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
+      const bool written = HasNewNumber(entry.ByLength[length]);
+      for (std::uint8_t& flags : entry.Flags[length]) {
+        if (written) flags |= kFastWritten;
+        if (!written || (flags & kFastWarn) != 0) flags |= kFastListed;
+      }
+      entry.NoBandFlags[length] = entry.Flags[length][0];
+    }
+    for (std::size_t i = 0; i < entry.RuleCount; ++i) {
+      // The band's local numbers, both ends excluded, have one length.
+      const std::size_t length = std::to_string(entry.Bands[i].Above + 1).size();
+      if (length != std::to_string(entry.Bands[i].Below - 1).size() || length > kFastMaxLocal) {
+        entry.LinesDecline = true;
+        continue;
+      }
+      entry.Bands[i].Flags = entry.Flags[length][i + 1];
+      if (entry.ByLength[length] == Outcome::Ambiguous) entry.Bands[i].Flags |= kFastAmbiguous;
+    }
+    for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
+      if (entry.ByLength[length] == Outcome::Ambiguous) entry.NoBandFlags[length] |= kFastAmbiguous;
+    }
+    if (entry.LinesDecline) {
+      for (std::uint8_t& flags : entry.NoBandFlags) flags |= kFastLinesDecline;
+      for (FastPrefixEntry::LineBand& band : entry.Bands) band.Flags |= kFastLinesDecline;
+    }
+  }
   return table;
 }
 
@@ -139,7 +170,8 @@ const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries
 namespace {
 
 // The form at the start of bytes, up to the first byte after its digits.
-inline FastForm ReadFastForm(std::string_view bytes) {
+// warningAside: declined only where the reading hangs on more.
+inline FastForm ReadFastForm(std::string_view bytes, bool warningAside = false) {
   FastForm form;
   const char* p = bytes.data();
   const std::size_t size = bytes.size();
@@ -178,13 +210,17 @@ inline FastForm ReadFastForm(std::string_view bytes) {
     }
   }
   form.Flags = form.Entry->Flags[form.Local.size()][band];
-  if ((form.Flags & kFastDecline) != 0) form.Used = 0;
+  if ((form.Flags & (warningAside ? kFastReadingDeclines : kFastDecline)) != 0) form.Used = 0;
+  if ((form.Flags & kFastTodayByDigits) != 0 &&
+      FastNotValidToday(*form.Entry, form.LeadDigits.data(), form.LeadDigits.size(), form.Local)) {
+    form.Flags |= kFastWarn;
+  }
   return form;
 }
 
 // The form, and nothing else in text.
-inline FastForm ReadWholeFastForm(std::string_view text) {
-  FastForm form = ReadFastForm(text);
+inline FastForm ReadWholeFastForm(std::string_view text, bool warningAside = false) {
+  FastForm form = ReadFastForm(text, warningAside);
   if (form.Used != text.size()) form.Used = 0;
   return form;
 }
@@ -236,6 +272,17 @@ WholeConversion ConversionOf(const FastForm& form) {
 
 }  // namespace
 
+bool FastNotValidToday(const FastPrefixEntry& entry, const char* lead, std::size_t leadLength,
+                       std::string_view local) {
+  std::array<char, kMaxNewNationalDigits> digits;
+  const std::size_t length = entry.NewPrefix.size() + leadLength + local.size();
+  if (length > digits.size()) return true;  // longer than any number of today's plan
+  char* out = Copy(digits.data(), entry.NewPrefix);
+  out = Copy(out, {lead, leadLength});
+  Copy(out, local);
+  return FindTodaysNumber({digits.data(), length}) == nullptr;
+}
+
 WholeConversion FastFormConversion(const FastForm& form) {
   return ConversionOf(form);
 }
@@ -244,6 +291,53 @@ bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return false;
   conversion = ConversionOf(form);
+  return true;
+}
+
+bool TryFastValueConversion(std::string_view text, WholeConversion& conversion) {
+  // "+421 " or "00421 " before a number of the form without its leading 0:
+  // read as the national number, written as it came.
+  WrittenForm written = WrittenForm::National;
+  std::string_view national = text;
+  for (const auto& [code, form] :
+       {std::pair{std::string_view("+421 "), WrittenForm::Plus},
+        std::pair{std::string_view("00421 "), WrittenForm::DoubleZero}}) {
+    if (text.starts_with(code)) {
+      written = form;
+      national = text.substr(code.size());
+    }
+  }
+  // The text as "PREFIX LOCAL": at most the longest form, with the brackets.
+  std::array<char, kMaxFastForm + 2> form{};
+  std::size_t size = 0;
+  if (written != WrittenForm::National) form[size++] = '0';
+  if (national.size() < 3 || national.size() > form.size() - size) return false;
+  if (written == WrittenForm::National && national[0] == '(') {
+    const std::size_t close = national.find(')');
+    if (close == std::string_view::npos || close > kMaxPrefix + 1 || close + 1 >= national.size() ||
+        national[close + 1] != ' ') {
+      return false;
+    }
+    // "(0814) 20001": the digits in the brackets, then the rest as it is.
+    size = static_cast<std::size_t>(std::copy(national.begin() + 1,
+                                              national.begin() + static_cast<std::ptrdiff_t>(close),
+                                              form.begin()) -
+                                    form.begin());
+    national.remove_prefix(close + 1);
+  }
+  const std::size_t prefixAt = written == WrittenForm::National ? size : 0;
+  size = static_cast<std::size_t>(std::copy(national.begin(), national.end(),
+                                            form.begin() + static_cast<std::ptrdiff_t>(size)) -
+                                  form.begin());
+  // "0814/20001", "0814-20001": the mark after the prefix as the blank.
+  std::size_t end = prefixAt;
+  while (end < size && end - prefixAt <= kMaxPrefix && IsDigit(form[end])) ++end;
+  if (end < size && (form[end] == '/' || form[end] == '-')) form[end] = ' ';
+  // A conversion's reader asks whether its new number is one of today's.
+  const FastForm read = ReadWholeFastForm({form.data(), size}, true);
+  if (read.Used == 0) return false;
+  conversion = ConversionOf(read);
+  if (conversion.Outcome != Outcome::Unreadable) conversion.Form = written;
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include "renumbering/renumbering.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "renumbering/todays_plan.h"
@@ -46,21 +48,115 @@ const std::string_view* FindIn(const std::array<std::string_view, N>& set,
   return it == set.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
-const RenumberingRow* FindRenumberingRow(std::string_view prefix) {
+const RenumberingRow* ScanRenumberingTable(std::string_view prefix) {
   const auto it =
       std::find_if(RenumberingTable.begin(), RenumberingTable.end(),
                    [prefix](const RenumberingRow& row) { return row.OldPrefix == prefix; });
   return it == RenumberingTable.end() ? nullptr : &*it;
 }
 
+// The prefixes of the three tables by their length and their digits after
+// the leading 0: the reader asks for several prefixes of every number, so
+// one look-up instead of the scans. A text that no slot can stand for (not
+// 0 and one to three digits) is scanned for, and so is every text where a
+// prefix of the tables were such a text.
+class PrefixIndex {
+ public:
+  static constexpr std::size_t kMinLength = 2;
+  static constexpr std::size_t kMaxLength = 4;
+
+  PrefixIndex() {
+    const auto indexable = [](std::string_view prefix) { return SlotOf(prefix) < kSlots; };
+    for (const RenumberingRow& row : RenumberingTable) {
+      if (!indexable(row.OldPrefix)) return;  // off
+    }
+    for (const std::string_view prefix : NewPrefixes) {
+      if (!indexable(prefix)) return;
+    }
+    for (const std::string_view prefix : MobilePrefixes) {
+      if (!indexable(prefix)) return;
+    }
+    // In the scans' order: the first row of a prefix, and old before new
+    // before mobile.
+    for (auto it = MobilePrefixes.rbegin(); it != MobilePrefixes.rend(); ++it) {
+      entries_[SlotOf(*it)] = {.Class = PrefixClass::Mobile};
+    }
+    for (auto it = NewPrefixes.rbegin(); it != NewPrefixes.rend(); ++it) {
+      entries_[SlotOf(*it)] = {.Class = PrefixClass::New};
+    }
+    for (std::size_t i = RenumberingTable.size(); i-- > 0;) {
+      entries_[SlotOf(RenumberingTable[i].OldPrefix)] = {.Class = PrefixClass::Old,
+                                                         .Row = static_cast<std::uint8_t>(i)};
+    }
+    on_ = true;
+  }
+
+  // Where the index has it; nullptr where it scans.
+  const PrefixClass* ClassOf(std::string_view prefix, std::size_t& row) const {
+    if (!on_) return nullptr;
+    const std::size_t slot = SlotOf(prefix);
+    if (slot >= kSlots) return nullptr;
+    row = entries_[slot].Row;
+    return &entries_[slot].Class;
+  }
+
+ private:
+  static constexpr std::size_t kSlotsPerLength = 1000;
+  static constexpr std::size_t kSlots = (kMaxLength - kMinLength + 1) * kSlotsPerLength;
+
+  // kSlots for a text no slot stands for.
+  static std::size_t SlotOf(std::string_view prefix) {
+    if (prefix.size() < kMinLength || prefix.size() > kMaxLength || prefix[0] != '0') return kSlots;
+    std::size_t value = 0;
+    for (const char c : prefix.substr(1)) {
+      const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+      if (digit > 9) return kSlots;
+      value = value * 10 + digit;
+    }
+    return (prefix.size() - kMinLength) * kSlotsPerLength + value;
+  }
+
+  struct Entry {
+    PrefixClass Class = PrefixClass::Unknown;
+    std::uint8_t Row = 0;
+  };
+  static_assert(RenumberingTable.size() <= 0x100);
+  bool on_ = false;
+  std::array<Entry, kSlots> entries_{};
+};
+
+const PrefixIndex& Prefixes() {
+  // Built on first use: other files' tables made at start-up ask already.
+  static const PrefixIndex index;
+  return index;
+}
+
+}  // namespace
+
+const RenumberingRow* FindRenumberingRow(std::string_view prefix) {
+  std::size_t row = 0;
+  const PrefixClass* kind = Prefixes().ClassOf(prefix, row);
+  if (kind == nullptr) return ScanRenumberingTable(prefix);
+  return *kind == PrefixClass::Old ? &RenumberingTable[row] : nullptr;
+}
+
 bool IsNewPrefix(std::string_view prefix) {
-  return FindIn(NewPrefixes, prefix) != nullptr;
+  std::size_t row = 0;
+  const PrefixClass* kind = Prefixes().ClassOf(prefix, row);
+  if (kind == nullptr) return FindIn(NewPrefixes, prefix) != nullptr;
+  // A prefix both old and new is found in both tables.
+  return *kind == PrefixClass::New ||
+         (*kind == PrefixClass::Old && FindIn(NewPrefixes, prefix) != nullptr);
 }
 
 bool IsMobilePrefix(std::string_view prefix) {
-  return FindIn(MobilePrefixes, prefix) != nullptr;
+  std::size_t row = 0;
+  const PrefixClass* kind = Prefixes().ClassOf(prefix, row);
+  if (kind == nullptr || *kind != PrefixClass::Mobile) {
+    return (kind == nullptr || *kind != PrefixClass::Unknown) &&
+           FindIn(MobilePrefixes, prefix) != nullptr;
+  }
+  return true;
 }
 
 const LocalNumberRule* FindLocalNumberRule(std::string_view prefix, std::uint64_t value) {
@@ -92,6 +188,8 @@ std::string_view LeadDigitsFor(std::string_view prefix, std::string_view localNu
 }
 
 PrefixClass ClassifyPrefix(std::string_view prefix) {
+  std::size_t row = 0;
+  if (const PrefixClass* kind = Prefixes().ClassOf(prefix, row)) return *kind;
   if (FindRenumberingRow(prefix) != nullptr) return PrefixClass::Old;
   if (IsNewPrefix(prefix)) return PrefixClass::New;
   if (IsMobilePrefix(prefix)) return PrefixClass::Mobile;
@@ -163,13 +261,104 @@ std::size_t LeadLength(std::string_view lead) {
   return items;
 }
 
-const TodaysRange* FindTodaysNumber(std::string_view nationalDigits) {
+namespace {
+
+const TodaysRange* ScanTodaysNumber(std::string_view nationalDigits) {
   for (const TodaysRange& range : TodaysPlan) {
     if (nationalDigits.size() == range.NationalLength && MatchesLead(range.Lead, nationalDigits)) {
       return &range;
     }
   }
   return nullptr;
+}
+
+// TodaysPlan by a number's length and its digits after the leading 0, the
+// first kKeyDigits of them: a number is asked for once or twice per value
+// read, so one look-up instead of the scan. Every lead begins with 0 and
+// fixes at most 1 + kKeyDigits digits, and no range holds a number of
+// another: the key and the length decide. Where the plan were otherwise,
+// the index is off and the scan answers.
+class TodaysIndex {
+ public:
+  static constexpr std::size_t kKeyDigits = 4;
+  static constexpr std::size_t kKeys = 10000;
+
+  TodaysIndex() {
+    lengthClass_.fill(kNoClass);
+    for (const TodaysRange& range : TodaysPlan) {
+      if (range.NationalLength >= lengthClass_.size() || range.NationalLength <= kKeyDigits ||
+          range.Lead.empty() || range.Lead[0] != '0' || LeadLength(range.Lead) > 1 + kKeyDigits) {
+        return;  // off
+      }
+      std::uint8_t& lengthClass = lengthClass_[range.NationalLength];
+      if (lengthClass == kNoClass) {
+        if (classes_ == kMaxClasses) return;
+        lengthClass = classes_++;
+      }
+    }
+    for (std::size_t i = 0; i < TodaysPlan.size(); ++i) {
+      const TodaysRange& range = TodaysPlan[i];
+      // The digits each of the four places after the 0 admits, as bits:
+      // every digit past the lead.
+      std::array<unsigned, kKeyDigits> admits;
+      admits.fill(0x3FFu);
+      std::size_t at = 1;  // past the lead's 0
+      for (std::size_t place = 0; place < kKeyDigits && at < range.Lead.size(); ++place) {
+        unsigned digits = 0;
+        std::size_t next = at;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+          next = at;
+          if (ItemHolds(range.Lead, next, digit)) digits |= 1u << (digit - '0');
+        }
+        admits[place] = digits;
+        at = next;
+      }
+      const std::uint8_t lengthClass = lengthClass_[range.NationalLength];
+      for (std::size_t key = 0; key < kKeys; ++key) {
+        bool held = true;
+        for (std::size_t place = 0, rest = key; place < kKeyDigits; ++place, rest /= 10) {
+          held = held && (admits[kKeyDigits - 1 - place] >> (rest % 10) & 1u) != 0;
+        }
+        if (!held) continue;
+        std::uint8_t& slot = ranges_[key * kMaxClasses + lengthClass];
+        if (slot != 0) return;  // two ranges hold a number: off
+        slot = static_cast<std::uint8_t>(i + 1);
+      }
+    }
+    on_ = true;
+  }
+
+  const TodaysRange* Find(std::string_view digits) const {
+    if (!on_) return ScanTodaysNumber(digits);
+    if (digits.size() >= lengthClass_.size()) return nullptr;
+    const std::uint8_t lengthClass = lengthClass_[digits.size()];
+    if (lengthClass == kNoClass) return nullptr;  // no range of the length
+    std::size_t key = 0;
+    for (std::size_t place = 1; place <= kKeyDigits; ++place) {
+      const unsigned digit = static_cast<unsigned char>(digits[place]) - unsigned{'0'};
+      if (digit > 9) return ScanTodaysNumber(digits);
+      key = key * 10 + digit;
+    }
+    if (digits[0] != '0') return nullptr;
+    const std::uint8_t slot = ranges_[key * kMaxClasses + lengthClass];
+    return slot == 0 ? nullptr : &TodaysPlan[slot - 1];
+  }
+
+ private:
+  static constexpr std::uint8_t kNoClass = 0xFF;
+  static constexpr std::uint8_t kMaxClasses = 4;
+  bool on_ = false;
+  std::uint8_t classes_ = 0;
+  std::array<std::uint8_t, 32> lengthClass_{};
+  std::array<std::uint8_t, kKeys * kMaxClasses> ranges_{};
+};
+
+}  // namespace
+
+const TodaysRange* FindTodaysNumber(std::string_view nationalDigits) {
+  // Built on first use: other files' tables made at start-up ask already.
+  static const TodaysIndex index;
+  return index.Find(nationalDigits);
 }
 
 const TodaysRange* FindTodaysPrefix(std::string_view prefix) {

@@ -108,7 +108,8 @@ inline constexpr std::size_t kFastValueBytes = 4096;
 // numbers already new and the mobile ones are too; after "tel:" in URI form.
 // count(found, text) is called for each number, text being its bytes; a
 // value of nothing but blanks is one number whose Failure is Empty. A value
-// that is one "PREFIX LOCAL", blanks around it aside, takes the fast path.
+// that is one number in a notation of TryFastValueConversion ("PREFIX LOCAL",
+// "PREFIX/LOCAL", ...), blanks around it aside, takes the fast path.
 // out is a std::string or any type with append(std::string_view): the bytes
 // kept reach it as views into value, the numbers written as views of their
 // own.
@@ -137,7 +138,7 @@ bool RewriteValueNumbers(std::string_view value, const ValueOptions& options, Ou
   };
   const std::string_view core = value.size() <= kFastValueBytes ? TrimBlanks(value) : "";
   FoundNumber fast;
-  if (!core.empty() && TryFastConversion(core, fast.Conversion) &&
+  if (!core.empty() && TryFastValueConversion(core, fast.Conversion) &&
       FastAnswerStands(fast.Conversion, read)) {
     fast.Begin = static_cast<std::size_t>(core.data() - value.data());
     fast.End = fast.Begin + core.size();

@@ -53,7 +53,8 @@ std::string Rewritten(std::string_view value, const ValueAnswer& answer) {
   return out;
 }
 
-ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options) {
+ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options,
+                         Wanted wanted) {
   ValueAnswer answer;
   // The caller's question, and whether it said stop.
   struct Stopping {
@@ -75,7 +76,7 @@ ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions
   RunWriter writer{.Value = value, .Answer = answer};
   answer.Changed = renumbering::RewriteValueNumbers(
       value, read, writer, [&](const renumbering::FoundNumber& found, std::string_view) {
-        verdict.Add(found.Conversion);
+        if (wanted == Wanted::All) verdict.Add(found.Conversion);
       });
   if (stopping.Stopped) {
     ValueAnswer stopped;
@@ -87,6 +88,7 @@ ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions
     answer.Inserted.clear();
     answer.Size = 0;
   }
+  if (wanted == Wanted::Value) return answer;
   answer.Outcome = verdict.ValueOutcome();
   answer.Reason = verdict.Reason();
   if (const renumbering::NationalNumber* number = verdict.SingleNumber()) {

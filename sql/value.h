@@ -60,7 +60,8 @@ struct ValueAnswer {
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
   // Why the value did not convert ("unknown prefix", "letters", ...); for
   // converted, renumbering::kReasonNotValidToday where a number of it is
-  // none of today's plan; else empty.
+  // none of today's plan; else empty. Of static storage, as the outcome's
+  // word is.
   std::string_view Reason;
   // The value as prevod() gives it: each old number in it written in the new
   // plan in the form its writer chose (national, or international as
@@ -78,9 +79,16 @@ struct ValueAnswer {
   std::string E164;
 };
 
+// What of the answer the caller reads: All, or the Value alone (Changed,
+// Runs, Inserted, Size and Stopped, as All gives them; the rest left as a
+// default ValueAnswer has it), which prevod() needs and which reads no more
+// of each number than rewriting it does.
+enum class Wanted { All, Value };
+
 // Any bytes: the answer is defined for every value, of any length. Where
 // options.Stop asked to stop, the answer is Stopped and says nothing more.
-ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {});
+ValueAnswer RewriteValue(std::string_view value, const renumbering::ValueOptions& options = {},
+                         Wanted wanted = Wanted::All);
 
 // The argument ambiguous of the functions: how a number that reads both as
 // an old one and as one of today's (a mobile) is taken, with prevod's

@@ -132,6 +132,88 @@ TEST(FastPathTest, RandomTexts) {
   EXPECT_GT(decided, 500000u);
 }
 
+// The value reader's fast path gives ConvertWholeNumber's answer and the
+// finder's, for the notations it adds and every other text alike.
+bool ValueAgrees(const std::string& text) {
+  WholeConversion fast;
+  const bool decided = renumbering::TryFastValueConversion(text, fast);
+  WholeConversion plain;
+  if (renumbering::TryFastConversion(text, plain)) {
+    EXPECT_TRUE(decided) << '"' << text << '"';
+  }
+  if (!decided) return false;
+  const WholeConversion full = renumbering::ConvertWholeNumber(text);
+  EXPECT_TRUE(fast == full) << '"' << text << '"';
+  renumbering::NumberFinder finder(text, renumbering::FindMode::Value);
+  renumbering::FoundNumber found;
+  EXPECT_TRUE(finder.Next(found)) << '"' << text << '"';
+  EXPECT_EQ(found.Begin, 0u) << '"' << text << '"';
+  EXPECT_EQ(found.End, text.size()) << '"' << text << '"';
+  EXPECT_TRUE(found.Conversion == full) << '"' << text << '"';
+  EXPECT_FALSE(finder.Next(found)) << '"' << text << '"';
+  return true;
+}
+
+TEST(FastPathTest, ValueNotationsWithTheBandEdges) {
+  std::vector<std::string> locals = plan_samples::BandEdgeLocalNumbers();
+  for (const char* local : {"1", "0", "01", "10", "99999", "1234567", "12345678", "123456789",
+                            "20001 ", " 20001", "20 001", "2000x", "/20001", ")"}) {
+    locals.emplace_back(local);
+  }
+  std::size_t decided = 0;
+  for (const std::string& prefix : EveryPrefixAndNeighbours()) {
+    for (const std::string& local : locals) {
+      for (const std::string& text : {prefix + "/" + local,
+                                      prefix + "-" + local,
+                                      "(" + prefix + ") " + local,
+                                      prefix + " " + local,
+                                      prefix + local,
+                                      "(" + prefix + ")" + local,
+                                      "(" + prefix + ")  " + local,
+                                      "(" + prefix + ") /" + local,
+                                      prefix + "//" + local,
+                                      prefix + "/ " + local,
+                                      prefix + " -" + local,
+                                      "((" + prefix + ") " + local,
+                                      "(" + prefix + " " + local,
+                                      prefix + ") " + local,
+                                      "+421 " + prefix.substr(1) + " " + local,
+                                      "00421 " + prefix.substr(1) + "/" + local,
+                                      "+421 " + prefix.substr(1) + "-" + local,
+                                      "00421 " + prefix.substr(1) + " " + local,
+                                      "+421 " + prefix + " " + local,
+                                      "+421 (" + prefix.substr(1) + ") " + local,
+                                      "+421  " + prefix.substr(1) + " " + local,
+                                      "+421" + prefix.substr(1) + " " + local,
+                                      "00421 (0) " + prefix.substr(1) + " " + local,
+                                      "+420 " + prefix.substr(1) + " " + local,
+                                      "0421 " + prefix.substr(1) + " " + local,
+                                      "+421 " + prefix.substr(1) + local}) {
+        decided += ValueAgrees(text) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_TRUE(ValueAgrees("0814/20001") && ValueAgrees("(087) 499998") &&
+              ValueAgrees("0905-123456") && ValueAgrees("(02) 1234567") &&
+              ValueAgrees("+421 814 20001") && ValueAgrees("00421 87/499998"));
+  EXPECT_GT(decided, 6000u);
+}
+
+TEST(FastPathTest, ValueNotationsInRandomTexts) {
+  std::mt19937_64 random(2);
+  constexpr std::string_view kAlphabet = "00000123456789789   //--(())x.";
+  for (int i = 0; i < 1000000; ++i) {
+    std::string text = i % 5 == 0   ? "0"
+                       : i % 5 == 1 ? "(0"
+                       : i % 5 == 2 ? "+421 "
+                       : i % 5 == 3 ? "00421 "
+                                    : "";
+    const std::size_t length = random() % 14;
+    for (std::size_t j = 0; j < length; ++j) text += kAlphabet[random() % kAlphabet.size()];
+    ValueAgrees(text);
+  }
+}
+
 // A run of lines gives, line by line, what TryFastLine gives each: the same
 // bytes, outcomes and unknown lines, stopping where it stops; and at the end
 // of the bytes, the last line with no ending or a lone "\r".
@@ -144,7 +226,7 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
       // Today's plan: converted to a number that is none of it, decided
       // only by the local number's digits, split at another prefix.
       "0801 123456", "07 1234567", "07 161234", "0872 913430", "0412 652064", "037 1612",
-      "0601 512345", "0819 609622"};
+      "0601 512345", "0819 609622", "07 171234", "0814 39999", "087 40000"};
   for (int round = 0; round < 20000; ++round) {
     std::string input;
     const int lines = 1 + static_cast<int>(random() % 12);
@@ -173,7 +255,8 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
         char line[kFastLineRoom];
         renumbering::WholeConversion conversion;
         const FastLine one = TryFastLine(bytes.substr(at), e164, line, &conversion);
-        if (one.Consumed == 0) break;
+        // A warning that hangs on the digits stops the run.
+        if (one.Consumed == 0 || one.ByDigits) break;
         const bool converts = one.Outcome == renumbering::Outcome::Converted ||
                               one.Outcome == renumbering::Outcome::AlreadyNew ||
                               one.Outcome == renumbering::Outcome::Mobile;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "renumbering/renumbering.h"
 #include "renumbering/todays_plan.h"
 #include "renumbering/whole_number.h"
 #include "tests/plan_samples.h"
@@ -123,6 +124,87 @@ TEST(WholeNumberAgreementTest, RandomTexts) {
     for (std::size_t j = 0; j < length; ++j) text += kAlphabet[random() % kAlphabet.size()];
     ExpectAgreement(text);
   }
+}
+
+// The look-up of today's numbers gives what a scan of the plan's ranges
+// gives: every start of five digits and some that are not digits, at every
+// length, followed by digits of either end.
+TEST(WholeNumberAgreementTest, TodaysNumberAsTheScanOfThePlan) {
+  const auto scan = [](std::string_view digits) -> const TodaysRange* {
+    for (const TodaysRange& range : TodaysPlan) {
+      if (digits.size() == range.NationalLength && MatchesLead(range.Lead, digits)) return &range;
+    }
+    return nullptr;
+  };
+  std::size_t found = 0;
+  const auto expect = [&](const std::string& digits) {
+    const TodaysRange* today = FindTodaysNumber(digits);
+    EXPECT_EQ(today, scan(digits)) << digits;
+    found += today != nullptr ? 1 : 0;
+  };
+  for (int start = 0; start < 100000; ++start) {
+    std::string digits = std::to_string(100000 + start).substr(1);
+    for (std::size_t length = 0; length <= kMaxNationalDigits + 2; ++length) {
+      for (const char fill : {'0', '9'}) {
+        std::string number = digits.substr(0, length);
+        number.resize(length, fill);
+        expect(number);
+      }
+    }
+  }
+  for (const char* text : {"", "0", "0x", "09x5123456", "0950x23456", "095512345x", "0 95512345",
+                           "09551234567", "+421955123",
+                           "\xff"
+                           "955123456"}) {
+    expect(text);
+  }
+  EXPECT_GT(found, 1000u);
+}
+
+// The look-up of the tables' prefixes gives what scans of the tables give:
+// every text of up to five digits and some that are not digits.
+TEST(WholeNumberAgreementTest, PrefixesAsTheScansOfTheTables) {
+  const auto row = [](std::string_view prefix) -> const RenumberingRow* {
+    for (const RenumberingRow& r : RenumberingTable) {
+      if (r.OldPrefix == prefix) return &r;
+    }
+    return nullptr;
+  };
+  const auto in = [](const auto& table, std::string_view prefix) {
+    for (const std::string_view p : table) {
+      if (p == prefix) return true;
+    }
+    return false;
+  };
+  std::size_t old = 0;
+  const auto expect = [&](const std::string& prefix) {
+    const RenumberingRow* found = FindRenumberingRow(prefix);
+    EXPECT_EQ(found, row(prefix)) << prefix;
+    EXPECT_EQ(IsNewPrefix(prefix), in(NewPrefixes, prefix)) << prefix;
+    EXPECT_EQ(IsMobilePrefix(prefix), in(MobilePrefixes, prefix)) << prefix;
+    const PrefixClass kind = found != nullptr             ? PrefixClass::Old
+                             : in(NewPrefixes, prefix)    ? PrefixClass::New
+                             : in(MobilePrefixes, prefix) ? PrefixClass::Mobile
+                                                          : PrefixClass::Unknown;
+    EXPECT_EQ(ClassifyPrefix(prefix), kind) << prefix;
+    old += found != nullptr ? 1 : 0;
+  };
+  for (std::size_t length = 0; length <= 5; ++length) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < length; ++i) count *= 10;
+    for (std::size_t value = 0; value < count; ++value) {
+      std::string prefix = std::to_string(value);
+      if (prefix.size() > length) continue;
+      expect(std::string(length - prefix.size(), '0') + prefix);
+    }
+  }
+  for (const char* text : {"0x", "08x4", "+814", " 0814", "0814 ", "O814",
+                           "\xff"
+                           "814"}) {
+    expect(text);
+  }
+  expect(std::string("07\0", 3));
+  EXPECT_EQ(old, RenumberingTable.size());
 }
 
 }  // namespace

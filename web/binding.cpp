@@ -105,6 +105,21 @@ Json Counts(const batch::LineCounts& counts) {
           {"bytes", counts.Bytes}};
 }
 
+// An error of the rewriters: its English text, and its forms and values
+// for the page to put in its own words.
+Json SetupErrorAnswer(const batch::SetupError& error) {
+  std::string message = error.what();
+  if (!error.Detail().empty()) message += "; " + error.Detail();
+  const auto form = [](const batch::MessageForm& message) {
+    Json given = {{"form", std::string(message.Form)}, {"values", message.Values}};
+    if (!message.Where.empty()) given["where"] = message.Where;
+    return given;
+  };
+  Json answer = {{"error", message}, {"message", form(error.Message())}};
+  if (!error.Detail().empty()) answer["detail"] = form(error.DetailMessage());
+  return answer;
+}
+
 // The window's texts live in the page's fields; the commands read and write
 // them here, and the page shows what they set.
 class PageForm : public ui::FormView {
@@ -454,14 +469,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
   } catch (const batch::FileRefused& refused) {
     answer = {{"refused", refused.what()}};
   } catch (const batch::SetupError& error) {
-    std::string message = error.what();
-    if (!error.Detail().empty()) message += "; " + error.Detail();
-    // The forms and values too, for the page to put in its own words.
-    const auto form = [](const batch::MessageForm& message) {
-      return Json{{"form", std::string(message.Form)}, {"values", message.Values}};
-    };
-    answer = {{"error", message}, {"message", form(error.Message())}};
-    if (!error.Detail().empty()) answer["detail"] = form(error.DetailMessage());
+    answer = SetupErrorAnswer(error);
   } catch (const std::exception& error) {
     answer = {{"error", error.what()}};
   }

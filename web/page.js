@@ -197,18 +197,25 @@ function fill(form, ...values) {
   return form.replace(/\{\}/g, () => String(values[next++] ?? ''));
 }
 
+// A count as prevod writes it under a Slovak locale (its LC_NUMERIC): the
+// digits in groups of three, U+202F between them ("1 234 567").
+function countText(count) {
+  return String(count).replace(/\B(?=(\d{3})+$)/g, '\u202f');
+}
+
 // A count with its noun in the language's plural form: "5 riadkov".
 function trCount(one, many, count) {
   const forms = kPageTexts.texts[one];
   const form = Array.isArray(forms) ? forms[kPageTexts.plural(count)] : count === 1 ? one : many;
-  return fill(form, count);
+  return fill(form, countText(count));
 }
 
 // An error of the core: its form translated and its values put in, where it
 // came with them.
 function trError(result) {
   if (!result.message || !result.message.form) return tr(result.error);
-  const shown = (message) => fill(tr(message.form), ...message.values);
+  const shown = (message) =>
+    (message.where ? `${message.where}: ` : '') + fill(tr(message.form), ...message.values);
   return result.detail ? `${shown(result.message)}; ${shown(result.detail)}` : shown(result.message);
 }
 
@@ -219,10 +226,10 @@ function countsText(form, counts, total, noun, blankForm) {
   const parts = form.outcomes
     .map((name, i) => ({ name, count: counts.byOutcome[i], rare: form.rareOutcomes[i] }))
     .filter((outcome) => !outcome.rare || outcome.count > 0)
-    .map((outcome) => fill(tr(`{} ${outcome.name}`), outcome.count));
-  parts.push(fill(tr(blankForm), counts.blank));
+    .map((outcome) => fill(tr(`{} ${outcome.name}`), countText(outcome.count)));
+  parts.push(fill(tr(blankForm), countText(counts.blank)));
   if (counts.notValidToday > 0) {
-    parts.push(fill(tr(`{} ${form.notValidTodayWord}`), counts.notValidToday));
+    parts.push(fill(tr(`{} ${form.notValidTodayWord}`), countText(counts.notValidToday)));
   }
   return `${trCount(...noun, total)}: ${parts.join(', ')}`;
 }
@@ -239,7 +246,7 @@ function showProblems(list, diagnostics) {
     list.append(element('li', '', `${problem.line}: ${where}${tr(problem.reason)}: "${text}"`));
   }
   if (diagnostics.count > diagnostics.kept.length) {
-    list.append(element('li', 'more', `… ${diagnostics.count - diagnostics.kept.length}`));
+    list.append(element('li', 'more', `… ${countText(diagnostics.count - diagnostics.kept.length)}`));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "renumbering/message_mark.h"
+
 namespace web {
 
 namespace {
@@ -67,7 +69,7 @@ class PakoInflater : public batch::workbook::Inflater {
     if (PakoPending(id_) == 0 && !ended_ && !input.empty()) {
       const std::string_view piece = input.substr(0, kPiece);
       const int status = PakoPush(id_, piece.data(), piece.size(), 0);
-      if (status < 0) throw std::runtime_error("not deflate data");
+      if (status < 0) throw std::runtime_error(N_("not deflate data"));
       ended_ = status == 1;
       input.remove_prefix(piece.size());
     }
@@ -91,11 +93,11 @@ class PakoDeflater : public batch::workbook::Deflater {
 
   void Deflate(std::string_view bytes, std::string& out) override {
     if (PakoPush(id_, bytes.data(), bytes.size(), 0) < 0)
-      throw std::runtime_error("deflate failed");
+      throw std::runtime_error(N_("deflate failed"));
     Take(out);
   }
   void Finish(std::string& out) override {
-    if (PakoPush(id_, nullptr, 0, 1) < 0) throw std::runtime_error("deflate failed");
+    if (PakoPush(id_, nullptr, 0, 1) < 0) throw std::runtime_error(N_("deflate failed"));
     Take(out);
   }
 

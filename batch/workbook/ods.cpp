@@ -422,7 +422,7 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       }
     }
   } catch (const XmlError& error) {
-    throw WorkbookError(std::string(kContent) + ": " + error.what());
+    throw WorkbookError(About(kContent, error.Message()));
   }
 }
 

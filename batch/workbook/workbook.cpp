@@ -249,9 +249,9 @@ WorkbookResult RewriteWorkbook(std::string_view package, WorkbookKind kind,
     return kind == WorkbookKind::Xlsx ? RewriteXlsx(archive, options, compression, sink, reporter)
                                       : RewriteOds(archive, options, compression, sink, reporter);
   } catch (const ZipError& error) {
-    throw WorkbookError(error.what());
+    throw WorkbookError(error.Message());
   } catch (const XmlError& error) {
-    throw WorkbookError(error.what());
+    throw WorkbookError(error.Message());
   }
 }
 

@@ -23,8 +23,8 @@ constexpr std::string_view kStrictRelationships = "http://purl.oclc.org/ooxml/of
 constexpr const char* kStrictMessage =
     N_("a strict Open XML workbook, which is not read: save it as an Excel Workbook (.xlsx)");
 
-[[noreturn]] void InPart(const std::string& part, const std::exception& error) {
-  throw WorkbookError(part + ": " + error.what());
+[[noreturn]] void InPart(const std::string& part, const XmlError& error) {
+  throw WorkbookError(About(part, error.Message()));
 }
 
 // The element names of the main namespace, with the prefix its root gives it.
@@ -50,7 +50,7 @@ Names NamesOfRoot(std::string_view rootTag) {
                                               : std::string(attribute.Name.substr(6)) + ":"};
     }
   }
-  if (!names) throw WorkbookError("not a SpreadsheetML part");
+  if (!names) throw WorkbookError(MessageForm{N_("not a SpreadsheetML part")});
   return *names;
 }
 

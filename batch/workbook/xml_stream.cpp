@@ -23,8 +23,8 @@ bool IsNameChar(char c) {
   return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-[[noreturn]] void Bad(const std::string& what) {
-  throw XmlError("not well-formed XML: " + what);
+[[noreturn]] void Bad(const char* form, std::vector<std::string> values = {}) {
+  throw XmlError(MessageForm{form, std::move(values)});
 }
 
 // The length of the name at the start of text (0: none).
@@ -57,7 +57,8 @@ void AppendUtf8(std::uint32_t code, std::string& out) {
 // character appended to out where out is given.
 std::size_t Reference(std::string_view text, std::string* out) {
   const std::size_t semicolon = text.find(';', 1);
-  if (semicolon == std::string_view::npos || semicolon > 12) Bad("a bad reference");
+  if (semicolon == std::string_view::npos || semicolon > 12)
+    Bad(N_("not well-formed XML: a bad reference"));
   const std::string_view body = text.substr(1, semicolon - 1);
   char named = 0;
   if (body == "lt") named = '<';
@@ -69,10 +70,11 @@ std::size_t Reference(std::string_view text, std::string* out) {
     if (out) *out += named;
     return semicolon + 1;
   }
-  if (body.size() < 2 || body[0] != '#') Bad("an unknown entity &" + std::string(body) + ";");
+  if (body.size() < 2 || body[0] != '#')
+    Bad(N_("not well-formed XML: an unknown entity &{};"), {std::string(body)});
   const bool hex = body[1] == 'x';
   const std::string_view digits = body.substr(hex ? 2 : 1);
-  if (digits.empty()) Bad("a bad character reference");
+  if (digits.empty()) Bad(N_("not well-formed XML: a bad character reference"));
   std::uint32_t code = 0;
   for (const char c : digits) {
     std::uint32_t digit = 0;
@@ -83,15 +85,15 @@ std::size_t Reference(std::string_view text, std::string* out) {
     } else if (hex && c >= 'A' && c <= 'F') {
       digit = static_cast<std::uint32_t>(c - 'A' + 10);
     } else {
-      Bad("a bad character reference");
+      Bad(N_("not well-formed XML: a bad character reference"));
     }
     code = code * (hex ? 16 : 10) + digit;
-    if (code > 0x10FFFF) Bad("a character reference past U+10FFFF");
+    if (code > 0x10FFFF) Bad(N_("not well-formed XML: a character reference past U+10FFFF"));
   }
   const bool allowed = code == 0x9 || code == 0xA || code == 0xD ||
                        (code >= 0x20 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) ||
                        code >= 0x10000;
-  if (!allowed) Bad("a reference to a character XML does not allow");
+  if (!allowed) Bad(N_("not well-formed XML: a reference to a character XML does not allow"));
   if (out) AppendUtf8(code, *out);
   return semicolon + 1;
 }
@@ -130,7 +132,7 @@ bool XmlStream::Fill() {
   if (holdFrom_ == UINT64_MAX) {
     Pass(pos_);
   } else if (pos_ - holdFrom_ > kMaxHeldBytes) {
-    throw XmlError("an element longer than 64 MiB");
+    throw XmlError(MessageForm{N_("an element longer than 64 MiB")});
   }
   const std::size_t drop = static_cast<std::size_t>(written_ - base_);
   if (drop > 0 && drop >= buffer_.size() / 2) {
@@ -158,12 +160,12 @@ bool XmlStream::Next(XmlToken& token) {
     if (Fill()) continue;
     if (pos_ - base_ < (inMemory_ ? whole_.size() : buffer_.size())) {
       // Bytes at the end that make no whole token.
-      if (!Scan(token, false)) Bad("the text is cut short");
+      if (!Scan(token, false)) Bad(N_("not well-formed XML: the text is cut short"));
       return true;
     }
     if (holdFrom_ == UINT64_MAX) Pass(pos_);
-    if (!open_.empty()) Bad("<" + open_.back() + "> is never closed");
-    if (!fragment_ && !rootSeen_) Bad("no root element");
+    if (!open_.empty()) Bad(N_("not well-formed XML: <{}> is never closed"), {open_.back()});
+    if (!fragment_ && !rootSeen_) Bad(N_("not well-formed XML: no root element"));
     return false;
   }
 }
@@ -186,9 +188,10 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
                          std::size_t& length) {
     const std::size_t at = rest.find(terminator, opening.size());
     if (at == std::string_view::npos) {
-      if (rest.size() > kMaxTagBytes) Bad("a construct longer than 16 MiB");
+      if (rest.size() > kMaxTagBytes)
+        Bad(N_("not well-formed XML: a construct longer than 16 MiB"));
       if (more) return false;
-      Bad("the text is cut short");
+      Bad(N_("not well-formed XML: the text is cut short"));
     }
     length = at + terminator.size();
     return true;
@@ -209,14 +212,14 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
     CheckCharacterData(text);
     if (open_.empty() && !fragment_) {
       for (const char c : text) {
-        if (!IsBlank(c)) Bad("text outside the root element");
+        if (!IsBlank(c)) Bad(N_("not well-formed XML: text outside the root element"));
       }
     }
     return finish(XmlKind::Text, end);
   }
   if (rest.size() < 2) {
     if (more) return false;
-    Bad("the text is cut short");
+    Bad(N_("not well-formed XML: the text is cut short"));
   }
   std::size_t length = 0;
   if (rest[1] == '?') {
@@ -230,11 +233,12 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
       return finish(XmlKind::Other, length);
     }
     if (rest.substr(0, 9) == "<![CDATA[") {
-      if (open_.empty() && !fragment_) Bad("CDATA outside the root element");
+      if (open_.empty() && !fragment_)
+        Bad(N_("not well-formed XML: CDATA outside the root element"));
       if (!until("<![CDATA[", "]]>", length)) return false;
       return finish(XmlKind::CData, length);
     }
-    Bad("a DOCTYPE or other declaration, which workbooks never hold");
+    Bad(N_("not well-formed XML: a DOCTYPE or other declaration, which workbooks never hold"));
   }
   // A tag: '>' outside quoted attribute values ends it; a value is skipped
   // whole to its closing quote.
@@ -257,43 +261,45 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
     end = closing + 1;
   }
   if (end < rest.size() && rest.substr(1, end - 1).find('<') != std::string_view::npos) {
-    Bad("'<' inside a tag");
+    Bad(N_("not well-formed XML: '<' inside a tag"));
   }
   if (end == rest.size()) {
-    if (rest.size() > kMaxTagBytes) Bad("a tag longer than 16 MiB");
+    if (rest.size() > kMaxTagBytes) Bad(N_("not well-formed XML: a tag longer than 16 MiB"));
     if (more) return false;
-    Bad("the text is cut short");
+    Bad(N_("not well-formed XML: the text is cut short"));
   }
   const std::string_view tag = rest.substr(0, end + 1);
   if (tag[1] == '/') {
     const std::size_t nameLength = NameLength(tag.substr(2));
-    if (nameLength == 0) Bad("an end tag without a name");
+    if (nameLength == 0) Bad(N_("not well-formed XML: an end tag without a name"));
     for (std::size_t i = 2 + nameLength; i < end; ++i) {
-      if (!IsBlank(tag[i])) Bad("an end tag with more than its name");
+      if (!IsBlank(tag[i])) Bad(N_("not well-formed XML: an end tag with more than its name"));
     }
     token.Name = tag.substr(2, nameLength);
     if (open_.empty() || open_.back() != token.Name) {
-      Bad("</" + std::string(token.Name) + "> closes no open element of that name");
+      Bad(N_("not well-formed XML: </{}> closes no open element of that name"),
+          {std::string(token.Name)});
     }
     open_.pop_back();
     return finish(XmlKind::EndTag, end + 1);
   }
   const std::size_t nameLength = NameLength(tag.substr(1));
-  if (nameLength == 0) Bad("a tag without a name");
+  if (nameLength == 0) Bad(N_("not well-formed XML: a tag without a name"));
   token.Name = tag.substr(1, nameLength);
   std::size_t at = 0;
   XmlAttribute attribute;
   while (NextAttribute(tag, at, attribute)) {
-    if (attribute.RawValue.find('<') != std::string_view::npos) Bad("'<' in an attribute value");
+    if (attribute.RawValue.find('<') != std::string_view::npos)
+      Bad(N_("not well-formed XML: '<' in an attribute value"));
     CheckCharacterData(attribute.RawValue);
   }
   const bool empty = tag[end - 1] == '/';
   if (open_.empty() && !fragment_) {
-    if (rootSeen_) Bad("a second root element");
+    if (rootSeen_) Bad(N_("not well-formed XML: a second root element"));
     rootSeen_ = true;
   }
   if (!empty) {
-    if (open_.size() >= 1000) Bad("elements nested more than 1000 deep");
+    if (open_.size() >= 1000) Bad(N_("not well-formed XML: elements nested more than 1000 deep"));
     open_.emplace_back(token.Name);
   }
   return finish(empty ? XmlKind::EmptyTag : XmlKind::StartTag, end + 1);
@@ -325,19 +331,22 @@ bool NextAttribute(std::string_view tag, std::size_t& at, XmlAttribute& attribut
   const std::size_t begin = at;
   while (at < tag.size() && IsBlank(tag[at])) ++at;
   if (at >= tag.size() || tag[at] == '>' || (tag[at] == '/' && at + 2 == tag.size())) return false;
-  if (at == begin) Bad("attributes without a blank between them");
+  if (at == begin) Bad(N_("not well-formed XML: attributes without a blank between them"));
   const std::size_t nameLength = NameLength(tag.substr(at));
-  if (nameLength == 0) Bad("a bad attribute name");
+  if (nameLength == 0) Bad(N_("not well-formed XML: a bad attribute name"));
   attribute.Begin = begin;
   attribute.Name = tag.substr(at, nameLength);
   at += nameLength;
   while (at < tag.size() && IsBlank(tag[at])) ++at;
-  if (at >= tag.size() || tag[at] != '=') Bad("an attribute without a value");
+  if (at >= tag.size() || tag[at] != '=')
+    Bad(N_("not well-formed XML: an attribute without a value"));
   ++at;
   while (at < tag.size() && IsBlank(tag[at])) ++at;
-  if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) Bad("an unquoted attribute value");
+  if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\''))
+    Bad(N_("not well-formed XML: an unquoted attribute value"));
   const std::size_t close = tag.find(tag[at], at + 1);
-  if (close == std::string_view::npos) Bad("an attribute value without its closing quote");
+  if (close == std::string_view::npos)
+    Bad(N_("not well-formed XML: an attribute value without its closing quote"));
   attribute.ValueBegin = at + 1;
   attribute.RawValue = tag.substr(at + 1, close - at - 1);
   at = close + 1;

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "batch/stream.h"
+#include "batch/types.h"
 
 namespace batch::workbook {
 
 // Not well-formed (or a construct workbooks never hold, such as a DOCTYPE).
-class XmlError : public std::runtime_error {
+class XmlError : public FormError {
  public:
-  using std::runtime_error::runtime_error;
+  using FormError::FormError;
 };
 
 enum class XmlKind : std::uint8_t { StartTag, EmptyTag, EndTag, Text, CData, Other };

@@ -45,8 +45,8 @@ void Append(std::string& bytes, std::uint64_t value, int width) {
   Set(bytes, bytes.size() - static_cast<std::size_t>(width), value, width);
 }
 
-[[noreturn]] void Corrupt(const std::string& what) {
-  throw ZipError("damaged zip file: " + what);
+[[noreturn]] void Corrupt(const char* form, std::vector<std::string> values = {}) {
+  throw ZipError(MessageForm{form, std::move(values)});
 }
 
 // Where the ZIP64 field's value lies among a record's extra fields; npos
@@ -80,11 +80,12 @@ Zip64Slots ReadZip64Slots(std::string_view record, std::size_t extraAt, std::siz
   if (!size && !compressed && !offset) return slots;
   std::size_t length = 0;
   const std::size_t field = FindZip64Field(record.substr(extraAt, extraLength), length);
-  if (field == std::string_view::npos) Corrupt("a ZIP64 size without its field");
+  if (field == std::string_view::npos)
+    Corrupt(N_("damaged zip file: a ZIP64 size without its field"));
   std::size_t at = 0;
   const auto take = [&](bool wanted, std::size_t& slot) {
     if (!wanted) return;
-    if (at + 8 > length) Corrupt("a short ZIP64 field");
+    if (at + 8 > length) Corrupt(N_("damaged zip file: a short ZIP64 field"));
     slot = extraAt + field + at;
     at += 8;
   };
@@ -97,7 +98,7 @@ Zip64Slots ReadZip64Slots(std::string_view record, std::size_t extraAt, std::siz
 }  // namespace
 
 ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
-  if (bytes.size() < kEndSize) Corrupt("too short to be a zip file");
+  if (bytes.size() < kEndSize) Corrupt(N_("damaged zip file: too short to be a zip file"));
   // The end record: the last signature whose comment reaches the end.
   const std::size_t lowest =
       bytes.size() > kEndSize + 0xFFFF ? bytes.size() - kEndSize - 0xFFFF : 0;
@@ -109,19 +110,20 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
       break;
     }
   }
-  if (found == std::string_view::npos) Corrupt("no end of central directory (cut short?)");
+  if (found == std::string_view::npos)
+    Corrupt(N_("damaged zip file: no end of central directory (cut short?)"));
   end_ = found;
   endRecords_ = found;
   std::uint64_t count = Get16(bytes, found + 10);
   centralSize_ = Get32(bytes, found + 12);
   centralOffset_ = Get32(bytes, found + 16);
   if (Get16(bytes, found + 4) != 0 || Get16(bytes, found + 6) != 0) {
-    throw ZipError("a zip file split over several disks");
+    throw ZipError(MessageForm{N_("a zip file split over several disks")});
   }
   if (found >= 20 && Get32(bytes, found - 20) == kZip64LocatorSignature) {
     const std::uint64_t at = Get(bytes, found - 12, 8);
     if (at > found - 20 || found - 20 - at < 56 || Get32(bytes, at) != kZip64EndSignature) {
-      Corrupt("a bad ZIP64 end record");
+      Corrupt(N_("damaged zip file: a bad ZIP64 end record"));
     }
     zip64End_ = static_cast<std::size_t>(at);
     endRecords_ = zip64End_;
@@ -130,20 +132,22 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
     centralOffset_ = Get(bytes, zip64End_ + 48, 8);
   }
   if (centralOffset_ > endRecords_ || centralSize_ != endRecords_ - centralOffset_) {
-    Corrupt("the central directory is not where its end record says");
+    Corrupt(N_("damaged zip file: the central directory is not where its end record says"));
   }
-  if (count > centralSize_ / kCentralSize) Corrupt("more entries than the central directory holds");
+  if (count > centralSize_ / kCentralSize)
+    Corrupt(N_("damaged zip file: more entries than the central directory holds"));
   std::size_t at = static_cast<std::size_t>(centralOffset_);
   entries_.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     if (at + kCentralSize > endRecords_ || Get32(bytes, at) != kCentralSignature) {
-      Corrupt("a bad central directory record");
+      Corrupt(N_("damaged zip file: a bad central directory record"));
     }
     const std::size_t nameLength = Get16(bytes, at + 28);
     const std::size_t extraLength = Get16(bytes, at + 30);
     const std::size_t commentLength = Get16(bytes, at + 32);
     const std::size_t size = kCentralSize + nameLength + extraLength + commentLength;
-    if (at + size > endRecords_) Corrupt("a central directory record past its end");
+    if (at + size > endRecords_)
+      Corrupt(N_("damaged zip file: a central directory record past its end"));
     const std::string_view record = bytes.substr(at, size);
     ZipEntry entry;
     entry.Flags = Get16(record, 8);
@@ -167,13 +171,13 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
     const std::uint64_t local = entry.LocalOffset;
     if (local + kLocalSize > centralOffset_ ||
         Get32(bytes, static_cast<std::size_t>(local)) != kLocalSignature) {
-      Corrupt("a bad local header for " + entry.Name);
+      Corrupt(N_("damaged zip file: a bad local header for {}"), {entry.Name});
     }
     const std::size_t localAt = static_cast<std::size_t>(local);
     const std::size_t localName = Get16(bytes, localAt + 26);
     const std::size_t localExtra = Get16(bytes, localAt + 28);
     if (localAt + kLocalSize + localName + localExtra > centralOffset_) {
-      Corrupt("a bad local header for " + entry.Name);
+      Corrupt(N_("damaged zip file: a bad local header for {}"), {entry.Name});
     }
     std::size_t zip64Length = 0;
     entry.LocalZip64 = FindZip64Field(bytes.substr(localAt + kLocalSize + localName, localExtra),
@@ -181,7 +185,7 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
     entry.DataOffset = local + kLocalSize + localName + localExtra;
     if (entry.DataOffset > centralOffset_ ||
         entry.CompressedSize > centralOffset_ - entry.DataOffset) {
-      Corrupt(entry.Name + " reaches past the end of the data");
+      Corrupt(N_("damaged zip file: {} reaches past the end of the data"), {entry.Name});
     }
     entry.End = entry.DataOffset + entry.CompressedSize;
     if (entry.Flags & kFlagDescriptor) {
@@ -190,13 +194,15 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
           Get32(bytes, static_cast<std::size_t>(entry.End)) == kDescriptorSignature) {
         length += 4;
       }
-      if (length > centralOffset_ - entry.End) Corrupt(entry.Name + ": its data descriptor is cut");
+      if (length > centralOffset_ - entry.End)
+        Corrupt(N_("damaged zip file: {}: its data descriptor is cut"), {entry.Name});
       entry.End += length;
     }
     entries_.push_back(std::move(entry));
     at += size;
   }
-  if (at != endRecords_) Corrupt("bytes after the central directory's records");
+  if (at != endRecords_)
+    Corrupt(N_("damaged zip file: bytes after the central directory's records"));
 
   fileOrder_.resize(entries_.size());
   for (std::size_t i = 0; i < fileOrder_.size(); ++i) fileOrder_[i] = i;
@@ -206,14 +212,14 @@ ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
   // Entries that share bytes are a zip bomb's trick, or damage.
   for (std::size_t i = 1; i < fileOrder_.size(); ++i) {
     if (entries_[fileOrder_[i - 1]].End > entries_[fileOrder_[i]].LocalOffset) {
-      Corrupt("entries overlap");
+      Corrupt(N_("damaged zip file: entries overlap"));
     }
   }
   std::vector<std::string_view> names;
   for (const ZipEntry& entry : entries_) names.push_back(entry.Name);
   std::sort(names.begin(), names.end());
   if (std::adjacent_find(names.begin(), names.end()) != names.end()) {
-    Corrupt("two entries of the same name");
+    Corrupt(N_("damaged zip file: two entries of the same name"));
   }
 }
 
@@ -226,15 +232,18 @@ const ZipEntry* ZipArchive::Find(std::string_view name) const {
 
 EntryReader::EntryReader(const ZipArchive& archive, const ZipEntry& entry, Compression& compression)
     : entry_(entry), compression_(compression) {
-  if (entry.Flags & kFlagEncrypted) throw ZipError(entry.Name + " is encrypted");
+  if (entry.Flags & kFlagEncrypted)
+    throw ZipError(MessageForm{N_("{} is encrypted"), {entry.Name}});
   if (entry.Method != 0 && entry.Method != 8) {
-    throw ZipError(entry.Name + ": compression method " + std::to_string(entry.Method) +
-                   " is not deflate");
+    throw ZipError(MessageForm{N_("{}: compression method {} is not deflate"),
+                               {entry.Name, std::to_string(entry.Method)}});
   }
   if (entry.Size > kMaxInflatedBytes ||
       (entry.Size > kRatioFloorBytes && entry.Size / kMaxRatio > entry.CompressedSize)) {
-    throw ZipError(entry.Name + " would inflate to " + std::to_string(entry.Size) +
-                   " bytes, past the limit of 2 GiB or 1000 times its size (a zip bomb?)");
+    throw ZipError(MessageForm{
+        N_("{} would inflate to {} bytes, past the limit of 2 GiB or 1000 times its size (a zip "
+           "bomb?)"),
+        {entry.Name, std::to_string(entry.Size)}});
   }
   input_ = archive.Bytes().substr(static_cast<std::size_t>(entry.DataOffset),
                                   static_cast<std::size_t>(entry.CompressedSize));
@@ -255,20 +264,22 @@ void EntryReader::Fill() {
       try {
         ended_ = inflater_->Inflate(input_, pending_, 1 << 16);
       } catch (const std::runtime_error&) {
-        throw ZipError("damaged zip file: " + entry_.Name + " does not inflate");
+        throw ZipError(MessageForm{N_("damaged zip file: {} does not inflate"), {entry_.Name}});
       }
       if (!ended_ && pending_.empty() && input_.size() == before) {
-        throw ZipError("damaged zip file: " + entry_.Name + " is cut short");
+        throw ZipError(MessageForm{N_("damaged zip file: {} is cut short"), {entry_.Name}});
       }
     }
   }
   produced_ += pending_.size();
   if (produced_ > entry_.Size) {
-    throw ZipError(entry_.Name + " inflates past its stated size (a zip bomb?)");
+    throw ZipError(
+        MessageForm{N_("{} inflates past its stated size (a zip bomb?)"), {entry_.Name}});
   }
   crc_ = compression_.Crc32(crc_, pending_);
   if (ended_ && (produced_ != entry_.Size || crc_ != entry_.Crc)) {
-    throw ZipError("damaged zip file: " + entry_.Name + " fails its size or CRC check");
+    throw ZipError(
+        MessageForm{N_("damaged zip file: {} fails its size or CRC check"), {entry_.Name}});
   }
 }
 
@@ -370,7 +381,8 @@ void ZipWriter::EndReplace() {
   placed.CompressedSize = current_->CompressedSize();
   const bool wide = archive_.Entries()[currentIndex_].LocalZip64;
   if (!wide && (placed.Size >= kFull32 || placed.CompressedSize >= kFull32)) {
-    throw ZipError(archive_.Entries()[currentIndex_].Name + ": too large to write");
+    throw ZipError(
+        MessageForm{N_("{}: too large to write"), {archive_.Entries()[currentIndex_].Name}});
   }
   std::string descriptor;
   Append(descriptor, kDescriptorSignature, 4);
@@ -391,7 +403,7 @@ void ZipWriter::Finish() {
     } else if (value < kFull32) {
       Set(record, slot32, value, 4);
     } else {
-      throw ZipError(name + ": too large to write without ZIP64");
+      throw ZipError(MessageForm{N_("{}: too large to write without ZIP64"), {name}});
     }
   };
   for (std::size_t i = 0; i < archive_.Entries().size(); ++i) {

@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "batch/stream.h"
+#include "batch/types.h"
 #include "batch/workbook/compression.h"
 
 namespace batch::workbook {
 
 // The package is no zip file we can read, or is damaged. what() is one line.
-class ZipError : public std::runtime_error {
+class ZipError : public FormError {
  public:
-  using std::runtime_error::runtime_error;
+  using FormError::FormError;
 };
 
 // Limits against zip bombs: no entry read may inflate past kMaxInflatedBytes,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "renumbering/message_mark.h"
+
 namespace batch::workbook {
 
 namespace {
@@ -15,7 +17,8 @@ constexpr std::size_t kPiece = std::size_t{1} << 30;
 class ZlibInflater : public Inflater {
  public:
   ZlibInflater() {
-    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::runtime_error("inflate: no memory");
+    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
+      throw std::runtime_error(N_("inflate: no memory"));
   }
   ~ZlibInflater() override { inflateEnd(&stream_); }
   ZlibInflater(const ZlibInflater&) = delete;
@@ -34,7 +37,7 @@ class ZlibInflater : public Inflater {
     out.resize(static_cast<std::size_t>(reinterpret_cast<char*>(stream_.next_out) - out.data()));
     if (status == Z_STREAM_END) return true;
     if (status == Z_OK || status == Z_BUF_ERROR) return false;  // the caller sees no progress
-    throw std::runtime_error("not deflate data");
+    throw std::runtime_error(N_("not deflate data"));
   }
 
  private:
@@ -46,7 +49,7 @@ class ZlibDeflater : public Deflater {
   ZlibDeflater() {
     if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::runtime_error("deflate: no memory");
+      throw std::runtime_error(N_("deflate: no memory"));
     }
   }
   ~ZlibDeflater() override { deflateEnd(&stream_); }
@@ -74,7 +77,7 @@ class ZlibDeflater : public Deflater {
       stream_.avail_out = static_cast<uInt>(room);
       const int status = deflate(&stream_, flush);
       out.resize(start + room - stream_.avail_out);
-      if (status == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
+      if (status == Z_STREAM_ERROR) throw std::runtime_error(N_("deflate failed"));
       if (flush == Z_FINISH ? status == Z_STREAM_END
                             : stream_.avail_in == 0 && stream_.avail_out > 0)
         return;

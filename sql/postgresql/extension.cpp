@@ -298,7 +298,8 @@ Reply AnswerValue(Answer kind, ReaderText value, const renumbering::ReadOptions&
   try {
     const std::string_view text(value.Data, value.Size);
     const sql::ValueAnswer answer = sql::RewriteValue(
-        text, {.Read = read, .Stop = {.Asks = InterruptWaits, .Context = nullptr}});
+        text, {.Read = read, .Stop = {.Asks = InterruptWaits, .Context = nullptr}},
+        kind == Answer::Value ? sql::Wanted::Value : sql::Wanted::All);
     if (answer.Stopped) return {.status = Status::Stopped};
     switch (kind) {
       case Answer::Value:

@@ -34,6 +34,12 @@ void ResultText(sqlite3_context* context, std::string_view text) {
   sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// A text of static storage (an outcome's word, a reason), which SQLite
+// need not copy.
+void ResultStaticText(sqlite3_context* context, std::string_view text) {
+  sqlite3_result_text64(context, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 // prevod()'s answer written once, into memory SQLite takes over.
 void ResultRuns(sqlite3_context* context, std::string_view value, const sql::ValueAnswer& answer) {
   auto* out = static_cast<char*>(sqlite3_malloc64(answer.Size + 1));
@@ -53,11 +59,11 @@ void ResultRuns(sqlite3_context* context, std::string_view value, const sql::Val
 // Text and integers are read as their text; BLOB and REAL hold no written
 // number.
 sql::ValueAnswer AnswerFor(sqlite3_value* value, std::string_view& text,
-                           const renumbering::ReadOptions& read) {
+                           const renumbering::ReadOptions& read, sql::Wanted wanted) {
   const int type = sqlite3_value_type(value);
   if (type != SQLITE_TEXT && type != SQLITE_INTEGER) return sql::NotTextAnswer();
   text = TextOf(value);
-  return sql::RewriteValue(text, {.Read = read});
+  return sql::RewriteValue(text, {.Read = read}, wanted);
 }
 
 enum class Answer { Value, E164, Outcome, Reason };
@@ -84,7 +90,8 @@ void ValueFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
       read = *chosen;
     }
     std::string_view text;
-    const sql::ValueAnswer answer = AnswerFor(argv[0], text, read);
+    const sql::ValueAnswer answer = AnswerFor(
+        argv[0], text, read, kAnswer == Answer::Value ? sql::Wanted::Value : sql::Wanted::All);
     if constexpr (kAnswer == Answer::Value) {
       // Unchanged values come back as the very value, type and bytes.
       if (answer.Changed) {
@@ -99,12 +106,12 @@ void ValueFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         ResultText(context, answer.E164);
       }
     } else if constexpr (kAnswer == Answer::Outcome) {
-      ResultText(context, sql::OutcomeWord(answer));
+      ResultStaticText(context, sql::OutcomeWord(answer));
     } else {
       if (answer.Reason.empty()) {
         sqlite3_result_null(context);
       } else {
-        ResultText(context, answer.Reason);
+        ResultStaticText(context, answer.Reason);
       }
     }
   } catch (const std::bad_alloc&) {

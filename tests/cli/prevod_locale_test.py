@@ -13,6 +13,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 PREVOD = FILES = LOCALES = None
 
@@ -21,7 +22,7 @@ PREVOD = FILES = LOCALES = None
 # letters are not told apart ("to", "by" are Slovak too).
 SHARED = {"prevod", "json", "csv", "vcard", "tel", "utf", "windows", "tab", "xlsx", "xlsm",
           "ods", "orig", "excel", "calc", "man", "operand", "text", "quoted", "printable", "e164",
-          "argument", "mib", "kib", "begin"}
+          "argument", "mib", "kib", "begin", "zip", "xml"}
 
 
 def run(arguments, locale, stdin=b""):
@@ -50,6 +51,22 @@ class SlovakTest(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="prevod-locale-")
         self.csv = os.path.join(self.work, "a.csv")
         shutil.copy(os.path.join(FILES, "spreadsheet_1250.csv"), self.csv)
+        # Workbooks that fail in the zip container and in a part's XML.
+        self.short_zip = os.path.join(self.work, "short.xlsx")
+        with open(self.short_zip, "wb") as out:
+            out.write(b"PK\x05\x06")
+        self.bad_xml = os.path.join(self.work, "bad.xlsx")
+        with zipfile.ZipFile(self.bad_xml, "w") as package:
+            package.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns='
+                             '"http://schemas.openxmlformats.org/package/2006/content-types"/>')
+            package.writestr("_rels/.rels", '<?xml version="1.0"?><Relationships xmlns="http://'
+                             'schemas.openxmlformats.org/package/2006/relationships"><Relationship'
+                             ' Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/'
+                             '2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+                             '</Relationships>')
+            package.writestr("xl/workbook.xml", '<?xml version="1.0"?><workbook xmlns="http://'
+                             'schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets>'
+                             '<sheet name="A" sheetId="1"')
 
     def tearDown(self):
         shutil.rmtree(self.work, ignore_errors=True)
@@ -68,6 +85,10 @@ class SlovakTest(unittest.TestCase):
             (["--bogus"], b""),
             (["--input"], b""),
             (["--e164", "--json", "1"], b""),
+            (["--json=maybe"], b""),
+            (["-o", "a", "-o", "b"], b""),
+            (["--xlsx", self.short_zip, "--column", "1", "-o", "-"], b""),
+            (["--xlsx", self.bad_xml, "--column", "1", "-o", "-"], b""),
             (["--help"], b""),
         ]
 
@@ -108,6 +129,13 @@ class SlovakTest(unittest.TestCase):
                               run([], "sk_SK.UTF-8", stdin)[2])
                 self.assertIn(f"prevod: {numbers}: prevedené {count}",
                               run(["--text"], "sk_SK.UTF-8", stdin)[2])
+
+    def test_counts_grouped_as_the_locale_groups_them(self):
+        stdin = b"0814 20001\n" * 1233 + b"0999 1\n"
+        self.assertIn("prevod: 1\u202f234 riadkov: prevedené 1\u202f233, už nové 0, mobilné 0, "
+                      "neznáme 1,", run([], "sk_SK.UTF-8", stdin)[2])
+        self.assertIn("prevod: 1234 lines: 1233 converted, 0 already-new, 0 mobile, 1 unknown,",
+                      run([], "C", stdin)[2])
 
     def test_slovak_messages(self):
         _, _, err = run(["-"], "sk_SK.UTF-8", b"0999 1\nabc\n")

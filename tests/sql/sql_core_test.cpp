@@ -35,6 +35,30 @@ TEST(SqlValue, AnswersTheTableOfCases) {
   }
 }
 
+// prevod()'s answer alone is the value of the whole answer, under each
+// reading of an ambiguous number.
+TEST(SqlValue, TheValueAloneIsTheWholeAnswers) {
+  std::vector<std::string> values;
+  for (const sql_cases::Case& c : sql_cases::Cases()) values.push_back(c.Value);
+  for (const std::string& prefix : plan_samples::EveryPlanPrefix()) {
+    for (const std::string& local : plan_samples::BandEdgeLocalNumbers()) {
+      values.push_back(prefix + "/" + local);
+      values.push_back("Tel. " + prefix + local + ", +421 " + prefix.substr(1) + " " + local);
+    }
+  }
+  for (const std::string_view word : {"report", "old", "mobile"}) {
+    const renumbering::ValueOptions options{.Read = *sql::AmbiguousRead(word)};
+    for (const std::string& value : values) {
+      const sql::ValueAnswer whole = sql::RewriteValue(value, options);
+      const sql::ValueAnswer alone = sql::RewriteValue(value, options, sql::Wanted::Value);
+      EXPECT_EQ(alone.Changed, whole.Changed) << word << " " << value;
+      EXPECT_EQ(alone.Size, whole.Size) << word << " " << value;
+      EXPECT_EQ(alone.Inserted, whole.Inserted) << word << " " << value;
+      EXPECT_EQ(sql::Rewritten(value, alone), sql::Rewritten(value, whole)) << word << " " << value;
+    }
+  }
+}
+
 // A no-break space is a blank: it stays where it was and sets a number apart
 // from the words around it; "Š" (C5 A0) is a letter glued to the number.
 TEST(SqlValue, ANoBreakSpaceIsABlank) {

@@ -92,6 +92,11 @@ def prevod(*arguments, stdin=b"", locale="sk_SK.UTF-8"):
     return done.stdout, done.stderr
 
 
+def grouped(count):
+    """A count as prevod writes it under the Slovak locale: "1 234 567", U+202F."""
+    return f"{count:,}".replace(",", "\u202f")
+
+
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -618,7 +623,7 @@ class FileTest(PageTest):
         if problems and problems[-1].startswith("… "):
             shown = len(problems) - 1
             self.assertEqual(problems[:-1], expected_problems[:shown])
-            self.assertEqual(problems[-1], f"… {len(expected_problems) - shown}")
+            self.assertEqual(problems[-1], f"… {grouped(len(expected_problems) - shown)}")
         else:
             self.assertEqual(problems, expected_problems)
 
@@ -779,7 +784,8 @@ class FileTest(PageTest):
         worst = max(range(len(gaps)), key=gaps.__getitem__)
         self.assertLess(gaps[worst], 500, samples[max(0, worst - 3):worst + 3])
         self.assertTrue(answered_during, "the file converted before the number was typed")
-        self.assertIn(": 1500000 čísel: prevedené 1500000", self.text("file-summary"))
+        self.assertIn(f": {grouped(1500000)} čísel: prevedené {grouped(1500000)}",
+                      self.text("file-summary"))
 
     def test_no_such_column(self):
         # The error names the file, as prevod's does.
@@ -839,6 +845,15 @@ class SlovakTest(PageTest):
                 self.assertEqual(summary, f"n{count}.csv: {numbers}: prevedené {count}, už nové 0, "
                                  "mobilné 0, neznáme 0, nečitateľné 0, prázdne 0")
 
+    def test_counts_grouped_as_prevod_groups_them(self):
+        lines = "0814 20001\n" * 1233 + "0999 1\n"
+        self.paste_list(lines)
+        _, err = prevod(stdin=lines.encode())
+        summary = err.decode().splitlines()[-1]
+        self.assertTrue(summary.startswith(f"prevod: {grouped(1234)} riadkov: prevedené "
+                                           f"{grouped(1233)}, "), summary)
+        self.assertEqual(self.text("list-summary"), summary[len("prevod: "):])
+
     def test_no_english_word(self):
         bad = ["0999 1", "n/a", "0814 1", "0814 20001-3", "++421 814 20001", "0905 123456",
                "037 6320001", "+420 814 20001", "0917 12345", "0944 123 456"]
@@ -863,6 +878,39 @@ class SlovakTest(PageTest):
         self.assertTrue(self.text("file-summary").startswith(
             'spreadsheet_1250.csv: hlavička nemá stĺpec s názvom "Fax"; jej stĺpce: "Meno"'),
             self.text("file-summary"))
+
+
+    def test_workbook_errors(self):
+        # The zip container's errors and a part's XML errors, in prevod's
+        # Slovak, the part named before them.
+        import zipfile
+        short = os.path.join(self.work, "short.xlsx")
+        with open(short, "wb") as out:
+            out.write(b"PK\x05\x06")
+        bad = os.path.join(self.work, "bad-xml.xlsx")
+        with zipfile.ZipFile(bad, "w") as package:
+            package.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns='
+                             '"http://schemas.openxmlformats.org/package/2006/content-types"/>')
+            package.writestr("_rels/.rels", '<?xml version="1.0"?><Relationships xmlns="http://'
+                             'schemas.openxmlformats.org/package/2006/relationships"><Relationship'
+                             ' Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/'
+                             '2006/relationships/officeDocument" Target="xl/workbook.xml"/>'
+                             '</Relationships>')
+            package.writestr("xl/workbook.xml", '<?xml version="1.0"?><workbook xmlns="http://'
+                             'schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets>')
+        for path, words in [(short, "poškodený súbor zip: "),
+                            (bad, "xl/workbook.xml: chybné XML: ")]:
+            with self.subTest(os.path.basename(path)):
+                self.load()
+                self.type_into("file-column", "1")
+                self.driver.find_element(By.ID, "file-input").send_keys(path)
+                WebDriverWait(self.driver, 60).until(lambda d: self.text("file-summary") != "")
+                _, err = prevod("--xlsx", path, "--column", "1", "-o", "-")
+                name, error = self.text("file-summary").split(": ", 1)
+                self.assertEqual(name, os.path.basename(path))
+                self.assertTrue(error.startswith(words), error)
+                self.assertEqual(err.decode(), f"prevod: {path}: {error}\n")
+                self.assertFalse(self.field("file-download").is_displayed())
 
 
 class NewVersionTest(PageTest):
