@@ -353,7 +353,8 @@ renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* ou
   return {.Decided = true,
           .Outcome = outcome,
           .Length = number ? static_cast<std::size_t>(to - out) : 0,
-          .NotValidToday = number && ((flags & renumbering::kFastWarn) != 0)};
+          .NotValidToday = number && ((flags & renumbering::kFastWarn) != 0),
+          .TodaysType = entry.TodaysTypeByLength[localLength]};
 }
 
 // The common form "PREFIX LOCAL", the whole value, answered from the fast
