@@ -228,7 +228,7 @@ FileJudgement JudgeFile(std::string_view firstBlock, const OpenRequest& request)
     taken = judged.Kind == asked;
   } else {
     taken = judged.Kind == FileKind::Csv || judged.Kind == FileKind::Vcard ||
-            (request.Workbooks && workbook);
+            (request.Workbooks && (workbook || judged.Kind == FileKind::Zip));
   }
   if (!taken) throw FileRefused(judged.Kind, Refusal(judged.Kind, asked, request.NameOptions));
   return judged;

@@ -76,7 +76,8 @@ struct OpenRequest {
   EncodingChoice Encoding = EncodingChoice::Judged;
   // A file refused names the option for it (prevod); the page has none.
   bool NameOptions = true;
-  // Asked for none: a workbook is taken too, its kind answered (the page).
+  // Asked for none: a workbook is taken too, its kind answered, and a zip
+  // whose first block shows no workbook for the workbook reader (the page).
   bool Workbooks = false;
   // CSV: the columns (none: found), the delimiter (none: found), whether the
   // first record is a header, the names of the columns of original cells.

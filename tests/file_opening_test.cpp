@@ -146,11 +146,17 @@ TEST(FileOpeningTest, ThePageTakesAWorkbookAsItsKind) {
     const OpenedFile opened(source, request);
     EXPECT_EQ(opened.Kind(), c.Kind) << c.Bytes;
   }
-  // A zip that shows no workbook is no text for the page.
-  StringSource word("PK\x03\x04\x14\0[Content_Types].xml\0word/document.xml"s);
+  // A zip that shows no workbook goes to the workbook reader, which tells
+  // from its entries; a page asked for CSV refuses it.
+  const std::string document = "PK\x03\x04\x14\0[Content_Types].xml\0word/document.xml"s;
+  StringSource word(document);
   OpenRequest request;
   request.Workbooks = true;
-  EXPECT_THROW(OpenedFile(word, request), FileRefused);
+  EXPECT_EQ(OpenedFile(word, request).Kind(), FileKind::Zip);
+  const std::string empty = "PK\x05\x06"s;
+  StringSource again(empty);
+  request.Kind = FileKind::Csv;
+  EXPECT_THROW(OpenedFile(again, request), FileRefused);
 }
 
 TEST(FileOpeningTest, ThePageTellsAVcardFromACsvByItsCards) {

@@ -402,14 +402,17 @@ Json RewriteWorkbook(batch::OpenedFile& opened, const Json& given) {
   while (const std::size_t got = opened.Text().Read(buffer, sizeof buffer)) {
     package.append(buffer, got);
   }
+  // A zip whose first block shows no workbook: its entries tell, as the
+  // workbook door's reader tells them.
+  const batch::workbook::WorkbookKind kind =
+      opened.Kind() == batch::FileKind::Ods    ? batch::workbook::WorkbookKind::Ods
+      : opened.Kind() == batch::FileKind::Xlsx ? batch::workbook::WorkbookKind::Xlsx
+                                               : batch::workbook::PackageKind(package);
   PageFileSink sink;
   const batch::workbook::WorkbookResult result = batch::workbook::RewriteWorkbook(
-      package,
-      opened.Kind() == batch::FileKind::Ods ? batch::workbook::WorkbookKind::Ods
-                                            : batch::workbook::WorkbookKind::Xlsx,
-      options, web::PakoCompression(), sink, diagnostics);
+      package, kind, options, web::PakoCompression(), sink, diagnostics);
   sink.Flush();
-  return {{"kind", std::string(batch::FileKindName(opened.Kind()))},
+  return {{"kind", kind == batch::workbook::WorkbookKind::Ods ? "ods" : "xlsx"},
           {"counts", Counts(result.Counts)},
           {"diagnostics", diagnostics.Take()}};
 }
@@ -445,7 +448,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
     request.KeepOriginal = ListOf(given, "keepOriginal");
     PageFileSource source;
     batch::OpenedFile opened(source, request);
-    if (opened.Kind() == batch::FileKind::Xlsx || opened.Kind() == batch::FileKind::Ods) {
+    if (opened.Kind() == batch::FileKind::Xlsx || opened.Kind() == batch::FileKind::Ods ||
+        opened.Kind() == batch::FileKind::Zip) {
       return fileAnswer.Give(Dump(RewriteWorkbook(opened, given)));
     }
     PageFileSink sink;
