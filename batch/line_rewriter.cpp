@@ -229,18 +229,18 @@ void LineFormat::Convert(Chunk& chunk) const {
         const FastUnknown& at = unknown[i];
         const bool warned = at.Outcome == Outcome::Converted;
         counts.NotValidToday += warned ? 1 : 0;
-        const Diagnostic diagnostic =
-            QuotingDiagnostic(line + at.Line + 1, at.Outcome,
-                              warned ? renumbering::kReasonNotValidToday
-                                     : renumbering::ReasonOf(at.Outcome, at.Failure),
-                              bytes.substr(at.Offset, at.Length));
+        const std::uint64_t number = line + at.Line + 1;
+        const std::string_view text = bytes.substr(at.Offset, at.Length);
+        const auto reason = [&at, warned] {
+          return warned ? renumbering::kReasonNotValidToday
+                        : renumbering::ReasonOf(at.Outcome, at.Failure);
+        };
         std::uint32_t& form =
             forms[static_cast<std::size_t>(at.Outcome)][static_cast<std::size_t>(at.Failure)];
-        if (form == kUnasked) form = chunk.Diagnostics.FormFor(diagnostic.Reason);
-        if (form == HeldDiagnostics::kNoForm) {
-          chunk.Diagnostics.Diagnose(diagnostic);
-        } else {
-          chunk.Diagnostics.DiagnoseInForm(form, diagnostic);
+        if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
+        if (form == HeldDiagnostics::kNoForm ||
+            !chunk.Diagnostics.DiagnoseInForm(form, number, text)) {
+          chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
         }
       }
       counts.Lines += run.Lines;

@@ -90,13 +90,18 @@ class HeldDiagnostics : public Reporter {
   // where the formatter formats them each whole (Diagnose them then).
   static constexpr std::uint32_t kNoForm = ~0u;
   std::uint32_t FormFor(std::string_view reason, std::string_view where = {});
-  // Diagnose for such a diagnostic, whose reason and where are its form's:
-  // the same text.
-  void DiagnoseInForm(std::uint32_t form, const Diagnostic& diagnostic) {
-    if (!unnumbered_) return AppendAround(diagnostic.Line, form, diagnostic.Text);
-    if (!held_.empty()) return Diagnose(diagnostic);
-    bytes_.append(diagnostic.Text);
-    unnumberedTails_.push_back({diagnostic.Line, bytes_.size(), form});
+  // Diagnose for such a diagnostic, whose reason and where are its form's,
+  // of line and text: the same text. False where it must be given to
+  // Diagnose instead (others before it are held as copies).
+  bool DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text) {
+    if (!unnumbered_) {
+      AppendAround(line, form, text);
+      return true;
+    }
+    if (!held_.empty()) return false;
+    bytes_.append(text);
+    unnumberedTails_.push_back({line, bytes_.size(), form});
+    return true;
   }
 
  private:
