@@ -438,7 +438,15 @@ void AnswerItem(Item& item, const Request& request, char* slot, std::string& are
 // with an exception set.
 PyObject* AsciiText(const char* text, std::size_t size) {
   PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(size), 127);
-  if (result != nullptr) std::memcpy(PyUnicode_DATA(result), text, size);
+  if (result == nullptr) return nullptr;
+  char* data = static_cast<char*>(PyUnicode_DATA(result));
+  if (size >= 8 && size <= 16) {
+    // A number: two words that overlap, no call.
+    std::memcpy(data, text, 8);
+    std::memcpy(data + size - 8, text + size - 8, 8);
+  } else {
+    std::memcpy(data, text, size);
+  }
   return result;
 }
 
