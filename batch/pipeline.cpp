@@ -586,10 +586,38 @@ bool PlainText(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The texts around a diagnostic's are copied in blocks: kBlock - 1 bytes
+// past each are readable (padding of their own) and writable.
+constexpr std::size_t kBlock = 16;
+
+char* CopyInBlocks(char* out, const char* from, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += kBlock) std::memcpy(out + at, from + at, kBlock);
+  return out + size;
+}
+
+// text, with kBlock bytes of padding after it.
+std::string Padded(std::string text) {
+  text.append(kBlock, '\0');
+  return text;
+}
+
+std::string_view Unpadded(const std::string& text) {
+  return std::string_view(text).substr(0, text.size() - kBlock);
+}
+
+}  // namespace
+
 std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
   if (diagnostic.Truncated || !PlainText(diagnostic.Text)) return kNoForm;
-  const auto same = [&diagnostic](const AroundText& form) {
-    return form.Reason == diagnostic.Reason && form.Where == diagnostic.Where;
+  return FormFor(diagnostic.Reason, diagnostic.Where);
+}
+
+std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view where) {
+  if (formatter_ == nullptr) return kNoForm;
+  const auto same = [&](const AroundText& form) {
+    return form.Reason == reason && form.Where == where;
   };
   if (lastForm_ < forms_.size() && same(forms_[lastForm_])) {
     return forms_[lastForm_].Formatted ? lastForm_ : kNoForm;
@@ -601,14 +629,14 @@ std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
     // formatted whole.
     constexpr std::size_t kMaxForms = 32;
     if (forms_.size() == kMaxForms) return kNoForm;
-    AroundText around{std::string(diagnostic.Reason), std::string(diagnostic.Where), {}};
+    AroundText around{std::string(reason), std::string(where), {}};
     std::string close;
-    around.Formatted =
-        formatter_->FormatAroundText(diagnostic.Reason, diagnostic.Where, around.Middle, close);
+    around.Formatted = formatter_->FormatAroundText(reason, where, around.Middle, close);
+    around.Middle = Padded(std::move(around.Middle));
     if (around.Formatted && !head_) {
       std::string before;
       formatter_->FormatBeforeLine(before);
-      head_.emplace(std::move(before), std::move(close));
+      head_.emplace(Padded(std::move(before)), Padded(std::move(close)));
     }
     forms_.push_back(std::move(around));
   }
@@ -616,23 +644,25 @@ std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
   return forms_[form].Formatted ? form : kNoForm;
 }
 
-void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text) {
-  const std::string& before = head_->first;
-  const std::string& close = head_->second;
-  const std::string& middle = forms_[form].Middle;
+void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
+                                   bool textPadded) {
+  const std::string_view before = Unpadded(head_->first);
+  const std::string_view close = Unpadded(head_->second);
+  const std::string_view middle = Unpadded(forms_[form].Middle);
   constexpr std::size_t kLineDigits = 20;
-  text_.EnsureRoom(before.size() + kLineDigits + middle.size() + text.size() + close.size());
+  text_.EnsureRoom(before.size() + kLineDigits + middle.size() + text.size() + close.size() +
+                   kBlock);
   char* const start = text_.Data() + text_.Size();
-  char* out = start;
-  const auto put = [&out](std::string_view piece) {
-    std::memcpy(out, piece.data(), piece.size());
-    out += piece.size();
-  };
-  put(before);
+  char* out = CopyInBlocks(start, before.data(), before.size());
   out = std::to_chars(out, out + kLineDigits, line).ptr;
-  put(middle);
-  put(text);
-  put(close);
+  out = CopyInBlocks(out, middle.data(), middle.size());
+  if (textPadded) {
+    out = CopyInBlocks(out, text.data(), text.size());
+  } else {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  }
+  out = CopyInBlocks(out, close.data(), close.size());
   text_.Resize(text_.Size() + static_cast<std::size_t>(out - start));
 }
 
@@ -675,14 +705,19 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
   if (!unnumberedTails_.empty()) {
     std::string head;
     formatter_->FormatBeforeLine(head);
+    // Room for every tail's text and its head, and the forms' texts of a
+    // few of them (they grow it as they need).
     text_.Reserve(text_.Size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
+    // The texts of the forms' are copied in blocks too.
+    const std::size_t held = bytes_.size();
+    bytes_.append(kBlock, '\0');
     std::size_t tailAt = 0;
     for (const Unnumbered& tail : unnumberedTails_) {
       const std::uint64_t line = tail.Line + linesBefore;
       const std::string_view text(bytes_.data() + tailAt, tail.TailEnd - tailAt);
       tailAt = tail.TailEnd;
       if (tail.Form != kNoForm) {
-        AppendAround(line, tail.Form, text);
+        AppendAround(line, tail.Form, text, true);
         continue;
       }
       text_.Append(head);
@@ -691,6 +726,7 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
                                 std::to_chars(number, number + sizeof number, line).ptr - number)});
       text_.Append(text);
     }
+    bytes_.resize(held);
     bytes_.erase(0, tailAt);
     unnumberedTails_.clear();
     // The copies' texts now begin where the tails were.

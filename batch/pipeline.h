@@ -85,8 +85,26 @@ class HeldDiagnostics : public Reporter {
   void Number(std::uint64_t linesBefore);
   void ReplayTo(Reporter& reporter) const;
 
- private:
+  // For callers with many diagnostics of a few reasons: the form of those
+  // of reason and where whose Text is printable ASCII and whole, kNoForm
+  // where the formatter formats them each whole (Diagnose them then).
   static constexpr std::uint32_t kNoForm = ~0u;
+  std::uint32_t FormFor(std::string_view reason, std::string_view where = {});
+  // Diagnose for such a diagnostic, whose reason and where are its form's,
+  // of line and text: the same text. False where it must be given to
+  // Diagnose instead (others before it are held as copies).
+  bool DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text) {
+    if (!unnumbered_) {
+      AppendAround(line, form, text);
+      return true;
+    }
+    if (!held_.empty()) return false;
+    bytes_.append(text);
+    unnumberedTails_.push_back({line, bytes_.size(), form});
+    return true;
+  }
+
+ private:
   // Formatted but for its line (relative to the chunk's start), its text
   // after the line ending at TailEnd of bytes_: all of it, or where Form is
   // one of forms_, only the diagnostic's Text.
@@ -113,7 +131,9 @@ class HeldDiagnostics : public Reporter {
   // where it does not.
   std::uint32_t FormOf(const Diagnostic& diagnostic);
   // The whole text of a diagnostic of that form.
-  void AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text);
+  // textPadded: readable bytes follow text (see pipeline.cpp).
+  void AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
+                    bool textPadded = false);
   const Reporter* formatter_ = nullptr;
   bool unnumbered_ = false;
   ByteBuffer text_;

@@ -62,9 +62,9 @@ class NamedReporter : public batch::Reporter {
       : report_(streams), name_(std::move(shownName)) {}
 
   void Diagnose(const batch::Diagnostic& d) override {
-    std::string text;
-    Format(d, text);
-    report_.Add(text);
+    diagnostic_.clear();
+    Format(d, diagnostic_);
+    report_.Add(diagnostic_);
   }
   bool FormatsOnWorkers() const override { return true; }
   void Format(const batch::Diagnostic& d, std::string& out) const override {
@@ -86,6 +86,9 @@ class NamedReporter : public batch::Reporter {
  protected:
   TerminalReport report_;
   std::string name_;  // printable already
+
+ private:
+  std::string diagnostic_;  // the one being written, its room kept
 };
 
 // "3.4 MB" for a count of bytes, appended to out.
