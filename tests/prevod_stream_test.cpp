@@ -79,6 +79,23 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
   }
 }
 
+// In one stream, each ambiguous number's reason names its own kind of today.
+TEST(PrevodNumberTest, AmbiguousNumbersOfSeveralKindsInOneStream) {
+  const Result result = RunWith({}, "0963 384015\n0944 123456\n0819 609622\n0963 384016\n");
+  EXPECT_EQ(result.Status, kExitSomeNotConverted);
+  EXPECT_EQ(result.Err,
+            "prevod: (standard input):1: ambiguous: old number or universal access number of "
+            "today: \"0963 384015\"\n"
+            "prevod: (standard input):2: ambiguous: old number or mobile number of today: "
+            "\"0944 123456\"\n"
+            "prevod: (standard input):3: ambiguous: old number or fixed-line number of today: "
+            "\"0819 609622\"\n"
+            "prevod: (standard input):4: ambiguous: old number or universal access number of "
+            "today: \"0963 384016\"\n"
+            "prevod: 4 lines: 0 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+            "4 ambiguous, 0 blank\n");
+}
+
 TEST(PrevodNumberTest, OptionsDecideAmbiguousAndZerolessNumbersForeignOnesStay) {
   EXPECT_EQ(RunWith({"--ambiguous-as-old", "0944 123 456"}).Out, "053 123456\n");
   EXPECT_EQ(RunWith({"--restore-zero", "81420001"}).Out, "037 6320001\n");
