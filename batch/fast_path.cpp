@@ -57,7 +57,7 @@ struct DecodedLine {
   unsigned End = 0;                                     // where the local number ends
   unsigned Consumed = 0;                                // the line with its ending
   int Rule = -1;                                        // the band the local number is in
-  std::array<char, 4> Lead{};                           // its lead digits, padded
+  std::uint32_t Lead = 0;                               // its lead digits, padded, in memory order
   unsigned LeadLength = 0;
   // The full reader's answer for the prefix and the local number's length.
   renumbering::Outcome Verdict = renumbering::Outcome::Unknown;
@@ -102,6 +102,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   std::uint32_t lead = 0;
   std::uint32_t leadLength = 0;
   std::uint32_t rule = ~0u;
+  std::uint32_t flags = entry.NoBandFlags[end - blank - 1];
   for (std::size_t i = renumbering::kMaxRulesPerPrefix; i-- > 0;) {
     const renumbering::FastPrefixEntry::LineBand& band = entry.Bands[i];
     // All ones where the value is in the band: a select, not a branch.
@@ -110,8 +111,9 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
     lead = (lead & ~in) | (band.Lead & in);
     leadLength = (leadLength & ~in) | (band.LeadLength & in);
     rule = (rule & ~in) | (static_cast<std::uint32_t>(i) & in);
+    flags = (flags & ~in) | (band.Flags & in);
   }
-  std::memcpy(line.Lead.data(), &lead, 4);
+  line.Lead = lead;
   line.LeadLength = leadLength;
   line.Rule = static_cast<int>(rule);
   line.Entry = &entry;
@@ -119,7 +121,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   line.End = end;
   line.Consumed = consumed;
   line.Verdict = entry.ByLength[end - blank - 1];
-  line.Flags = entry.Flags[end - blank - 1][rule + 1];
+  line.Flags = static_cast<std::uint8_t>(flags);
   return line;
 }
 
@@ -132,7 +134,7 @@ inline unsigned WriteLine(const DecodedLine& line, const char* p, char* out) {
   char* end = out;
   std::memcpy(end, kE164 ? entry.E164.data() : entry.National.data(), 8);
   end += kE164 ? entry.E164Length : entry.NationalLength;
-  std::memcpy(end, line.Lead.data(), 4);
+  std::memcpy(end, &line.Lead, 4);
   end += line.LeadLength;
   // The local number and the ending: at most 9 + 2 bytes.
   std::memcpy(end, p + line.Blank + 1, kFastLineSlack);
@@ -153,6 +155,20 @@ renumbering::FastForm FormOf(const DecodedLine& line, const char* p) {
   return form;
 }
 
+// Whether a line's converted number is none of today's plan.
+inline bool Warned(const DecodedLine& line, const char* p) {
+  if ((line.Flags & renumbering::kFastTodayByDigits) == 0) {
+    return (line.Flags & renumbering::kFastWarn) != 0;
+  }
+  std::array<char, 4> lead;
+  std::memcpy(lead.data(), &line.Lead, 4);
+  return renumbering::FastNotValidToday(*line.Entry, lead.data(), line.LeadLength,
+                                        {p + line.Blank + 1, line.End - line.Blank - 1});
+}
+
+// Lines written and listed with no branch on what varies from line to line
+// (a new number or the line unchanged, listed or not): the prefix written is
+// the new one or the line's own, chosen as a mask.
 template <bool kE164>
 FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* unknown,
             std::size_t unknownRoom, bool decidesAmbiguous) {
@@ -165,37 +181,38 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   char* const last = room < kFastLineRoom ? out : out + (room - kFastLineRoom);
   std::uint32_t lines = 0;
   std::size_t unknowns = 0;
+  // Every line's record is written, to the next free place or, where there
+  // is none, aside; it counts only for a line listed.
+  FastUnknown aside;
+  const unsigned stop = renumbering::kFastLinesDecline | renumbering::kFastDecline |
+                        renumbering::kFastTodayByDigits |
+                        (decidesAmbiguous ? renumbering::kFastAmbiguous : 0u);
   while (p < end && written < last) {
     const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
-    if (line.Entry == nullptr || line.Entry->LinesDecline ||
-        (line.Flags & renumbering::kFastDecline) != 0) {
-      break;
-    }
-    if (!renumbering::HasNewNumber(line.Verdict)) {
-      // Taken as old, an ambiguous number is the full reader's.
-      if (unknowns == unknownRoom || (decidesAmbiguous && line.Verdict == Outcome::Ambiguous)) {
-        break;
-      }
-      unknown[unknowns++] = {.Line = lines,
-                             .Offset = static_cast<std::uint32_t>(p - begin),
-                             .Length = line.End,
-                             .Outcome = line.Verdict,
-                             .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1]};
+    // A number whose warning hangs on its digits is left to TryFastLine:
+    // the look-up it needs, a call, would cost every line its registers.
+    if (line.Entry == nullptr || (line.Flags & stop) != 0) break;
+    const unsigned outcome = static_cast<unsigned>(line.Verdict);
+    const unsigned flags = line.Flags;
+    // Not written anew, or written anew and warned of.
+    const bool listed = (flags & renumbering::kFastListed) != 0;
+    const bool full = unknowns == unknownRoom;
+    if (listed && full) break;
+    *(full ? &aside : unknown + unknowns) = {
+        .Line = lines,
+        .Offset = static_cast<std::uint32_t>(p - begin),
+        .Length = line.End,
+        .Outcome = line.Verdict,
+        .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1]};
+    unknowns += listed ? 1 : 0;
+    if ((flags & renumbering::kFastWritten) != 0) {
+      written += WriteLine<kE164>(line, p, written);
+    } else {
       // Unchanged, in one block: the line is shorter.
       std::memcpy(written, p, kFastLineSlack);
       written += line.Consumed;
-    } else {
-      if ((line.Flags & renumbering::kFastWarn) != 0) {
-        if (unknowns == unknownRoom) break;
-        unknown[unknowns++] = {.Line = lines,
-                               .Offset = static_cast<std::uint32_t>(p - begin),
-                               .Length = line.End,
-                               .Outcome = line.Verdict,
-                               .Failure = renumbering::ReadFailure::None};
-      }
-      written += WriteLine<kE164>(line, p, written);
     }
-    ++run.ByOutcome[static_cast<std::size_t>(line.Verdict)];
+    ++run.ByOutcome[outcome];
     ++lines;
     p += line.Consumed;
   }
@@ -221,11 +238,13 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
     *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data()));
     return {.Consumed = line.Consumed, .Written = 0, .Outcome = line.Verdict};
   }
+  if (unknown != nullptr) *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data()));
   return {.Consumed = line.Consumed,
           .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
                           : WriteLine<false>(line, bytes.data(), out),
           .Outcome = line.Verdict,
-          .NotValidToday = (line.Flags & renumbering::kFastWarn) != 0};
+          .NotValidToday = line.Verdict == Outcome::Converted && Warned(line, bytes.data()),
+          .ByDigits = (line.Flags & renumbering::kFastTodayByDigits) != 0};
 }
 
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,

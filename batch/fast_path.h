@@ -19,6 +19,9 @@ struct FastLine {
   std::size_t Written = 0;
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
   bool NotValidToday = false;  // renumbering::NotValidToday of the conversion
+  // Whether that hangs on the local number's digits: TryFastLines stops at
+  // the line.
+  bool ByDigits = false;
 };
 
 // TryFastLine reads and writes whole blocks of this size: up to so many bytes
@@ -32,11 +35,11 @@ inline constexpr std::size_t kFastLineRoom = renumbering::kMaxFastOutput + 2 + k
 // bytes end, the last line of input, with no ending or a lone "\r"), that
 // TryFastRewrite writes a number for: writes its answer and the line's
 // ending to out (room for renumbering::kMaxFastOutput + 2 + kFastLineSlack). Spares the
-// caller the search for the line's end. With unknown given, a line of the
-// form with an unknown prefix is decided too: nothing written, its
-// conversion in *unknown; so is one that is ambiguous or unreadable (a
-// local number too short, a wrong length), unless decidesAmbiguous leaves the
-// ambiguous ones to the full reader.
+// caller the search for the line's end. With unknown given, its conversion
+// in *unknown, and a line of the form with an unknown prefix is decided too:
+// nothing written, its conversion in *unknown; so is one that is ambiguous
+// or unreadable (a local number too short, a wrong length), unless
+// decidesAmbiguous leaves the ambiguous ones to the full reader.
 FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
                      renumbering::WholeConversion* unknown = nullptr,
                      bool decidesAmbiguous = false);
@@ -65,9 +68,11 @@ struct FastRun {
 // it converts written as it writes it; with unknown given, a line it decides
 // unknown written unchanged (the line does not convert) and listed in
 // unknown (room for unknownRoom of them), and so is a converted line whose
-// number is none of today's plan, written converted. Stops at the first line it does not
-// decide, at the end of bytes, when room bytes at out are used up to the room
-// of a line (kFastLineRoom, kept free) or unknown is full. Lines are at most
+// number is none of today's plan, written converted. Stops at the first line
+// it does not decide or whose warning hangs on its local number's digits
+// (which TryFastLine decides), at the end of bytes, when room bytes at out
+// are used up to the room of a line (kFastLineRoom, kept free) or unknown is
+// full. Lines are at most
 // 4 GiB into bytes. The same answers in one call: the stream's loop over a
 // chunk.
 FastRun TryFastLines(std::string_view bytes, bool e164, char* out, std::size_t room,

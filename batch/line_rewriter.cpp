@@ -202,6 +202,12 @@ void LineFormat::Convert(Chunk& chunk) const {
   const bool e164 = format_ == Format::E164;
   std::string slow;
   std::array<FastUnknown, 256> unknown;
+  // The diagnostics' forms by outcome and failure, asked once for the chunk.
+  constexpr std::size_t kFailures = 16;
+  static_assert(static_cast<std::size_t>(ReadFailure::MissingLeadingZero) < kFailures);  // the last
+  constexpr std::uint32_t kUnasked = HeldDiagnostics::kNoForm - 1;
+  std::array<std::array<std::uint32_t, kFailures>, renumbering::kOutcomeCount> forms;
+  for (auto& byFailure : forms) byFailure.fill(kUnasked);
   LineCounts& counts = chunk.Counts;
   std::size_t start = 0;
   std::uint64_t line = chunk.FirstLine;
@@ -218,16 +224,24 @@ void LineFormat::Convert(Chunk& chunk) const {
         counts[static_cast<Outcome>(i)] += run.ByOutcome[i];
       }
       // The lines that do not convert it passed on, in order, and those
-      // converted with a warning.
+      // converted with a warning: digits and a blank, of a few reasons.
       for (std::size_t i = 0; i < run.Listed; ++i) {
         const FastUnknown& at = unknown[i];
         const bool warned = at.Outcome == Outcome::Converted;
         counts.NotValidToday += warned ? 1 : 0;
-        chunk.Diagnostics.Diagnose(
-            QuotingDiagnostic(line + at.Line + 1, at.Outcome,
-                              warned ? renumbering::kReasonNotValidToday
-                                     : renumbering::ReasonOf(at.Outcome, at.Failure),
-                              bytes.substr(at.Offset, at.Length)));
+        const std::uint64_t number = line + at.Line + 1;
+        const std::string_view text = bytes.substr(at.Offset, at.Length);
+        const auto reason = [&at, warned] {
+          return warned ? renumbering::kReasonNotValidToday
+                        : renumbering::ReasonOf(at.Outcome, at.Failure);
+        };
+        std::uint32_t& form =
+            forms[static_cast<std::size_t>(at.Outcome)][static_cast<std::size_t>(at.Failure)];
+        if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
+        if (form == HeldDiagnostics::kNoForm ||
+            !chunk.Diagnostics.DiagnoseInForm(form, number, text)) {
+          chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
+        }
       }
       counts.Lines += run.Lines;
       line += run.Lines;

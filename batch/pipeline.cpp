@@ -575,9 +575,110 @@ void ByteBuffer::Reserve(std::size_t capacity) {
   capacity_ = capacity;
 }
 
+namespace {
+
+// Printable ASCII, which every reporter shows as it is, in any encoding.
+bool PlainText(std::string_view text) {
+  bool plain = true;
+  for (const char c : text) plain &= c >= 0x20 && c < 0x7F;
+  return plain;
+}
+
+}  // namespace
+
+namespace {
+
+// The texts around a diagnostic's are copied in blocks: kBlock - 1 bytes
+// past each are readable (padding of their own) and writable.
+constexpr std::size_t kBlock = 16;
+
+char* CopyInBlocks(char* out, const char* from, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += kBlock) std::memcpy(out + at, from + at, kBlock);
+  return out + size;
+}
+
+// text, with kBlock bytes of padding after it.
+std::string Padded(std::string text) {
+  text.append(kBlock, '\0');
+  return text;
+}
+
+std::string_view Unpadded(const std::string& text) {
+  return std::string_view(text).substr(0, text.size() - kBlock);
+}
+
+}  // namespace
+
+std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
+  if (diagnostic.Truncated || !PlainText(diagnostic.Text)) return kNoForm;
+  return FormFor(diagnostic.Reason, diagnostic.Where);
+}
+
+std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view where) {
+  if (formatter_ == nullptr) return kNoForm;
+  const auto same = [&](const AroundText& form) {
+    return form.Reason == reason && form.Where == where;
+  };
+  if (lastForm_ < forms_.size() && same(forms_[lastForm_])) {
+    return forms_[lastForm_].Formatted ? lastForm_ : kNoForm;
+  }
+  std::uint32_t form = 0;
+  while (form < forms_.size() && !same(forms_[form])) ++form;
+  if (form == forms_.size()) {
+    // A chunk sees a few reasons and places; past a few more, each is
+    // formatted whole.
+    constexpr std::size_t kMaxForms = 32;
+    if (forms_.size() == kMaxForms) return kNoForm;
+    AroundText around{std::string(reason), std::string(where), {}};
+    std::string close;
+    around.Formatted = formatter_->FormatAroundText(reason, where, around.Middle, close);
+    around.Middle = Padded(std::move(around.Middle));
+    if (around.Formatted && !head_) {
+      std::string before;
+      formatter_->FormatBeforeLine(before);
+      head_.emplace(Padded(std::move(before)), Padded(std::move(close)));
+    }
+    forms_.push_back(std::move(around));
+  }
+  lastForm_ = form;
+  return forms_[form].Formatted ? form : kNoForm;
+}
+
+void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
+                                   bool textPadded) {
+  const std::string_view before = Unpadded(head_->first);
+  const std::string_view close = Unpadded(head_->second);
+  const std::string_view middle = Unpadded(forms_[form].Middle);
+  constexpr std::size_t kLineDigits = 20;
+  text_.EnsureRoom(before.size() + kLineDigits + middle.size() + text.size() + close.size() +
+                   kBlock);
+  char* const start = text_.Data() + text_.Size();
+  char* out = CopyInBlocks(start, before.data(), before.size());
+  out = std::to_chars(out, out + kLineDigits, line).ptr;
+  out = CopyInBlocks(out, middle.data(), middle.size());
+  if (textPadded) {
+    out = CopyInBlocks(out, text.data(), text.size());
+  } else {
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+  }
+  out = CopyInBlocks(out, close.data(), close.size());
+  text_.Resize(text_.Size() + static_cast<std::size_t>(out - start));
+}
+
 void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
+  if (formatter_ != nullptr && (!unnumbered_ || held_.empty())) {
+    if (const std::uint32_t form = FormOf(diagnostic); form != kNoForm) {
+      if (!unnumbered_) return AppendAround(diagnostic.Line, form, diagnostic.Text);
+      bytes_.append(diagnostic.Text);
+      unnumberedTails_.push_back({diagnostic.Line, bytes_.size(), form});
+      return;
+    }
+  }
   if (formatter_ != nullptr && !unnumbered_) {
-    formatter_->Format(diagnostic, text_);
+    scratch_.clear();
+    formatter_->Format(diagnostic, scratch_);
+    text_.Append(scratch_);
     return;
   }
   // In line order: a tail only while none was held as a copy.
@@ -604,16 +705,28 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
   if (!unnumberedTails_.empty()) {
     std::string head;
     formatter_->FormatBeforeLine(head);
-    text_.reserve(text_.size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
+    // Room for every tail's text and its head, and the forms' texts of a
+    // few of them (they grow it as they need).
+    text_.Reserve(text_.Size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
+    // The texts of the forms' are copied in blocks too.
+    const std::size_t held = bytes_.size();
+    bytes_.append(kBlock, '\0');
     std::size_t tailAt = 0;
     for (const Unnumbered& tail : unnumberedTails_) {
-      text_ += head;
-      char number[24];
-      text_.append(number,
-                   std::to_chars(number, number + sizeof number, tail.Line + linesBefore).ptr);
-      text_.append(bytes_, tailAt, tail.TailEnd - tailAt);
+      const std::uint64_t line = tail.Line + linesBefore;
+      const std::string_view text(bytes_.data() + tailAt, tail.TailEnd - tailAt);
       tailAt = tail.TailEnd;
+      if (tail.Form != kNoForm) {
+        AppendAround(line, tail.Form, text, true);
+        continue;
+      }
+      text_.Append(head);
+      char number[24];
+      text_.Append({number, static_cast<std::size_t>(
+                                std::to_chars(number, number + sizeof number, line).ptr - number)});
+      text_.Append(text);
     }
+    bytes_.resize(held);
     bytes_.erase(0, tailAt);
     unnumberedTails_.clear();
     // The copies' texts now begin where the tails were.
@@ -622,13 +735,17 @@ void HeldDiagnostics::Number(std::uint64_t linesBefore) {
       held.WhereAt -= tailAt;
     }
   }
-  for (const Held& held : held_) formatter_->Format(Restored(held), text_);
+  for (const Held& held : held_) {
+    scratch_.clear();
+    formatter_->Format(Restored(held), scratch_);
+    text_.Append(scratch_);
+  }
   held_.clear();
   bytes_.clear();
 }
 
 void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
-  if (!text_.empty()) reporter.WriteFormatted(text_);
+  if (text_.Size() != 0) reporter.WriteFormatted(text_.View());
   for (const Held& held : held_) reporter.Diagnose(Restored(held));
 }
 

@@ -68,9 +68,13 @@ class ByteBufferSink : public Sink {
 class HeldDiagnostics : public Reporter {
  public:
   void Reset(const Reporter* formatter, bool unnumbered = false) {
+    if (formatter != formatter_) {
+      forms_.clear();
+      head_.reset();
+    }
     formatter_ = formatter;
     unnumbered_ = unnumbered;
-    text_.clear();
+    text_.Clear();
     bytes_.clear();
     held_.clear();
     unnumberedTails_.clear();
@@ -81,12 +85,33 @@ class HeldDiagnostics : public Reporter {
   void Number(std::uint64_t linesBefore);
   void ReplayTo(Reporter& reporter) const;
 
+  // For callers with many diagnostics of a few reasons: the form of those
+  // of reason and where whose Text is printable ASCII and whole, kNoForm
+  // where the formatter formats them each whole (Diagnose them then).
+  static constexpr std::uint32_t kNoForm = ~0u;
+  std::uint32_t FormFor(std::string_view reason, std::string_view where = {});
+  // Diagnose for such a diagnostic, whose reason and where are its form's,
+  // of line and text: the same text. False where it must be given to
+  // Diagnose instead (others before it are held as copies).
+  bool DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text) {
+    if (!unnumbered_) {
+      AppendAround(line, form, text);
+      return true;
+    }
+    if (!held_.empty()) return false;
+    bytes_.append(text);
+    unnumberedTails_.push_back({line, bytes_.size(), form});
+    return true;
+  }
+
  private:
   // Formatted but for its line (relative to the chunk's start), its text
-  // after the line ending at TailEnd of bytes_.
+  // after the line ending at TailEnd of bytes_: all of it, or where Form is
+  // one of forms_, only the diagnostic's Text.
   struct Unnumbered {
     std::uint64_t Line = 0;
     std::size_t TailEnd = 0;
+    std::uint32_t Form = kNoForm;
   };
   // A copy, its texts in bytes_: no allocation of its own.
   struct Held {
@@ -94,13 +119,33 @@ class HeldDiagnostics : public Reporter {
     std::size_t TextAt = 0;
     std::size_t WhereAt = 0;
   };
+  // The formatter's text of a reason and place around a plain Text.
+  struct AroundText {
+    std::string Reason;
+    std::string Where;
+    std::string Middle;
+    bool Formatted = false;  // false: the formatter formats it whole
+  };
   Diagnostic Restored(const Held& held) const;
+  // The form of a diagnostic the formatter formats around its Text, kNoForm
+  // where it does not.
+  std::uint32_t FormOf(const Diagnostic& diagnostic);
+  // The whole text of a diagnostic of that form.
+  // textPadded: readable bytes follow text (see pipeline.cpp).
+  void AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
+                    bool textPadded = false);
   const Reporter* formatter_ = nullptr;
   bool unnumbered_ = false;
-  std::string text_;
+  ByteBuffer text_;
   std::string bytes_;
   std::vector<Held> held_;
   std::vector<Unnumbered> unnumberedTails_;
+  // The formatter's texts, asked once for the chunk's life: before the
+  // line and the closing one (head_), and the forms seen so far.
+  std::optional<std::pair<std::string, std::string>> head_;
+  std::vector<AroundText> forms_;
+  std::uint32_t lastForm_ = 0;
+  std::string scratch_;
 };
 
 // One piece of input and what became of it.

@@ -88,6 +88,15 @@ class Reporter {
   }
   // The text before the line number of such a reporter, appended to out.
   virtual void FormatBeforeLine(std::string& /*out*/) const {}
+  // Where, besides, the text after the line number of a diagnostic whose
+  // Text is printable ASCII and whole (not Truncated) is a text of its
+  // reason and place, its Text, and a closing text the same for all: the
+  // first appended to middle, the last to close, true. Spares the many
+  // diagnostics of a few reasons their translation and formatting one by one.
+  virtual bool FormatAroundText(std::string_view /*reason*/, std::string_view /*where*/,
+                                std::string& /*middle*/, std::string& /*close*/) const {
+    return false;
+  }
 };
 
 struct LineCounts {

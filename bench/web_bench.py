@@ -2,6 +2,7 @@
 """The web page's speed in headless Chromium (not a test; see docs/benchmarks.md).
 
 web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
+             [--memory-mb MB]
 
 - start: from navigation to the first possible conversion (the page's core
   loaded and its window built), each time in a fresh browser profile (cold
@@ -18,7 +19,10 @@ web_bench.py [--page DIR] [--lines N] [--csv-mb MB] [--rounds R] [--starts S]
   must equal prevod's); and the
   browser's memory (the proportional set size of all its processes, sampled
   every 20 ms) while the page converts it and after, above the idle page,
-  beside the file's size.
+  beside the file's size, in a conversion of its own before the timed ones;
+- memory: with --memory-mb, the same memory on a CSV of about MB megabytes
+  (as large as the machine takes: the plain peer cannot read such a file,
+  so only the page converts it), its file compared with prevod's.
 Best of R rounds, the two alternating.
 """
 import argparse
@@ -236,6 +240,8 @@ def main():
     parser.add_argument("--lines", type=int, default=1_000_000)
     parser.add_argument("--csv-mb", type=int, default=100)
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--memory-mb", type=int, default=0,
+                        help="also a CSV of about MB megabytes for the memory alone (0: none)")
     parser.add_argument("--starts", type=int, default=10)
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="web-bench-")
@@ -273,6 +279,8 @@ def main():
                 bench_list(driver, args)
             if args.csv_mb > 0:
                 bench_csv(driver, args, work, downloads)
+            if args.memory_mb > 0:
+                bench_memory(driver, args, work, downloads)
         finally:
             driver.quit()
     finally:
@@ -314,6 +322,103 @@ def bench_list(driver, args):
     print(f"  page / plain: {page_rate / plain_rate:.2f}x (same output: yes)")
 
 
+def convert_measured(driver, path, size, memory=True):
+    """The file converted as a user converts it (the column typed, then the
+    file chosen, which converts it at once), to the download being ready:
+    its seconds, or with memory a line of the browser's memory above the
+    idle page while it converts and after."""
+    column = driver.find_element(By.ID, "file-column")
+    column.clear()
+    column.send_keys("Telefón")
+    sampler = None
+    if memory:
+        driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+        time.sleep(1)
+        idle = browser_pss(driver)
+        sampler = MemorySampler(driver)
+        sampler.start()
+    start = time.monotonic()
+    driver.find_element(By.ID, "file-input").send_keys(path)
+    WebDriverWait(driver, 3600, poll_frequency=0.01).until(
+        lambda d: d.find_element(By.ID, "file-download").is_displayed() or
+        d.find_element(By.ID, "file-summary").text)
+    seconds = time.monotonic() - start
+    if not sampler:
+        return seconds
+    time.sleep(2)
+    sampler.running = False
+    sampler.join()
+    peak, after = sampler.peak - idle, browser_pss(driver) - idle
+    return (f"csv of {size / 1e6:.0f} MB: browser memory above the idle page while the page "
+            f"converts: peak {peak / 1e6:.0f} MB ({peak / size:.2f}x the file), "
+            f"{after / 1e6:.0f} MB after ({seconds:.1f} s)")
+
+
+def file_sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as source:
+        while piece := source.read(1 << 24):
+            digest.update(piece)
+    return digest.hexdigest()
+
+
+def wait_download(downloads, name, seconds):
+    target = os.path.join(downloads, name)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and (
+            not os.path.exists(target) or
+            any(n.endswith(".crdownload") for n in os.listdir(downloads))):
+        time.sleep(0.1)
+    return target
+
+
+def memory_line(url, work, path, size, downloads=None, check=None):
+    """convert_measured's memory line in a fresh browser; check(downloaded
+    file) after, where given."""
+    profile = tempfile.mkdtemp(prefix="memory-", dir=work)
+    driver = browser(profile, downloads)
+    try:
+        driver.get(url)
+        wait_ready(driver)
+        line = convert_measured(driver, path, size)
+        same = None
+        if check:
+            for name in os.listdir(downloads):
+                os.remove(os.path.join(downloads, name))
+            driver.find_element(By.ID, "file-download").click()
+            same = check(wait_download(downloads, os.path.basename(path), 900))
+        return line, same
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def bench_memory(driver, args, work, downloads):
+    """The browser's memory while the page converts a CSV too large for the
+    plain peer (JavaScript's strings stop short of 1 GB), its file checked
+    against prevod's."""
+    path = os.path.join(work, "huge.csv")
+    records = make_csv(path, args.memory_mb, driver)
+    size = os.path.getsize(path)
+    expected = os.path.join(work, "huge-prevod.csv")
+    subprocess.run([args.prevod, "--csv", path, "--column", "Telefón", "-o", expected],
+                   capture_output=True, check=False)
+    want = file_sha256(expected)
+    os.remove(expected)
+
+    def check(target):
+        same = os.path.exists(target) and file_sha256(target) == want
+        if os.path.exists(target):
+            os.remove(target)
+        return same
+
+    line, same = memory_line(driver.current_url, work, path, size, downloads, check)
+    os.remove(path)
+    if not same:
+        sys.exit("web_bench: the page's large CSV differs from prevod's")
+    print(f"{line}, {records} records (the page's file equals prevod's: yes)")
+
+
 def bench_csv(driver, args, work, downloads):
     path = os.path.join(work, "big.csv")
     records = make_csv(path, args.csv_mb, driver)
@@ -321,37 +426,18 @@ def bench_csv(driver, args, work, downloads):
     expected = subprocess.run([args.prevod, "--csv", path, "--column", "Telefón"],
                               capture_output=True, check=False).stdout
     page_times, plain_times = [], []
-    for round_number in range(args.rounds):
+    # Memory first, in a browser of its own that has loaded the page alone
+    # (the sampling costs time, and an earlier page's garbage would be
+    # collected during the conversion).
+    print(memory_line(driver.current_url, work, path, size)[0])
+    for _ in range(args.rounds):
         driver.get(driver.current_url)
         wait_ready(driver)
         driver.execute_script(PEER)
         table = subprocess.run([args.prevod, "--table", "--json"], capture_output=True,
                                check=True, text=True).stdout
         driver.execute_script(f"window.table = plainTable({table});")
-        driver.find_element(By.ID, "file-input").send_keys(path)
-        column = driver.find_element(By.ID, "file-column")
-        column.clear()
-        column.send_keys("Telefón")
-        sampler = None
-        if round_number == 0:
-            time.sleep(1)
-            idle = browser_pss(driver)
-            sampler = MemorySampler(driver)
-            sampler.start()
-        start = time.monotonic()
-        driver.find_element(By.ID, "file-convert").click()
-        WebDriverWait(driver, 600, poll_frequency=0.01).until(
-            lambda d: d.find_element(By.ID, "file-download").is_displayed() or
-            d.find_element(By.ID, "file-summary").text)
-        page_times.append(time.monotonic() - start)
-        if sampler:
-            time.sleep(2)
-            sampler.running = False
-            sampler.join()
-            peak, after = sampler.peak - idle, browser_pss(driver) - idle
-            print(f"csv of {size / 1e6:.0f} MB: browser memory above the idle page while the "
-                  f"page converts: peak {peak / 1e6:.0f} MB ({peak / size:.2f}x the file), "
-                  f"{after / 1e6:.0f} MB after")
+        page_times.append(convert_measured(driver, path, size, memory=False))
         plain = driver.execute_async_script("""
             const done = arguments[0];
             const file = document.getElementById('file-input').files[0];
@@ -366,12 +452,7 @@ def bench_csv(driver, args, work, downloads):
     for name in os.listdir(downloads):
         os.remove(os.path.join(downloads, name))
     driver.find_element(By.ID, "file-download").click()
-    target = os.path.join(downloads, "big.csv")
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline and (
-            not os.path.exists(target) or
-            any(n.endswith(".crdownload") for n in os.listdir(downloads))):
-        time.sleep(0.1)
+    target = wait_download(downloads, "big.csv", 120)
     with open(target, "rb") as got:
         same = got.read() == expected
     if not same:

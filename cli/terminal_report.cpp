@@ -65,14 +65,23 @@ void AppendDiagnosticHead(std::string& out, std::string_view name) {
   out += ':';
 }
 
-void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic) {
+void AppendDiagnosticMiddle(std::string& out, std::string_view reason, std::string_view where) {
   out += ": ";
-  if (!diagnostic.Where.empty()) {
-    AppendPrintableText(out, diagnostic.Where);
+  if (!where.empty()) {
+    AppendPrintableText(out, where);
     out += ": ";
   }
-  out += TranslateView(diagnostic.Reason);
+  out += TranslateView(reason);
   out += ": \"";
+}
+
+void AppendDiagnosticClose(std::string& out, bool truncated) {
+  if (truncated) out += messages::kTruncated;
+  out += "\"\n";
+}
+
+void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic) {
+  AppendDiagnosticMiddle(out, diagnostic.Reason, diagnostic.Where);
   // A Windows-1250 file's text shown in UTF-8, as the terminal reads it.
   std::string decoded;
   std::string_view text = diagnostic.Text;
@@ -81,8 +90,7 @@ void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic)
     text = decoded;
   }
   AppendPrintableText(out, text);
-  if (diagnostic.Truncated) out += messages::kTruncated;
-  out += "\"\n";
+  AppendDiagnosticClose(out, diagnostic.Truncated);
 }
 
 void AppendDiagnostic(std::string& out, std::string_view name,

@@ -48,6 +48,10 @@ void AppendDiagnostic(std::string& out, std::string_view name, const batch::Diag
 // Its parts before the line ("prevod: NAME:") and after it.
 void AppendDiagnosticHead(std::string& out, std::string_view name);
 void AppendDiagnosticTail(std::string& out, const batch::Diagnostic& diagnostic);
+// The part after the line: the reason and the place before the text
+// (": WHERE: REASON: \""), and what closes the text.
+void AppendDiagnosticMiddle(std::string& out, std::string_view reason, std::string_view where);
+void AppendDiagnosticClose(std::string& out, bool truncated);
 
 // The reporter of the stream and file modes: an input's diagnostics as
 // "prevod: NAME:LINE: ..." lines, formatted on the workers and written through
@@ -58,9 +62,9 @@ class NamedReporter : public batch::Reporter {
       : report_(streams), name_(std::move(shownName)) {}
 
   void Diagnose(const batch::Diagnostic& d) override {
-    std::string text;
-    Format(d, text);
-    report_.Add(text);
+    diagnostic_.clear();
+    Format(d, diagnostic_);
+    report_.Add(diagnostic_);
   }
   bool FormatsOnWorkers() const override { return true; }
   void Format(const batch::Diagnostic& d, std::string& out) const override {
@@ -72,10 +76,19 @@ class NamedReporter : public batch::Reporter {
     return true;
   }
   void FormatBeforeLine(std::string& out) const override { AppendDiagnosticHead(out, name_); }
+  bool FormatAroundText(std::string_view reason, std::string_view where, std::string& middle,
+                        std::string& close) const override {
+    AppendDiagnosticMiddle(middle, reason, where);
+    AppendDiagnosticClose(close, false);
+    return true;
+  }
 
  protected:
   TerminalReport report_;
   std::string name_;  // printable already
+
+ private:
+  std::string diagnostic_;  // the one being written, its room kept
 };
 
 // "3.4 MB" for a count of bytes, appended to out.

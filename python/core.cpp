@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -22,8 +24,19 @@
 #include "renumbering/value_reader.h"
 #include "sql/texts.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifndef PRECISLOVANIE_VERSION
 #error "PRECISLOVANIE_VERSION is the project's version, given by setup.py"
+#endif
+
+#if PY_VERSION_HEX < 0x030A0000
+static inline PyObject* Py_NewRef(PyObject* object) {
+  Py_INCREF(object);
+  return object;
+}
 #endif
 
 namespace {
@@ -33,27 +46,35 @@ enum class Answer { Value, E164, Outcome, Reason };
 // What ambiguous= asks, as __init__.py numbers them.
 enum class Ambiguous { Report, Old, Mobile };
 
-// Items read and answered between two checks for a signal: the GIL is
-// released once a chunk.
+// Values read and answered between two checks for a signal: the GIL is
+// released once a chunk. Each release may wait a switch interval (5 ms) for
+// the GIL to come back where another thread runs Python.
 constexpr Py_ssize_t kChunk = 1 << 14;
+
+// Room of one answer of the word-wise fast path (ReadWordForm), which
+// writes whole words: its number and the slack of the last word.
+constexpr std::size_t kFastSlot = 32;
 
 enum class ItemKind : unsigned char { Missing, NotText, Text };
 
 struct Item {
-  ItemKind Kind = ItemKind::NotText;
-  bool Ascii = false;  // the str held ASCII only, and so does its rewriting
+  PyObject* Object = nullptr;  // the value
   std::string_view Text;
-  renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
   std::string_view Reason;
-  bool Answered = false;  // Value: the text changed; E164: the value has one
   std::size_t Begin = 0;  // of the answer's text in the chunk's arena
   std::size_t Size = 0;
+  ItemKind Kind = ItemKind::NotText;
+  bool Ascii = false;     // the str held ASCII only, and so does its rewriting
+  bool Answered = false;  // Value: the text changed; E164: the value has one
+  bool InSlot = false;    // the answer's text is in the item's fast slot, not the arena
+  renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
 };
 
 struct Request {
   Answer What = Answer::Value;
   renumbering::ValueOptions Options;
   PyObject* Missing = nullptr;  // an object taken as missing besides None and NaN (pandas.NA)
+  bool Plain = false;           // the full reader alone, no fast path (for the tests)
 };
 
 // The Python objects a call makes of the few words it gives, each made once.
@@ -112,14 +133,22 @@ class Holders {
   std::vector<PyObject*> kept_;
 };
 
-// A str's UTF-8, or false where it has none (an unpaired surrogate).
+// A str's UTF-8, or false where it has none (an unpaired surrogate). A
+// compact ASCII str is its own UTF-8, read in place.
 bool Utf8Of(PyObject* text, Item& item) {
+  if (PyUnicode_IS_COMPACT_ASCII(text)) {
+    item.Text = {static_cast<const char*>(PyUnicode_DATA(text)),
+                 static_cast<std::size_t>(PyUnicode_GET_LENGTH(text))};
+    item.Ascii = true;
+    __builtin_prefetch(item.Text.data());  // read again, without the GIL, a moment later
+    return true;
+  }
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(text, &size);
   if (data == nullptr) return false;
   item.Text = {data, static_cast<std::size_t>(size)};
   item.Ascii = PyUnicode_IS_ASCII(text);
-  __builtin_prefetch(data);  // read again, without the GIL, a moment later
+  __builtin_prefetch(data);
   return true;
 }
 
@@ -145,6 +174,7 @@ bool DigitsOf(PyObject* integer, Item& item, Holders& holders) {
 // Python fails for want of memory.
 bool Take(PyObject* object, const Request& request, Item& item, Holders& holders) {
   item = Item{};
+  item.Object = object;
   if (object == Py_None || object == request.Missing) {
     item.Kind = ItemKind::Missing;
     return true;
@@ -178,17 +208,167 @@ bool Take(PyObject* object, const Request& request, Item& item, Holders& holders
   return true;
 }
 
+// Bits 0..15: which of the 16 bytes low, high (in memory order) are ASCII digits.
+inline unsigned DigitMask(std::uint64_t low, std::uint64_t high) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  const __m128i value = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  // value <= 9, unsigned: the minimum with 9 leaves it as it is.
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(9)), value);
+  return static_cast<unsigned>(_mm_movemask_epi8(digit));
+#else
+  unsigned mask = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    const auto byte = static_cast<char>((i < 8 ? low >> (8 * i) : high >> (8 * (i - 8))) & 0xFF);
+    mask |= (renumbering::IsDigit(byte) ? 1u : 0u) << i;
+  }
+  return mask;
+#endif
+}
+
+// 8 bytes at p, the first in the lowest byte.
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+inline std::uint64_t Load4(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
+}
+
+// Stores the 8 bytes of word, the lowest first.
+inline void Store8(char* p, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(p, &word, 8);
+}
+
+inline unsigned ByteAt(std::uint64_t word, unsigned at) {
+  return static_cast<unsigned>((word >> (8 * at)) & 0xFF);
+}
+
+// The value of the count (1 to 8) digits in word, the first in its lowest
+// byte: eight at a time, the missing ones leading zeros.
+inline std::uint64_t EightDigitsValue(std::uint64_t word, unsigned count) {
+  word ^= 0x3030303030303030ull;  // digits to 0..9
+  word <<= 8 * (8 - count);
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
+  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+}
+
+// The prefix's index in the fast path's table, kFastOffset[length] + its
+// value, by its length: the weights of its second to fourth digits.
+struct PrefixWeights {
+  std::array<unsigned, renumbering::kMaxPrefix + 1> Offset, First, Second, Third;
+};
+constexpr PrefixWeights kPrefixWeights = {
+    .Offset = {0, 0, renumbering::kFastOffset[2], renumbering::kFastOffset[3],
+               renumbering::kFastOffset[4]},
+    .First = {0, 0, 1, 10, 100},
+    .Second = {0, 0, 0, 1, 10},
+    .Third = {0, 0, 0, 0, 1},
+};
+
+// renumbering::TryFastRewrite's answer for a whole value of the form, read
+// in two words with few branches, none on what varies from value to value
+// (the prefix's length, a band or none, the outcome): a mispredicted branch
+// costs as much as the rest of the value. Writes whole words to out
+// (kFastSlot bytes). Not Decided where TryFastRewrite is to answer: another
+// form, lead digits too long for a word, an answer that hangs on more than
+// the table (kFastDecline, kFastTodayByDigits).
+renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* out) {
+  using renumbering::kFastPrefixEntries;
+  const std::size_t size = text.size();
+  // The longest form, "0PPP LLLLLL", and the shortest, "0P L".
+  if (size > renumbering::kMaxFastForm || size < 4) return {};
+  const char* p = text.data();
+  // The text's bytes, zeros after them: two loads that overlap cover 4 to 16.
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  if (size >= 8) {
+    low = Load8(p);
+    const unsigned shift = 8 * (16 - static_cast<unsigned>(size));
+    high = shift >= 64 ? 0 : Load8(p + size - 8) >> shift;
+  } else {
+    low = Load4(p) | (Load4(p + size - 4) >> (8 * (8 - size))) << 32;
+  }
+  const unsigned digits = DigitMask(low, high) & ((1u << size) - 1);
+  const unsigned nonDigits = ~digits | 0x10000u;
+  const auto blank = static_cast<unsigned>(std::countr_zero(nonDigits));
+  // Clamped so that every shift below is defined; a longer prefix fails the test.
+  const unsigned at = std::min(blank, static_cast<unsigned>(renumbering::kMaxPrefix));
+  const unsigned from = at + 1;  // the local number's first byte
+  const std::uint64_t local = (low >> (8 * from)) | (high << (64 - 8 * from));
+  // The local number: digits to the end.
+  const auto end = static_cast<unsigned>(std::countr_zero(nonDigits & ~((2u << at) - 1)));
+  // "0" and a digit other than "0" ("00" starts an international form), a
+  // prefix of 2 to 4 digits, one blank, a local number that does not begin
+  // with "0": tested all at once, one branch.
+  const bool form = ((digits & 3u) == 3u) & (ByteAt(low, 0) == '0') & (ByteAt(low, 1) != '0') &
+                    (blank <= renumbering::kMaxPrefix) & (ByteAt(low, at) == ' ') & (end == size) &
+                    (end != from) & (ByteAt(local, 0) != '0');
+  if (!form) return {};
+  const unsigned index = kPrefixWeights.Offset[at] +
+                         kPrefixWeights.First[at] * (ByteAt(low, 1) - '0') +
+                         kPrefixWeights.Second[at] * (ByteAt(low, 2) - '0') +
+                         kPrefixWeights.Third[at] * (ByteAt(low, 3) - '0');
+  const renumbering::FastPrefixEntry& entry = kFastPrefixEntries[index];
+  const unsigned localLength = end - from;
+  static_assert(renumbering::kMaxFastForm - renumbering::kMinPrefix - 1 <= 8);
+  const std::uint64_t value = EightDigitsValue(local, localLength);
+  // Every band tested; the first that holds the value wins.
+  std::uint32_t lead = 0;
+  std::uint32_t leadLength = 0;
+  std::uint32_t rule = ~0u;
+  for (std::size_t i = renumbering::kMaxRulesPerPrefix; i-- > 0;) {
+    const renumbering::FastPrefixEntry::LineBand& band = entry.Bands[i];
+    // All ones where the value is in the band: a select, not a branch.
+    const std::uint32_t in =
+        0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
+    lead = (lead & ~in) | (band.Lead & in);
+    leadLength = (leadLength & ~in) | (band.LeadLength & in);
+    rule = (rule & ~in) | (static_cast<std::uint32_t>(i) & in);
+  }
+  const std::uint8_t flags = entry.Flags[localLength][rule + 1];
+  // A warning that hangs on the digits is TryFastRewrite's to answer too.
+  if (((flags & (renumbering::kFastDecline | renumbering::kFastTodayByDigits)) != 0) |
+      entry.LinesDecline) {
+    return {};
+  }
+  const renumbering::Outcome outcome = entry.ByLength[localLength];
+  const bool number = renumbering::HasNewNumber(outcome);
+  // Written whether or not there is a number: counted only where there is.
+  char* to = out;
+  std::memcpy(to, e164 ? entry.E164.data() : entry.National.data(), 8);
+  to += e164 ? entry.E164Length : entry.NationalLength;
+  std::memcpy(to, &lead, 4);  // in memory order, as the table keeps it
+  to += leadLength;
+  Store8(to, local);
+  to += localLength;
+  return {.Decided = true,
+          .Outcome = outcome,
+          .Length = number ? static_cast<std::size_t>(to - out) : 0,
+          .NotValidToday = number && ((flags & renumbering::kFastWarn) != 0)};
+}
+
 // The common form "PREFIX LOCAL", the whole value, answered from the fast
-// path's table, its new number written straight to the arena. False where
+// path's table, its new number written to slot (kFastSlot bytes). False where
 // the full reader is to answer: another form, an unreadable number (whose
 // reason the table has not), an ambiguous one that the options decide.
-bool AnswerFast(Item& item, const Request& request, std::string& arena) {
-  char written[renumbering::kMaxFastOutput];
+bool AnswerFast(Item& item, const Request& request, char* slot) {
   const bool e164 = request.What == Answer::E164 || request.Options.E164;
-  const renumbering::FastRewrite fast = renumbering::TryFastRewrite(item.Text, e164, written);
+  renumbering::FastRewrite fast = ReadWordForm(item.Text, e164, slot);
+  if (!fast.Decided) {
+    static_assert(renumbering::kMaxFastOutput <= kFastSlot);
+    fast = renumbering::TryFastRewrite(item.Text, e164, slot);
+  }
   if (!fast.Decided || fast.Outcome == renumbering::Outcome::Unreadable) return false;
-  if (fast.Outcome == renumbering::Outcome::Ambiguous &&
-      request.Options.Read.DecidesAmbiguous()) {
+  if (fast.Outcome == renumbering::Outcome::Ambiguous && request.Options.Read.DecidesAmbiguous()) {
     return false;
   }
   item.Outcome = fast.Outcome;
@@ -197,7 +377,7 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
                       ? renumbering::kReasonNotValidToday
                       : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
   }
-  const std::string_view number(written, fast.Length);
+  const std::string_view number(slot, fast.Length);
   if (request.What == Answer::Value) {
     // As RewriteValueNumbers writes it.
     const bool rewrite = fast.Outcome == renumbering::Outcome::Converted ||
@@ -206,18 +386,14 @@ bool AnswerFast(Item& item, const Request& request, std::string& arena) {
   } else {
     item.Answered = request.What == Answer::E164 && fast.Length != 0;
   }
-  if (item.Answered) {
-    item.Begin = arena.size();
-    item.Size = number.size();
-    arena.append(number);
-  }
+  item.InSlot = item.Answered;
+  item.Size = number.size();
   return true;
 }
 
-// The item's answer, its text appended to arena. Touches no Python object:
-// runs without the GIL.
-void AnswerItem(Item& item, const Request& request, std::string& arena, std::string& scratch) {
-  if (item.Kind != ItemKind::Text || AnswerFast(item, request, arena)) return;
+// The item's answer by the full reader, its text appended to arena. Touches
+// no Python object: runs without the GIL.
+void AnswerFull(Item& item, const Request& request, std::string& arena, std::string& scratch) {
   renumbering::ValueVerdict verdict;
   const auto count = [&](const renumbering::FoundNumber& found, std::string_view) {
     verdict.Add(found.Conversion);
@@ -249,23 +425,40 @@ void AnswerItem(Item& item, const Request& request, std::string& arena, std::str
   }
 }
 
+// The item's answer, its text written to slot (kFastSlot bytes) or appended
+// to arena. Touches no Python object: runs without the GIL.
+void AnswerItem(Item& item, const Request& request, char* slot, std::string& arena,
+                std::string& scratch) {
+  if (item.Kind != ItemKind::Text) return;
+  if (!request.Plain && AnswerFast(item, request, slot)) return;
+  AnswerFull(item, request, arena, scratch);
+}
+
+// An ASCII text as a str, written in place: a new reference, or nullptr
+// with an exception set.
+PyObject* AsciiText(const char* text, std::size_t size) {
+  PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(size), 127);
+  if (result == nullptr) return nullptr;
+  char* data = static_cast<char*>(PyUnicode_DATA(result));
+  if (size >= 8 && size <= 16) {
+    // A number: two words that overlap, no call.
+    std::memcpy(data, text, 8);
+    std::memcpy(data + size - 8, text + size - 8, 8);
+  } else {
+    std::memcpy(data, text, size);
+  }
+  return result;
+}
+
 // The answer as a Python object: a new reference, or nullptr with an
-// exception set.
-PyObject* Result(PyObject* object, const Item& item, const Request& request,
+// exception set. The item's answer text is at slot or in arena.
+PyObject* Result(const Item& item, const Request& request, const char* slot,
                  const std::string& arena, Words& words) {
+  const char* text = item.InSlot ? slot : arena.data() + item.Begin;
   if (request.What == Answer::Value) {
-    if (!item.Answered) {
-      Py_INCREF(object);
-      return object;
-    }
-    const char* text = arena.data() + item.Begin;
-    const auto size = static_cast<Py_ssize_t>(item.Size);
-    if (item.Ascii) {
-      PyObject* result = PyUnicode_New(size, 127);
-      if (result != nullptr) std::memcpy(PyUnicode_DATA(result), text, item.Size);
-      return result;
-    }
-    return PyUnicode_DecodeUTF8(text, size, "strict");
+    if (!item.Answered) return Py_NewRef(item.Object);
+    if (item.Ascii) return AsciiText(text, item.Size);
+    return PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(item.Size), "strict");
   }
   if (item.Kind == ItemKind::Missing) Py_RETURN_NONE;
   if (item.Kind == ItemKind::NotText) {
@@ -278,8 +471,7 @@ PyObject* Result(PyObject* object, const Item& item, const Request& request,
   switch (request.What) {
     case Answer::E164:
       if (!item.Answered) Py_RETURN_NONE;
-      return PyUnicode_FromStringAndSize(arena.data() + item.Begin,
-                                         static_cast<Py_ssize_t>(item.Size));
+      return AsciiText(text, item.Size);  // "+421" and digits
     case Answer::Outcome:
       return words.OfOutcome(item.Outcome);
     case Answer::Reason:
@@ -291,17 +483,19 @@ PyObject* Result(PyObject* object, const Item& item, const Request& request,
   Py_RETURN_NONE;
 }
 
-// Parses (what, e164, ambiguous, restore_zero, missing) after the value.
+// Parses (what, e164, ambiguous, restore_zero, missing[, plain]) after the value.
 bool ParseRequest(PyObject* const* args, Py_ssize_t nargs, Request& request) {
-  if (nargs != 6) {
-    PyErr_SetString(PyExc_TypeError, "takes (value, what, e164, ambiguous, restore_zero, missing)");
+  if (nargs != 6 && nargs != 7) {
+    PyErr_SetString(PyExc_TypeError,
+                    "takes (value, what, e164, ambiguous, restore_zero, missing[, plain])");
     return false;
   }
   const long what = PyLong_AsLong(args[1]);
   const int e164 = PyObject_IsTrue(args[2]);
   const long ambiguous = PyLong_AsLong(args[3]);
   const int restoreZero = PyObject_IsTrue(args[4]);
-  if (PyErr_Occurred() != nullptr || e164 < 0 || restoreZero < 0) return false;
+  const int plain = nargs == 7 ? PyObject_IsTrue(args[6]) : 0;
+  if (PyErr_Occurred() != nullptr || e164 < 0 || restoreZero < 0 || plain < 0) return false;
   if (what < 0 || what > static_cast<long>(Answer::Reason) || ambiguous < 0 ||
       ambiguous > static_cast<long>(Ambiguous::Mobile)) {
     PyErr_SetString(PyExc_ValueError, "no such answer or ambiguous choice");
@@ -313,10 +507,12 @@ bool ParseRequest(PyObject* const* args, Py_ssize_t nargs, Request& request) {
   request.Options.Read.AmbiguousAsOld = ambiguous == static_cast<long>(Ambiguous::Old);
   request.Options.Read.AmbiguousAsMobile = ambiguous == static_cast<long>(Ambiguous::Mobile);
   request.Missing = args[5] == Py_None ? nullptr : args[5];
+  request.Plain = plain != 0;
   return true;
 }
 
-// one(value, what, e164, ambiguous, restore_zero, missing): one value's answer.
+// one(value, what, e164, ambiguous, restore_zero, missing[, plain]): one
+// value's answer; plain: by the full reader alone.
 PyObject* One(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   Request request;
   if (!ParseRequest(args, nargs, request)) return nullptr;
@@ -325,23 +521,26 @@ PyObject* One(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     Words words;
     Item item;
     if (!Take(args[0], request, item, holders)) return nullptr;
+    alignas(16) char slot[kFastSlot];
     std::string arena;
     std::string scratch;
-    AnswerItem(item, request, arena, scratch);
-    return Result(args[0], item, request, arena, words);
+    AnswerItem(item, request, slot, arena, scratch);
+    return Result(item, request, slot, arena, words);
   } catch (const std::bad_alloc&) {
     return PyErr_NoMemory();
   }
 }
 
 // many(values, ...): a list of the answers of a sequence's values, in order.
+// A chunk at a time: its values taken (and held) with the GIL, answered
+// without it, their objects made with it again.
 PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   Request request;
   if (!ParseRequest(args, nargs, request)) return nullptr;
-  // A list of our own: no other thread changes it while the GIL is released.
-  PyObject* values = PySequence_List(args[0]);
+  // A list or a tuple as it is, anything else made a list.
+  PyObject* values = PySequence_Fast(args[0], "many takes a sequence");
   if (values == nullptr) return nullptr;
-  const Py_ssize_t count = PyList_GET_SIZE(values);
+  const Py_ssize_t count = PySequence_Fast_GET_SIZE(values);
   PyObject* results = PyList_New(count);
   if (results == nullptr) {
     Py_DECREF(values);
@@ -349,33 +548,46 @@ PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   }
   bool failed = false;
   try {
-    Holders holders;
+    Holders holders;  // the values of the chunk and the texts made of their numbers
     Words words;
     std::vector<Item> items;
+    std::vector<char> slots(static_cast<std::size_t>(kChunk) * kFastSlot);
     std::string arena;
     std::string scratch;
     for (Py_ssize_t start = 0; start < count && !failed; start += kChunk) {
       const Py_ssize_t end = std::min(count, start + kChunk);
       items.resize(static_cast<std::size_t>(end - start));
       for (Py_ssize_t i = start; i < end && !failed; ++i) {
-        failed = !Take(PyList_GET_ITEM(values, i), request,
-                       items[static_cast<std::size_t>(i - start)], holders);
+        // Another thread may shorten a list while the GIL is released, and
+        // so may an int's __index__.
+        if (i >= PySequence_Fast_GET_SIZE(values)) {
+          PyErr_SetString(PyExc_RuntimeError, "the list changed size while it converted");
+          failed = true;
+          break;
+        }
+        PyObject* value = PySequence_Fast_GET_ITEM(values, i);
+        holders.Keep(Py_NewRef(value));
+        failed = !Take(value, request, items[static_cast<std::size_t>(i - start)], holders);
       }
       if (failed) break;
       arena.clear();
       bool outOfMemory = false;
       Py_BEGIN_ALLOW_THREADS;
       try {
-        for (Item& item : items) AnswerItem(item, request, arena, scratch);
+        char* slot = slots.data();
+        for (Item& item : items) {
+          AnswerItem(item, request, slot, arena, scratch);
+          slot += kFastSlot;
+        }
       } catch (const std::bad_alloc&) {
         outOfMemory = true;
       }
       Py_END_ALLOW_THREADS;
       if (outOfMemory) throw std::bad_alloc();
-      for (Py_ssize_t i = start; i < end && !failed; ++i) {
+      const char* slot = slots.data();
+      for (Py_ssize_t i = start; i < end && !failed; ++i, slot += kFastSlot) {
         PyObject* result =
-            Result(PyList_GET_ITEM(values, i), items[static_cast<std::size_t>(i - start)], request,
-                   arena, words);
+            Result(items[static_cast<std::size_t>(i - start)], request, slot, arena, words);
         if (result == nullptr) {
           failed = true;
         } else {
@@ -460,14 +672,36 @@ PyObject* Table(PyObject*, PyObject*) {
   return rows;
 }
 
+// bands(): the lengthened local numbers' bands, (old prefix, above, below,
+// lead digits), both ends excluded: the edges the tests try the fast path at.
+PyObject* Bands(PyObject*, PyObject*) {
+  const auto& rules = renumbering::LocalNumberRules;
+  PyObject* bands = PyList_New(static_cast<Py_ssize_t>(rules.size()));
+  if (bands == nullptr) return nullptr;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const renumbering::LocalNumberRule& rule = rules[i];
+    PyObject* band = Py_BuildValue(
+        "(s#KKs#)", rule.OldPrefix.data(), static_cast<Py_ssize_t>(rule.OldPrefix.size()),
+        static_cast<unsigned long long>(rule.Above), static_cast<unsigned long long>(rule.Below),
+        rule.LeadDigits.data(), static_cast<Py_ssize_t>(rule.LeadDigits.size()));
+    if (band == nullptr) {
+      Py_DECREF(bands);
+      return nullptr;
+    }
+    PyList_SET_ITEM(bands, static_cast<Py_ssize_t>(i), band);
+  }
+  return bands;
+}
+
 PyMethodDef kMethods[] = {
     {"one", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(One)), METH_FASTCALL,
-     "one(value, what, e164, ambiguous, restore_zero, missing): one value's answer"},
+     "one(value, what, e164, ambiguous, restore_zero, missing[, plain]): one value's answer"},
     {"many", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Many)), METH_FASTCALL,
-     "many(values, what, e164, ambiguous, restore_zero, missing): a list of the answers"},
+     "many(values, what, e164, ambiguous, restore_zero, missing[, plain]): a list of the answers"},
     {"texts", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Texts)), METH_FASTCALL,
      "texts(prefix, local): the window's five texts"},
     {"table", Table, METH_NOARGS, "table(): the renumbering table's rows"},
+    {"bands", Bands, METH_NOARGS, "bands(): the bands of lengthened local numbers"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -33,7 +33,8 @@ setup(
             sources=sources,
             include_dirs=[".."],
             define_macros=[("PRECISLOVANIE_VERSION", '"%s"' % version)],
-            extra_compile_args=["-std=c++20", "-O2", "-fvisibility=hidden", "-Wall", "-Wextra"],
+            # -O3 as the project's Release build (after Python's own -O2, so it holds).
+            extra_compile_args=["-std=c++20", "-O3", "-fvisibility=hidden", "-Wall", "-Wextra"],
             language="c++",
         )
     ],

@@ -44,12 +44,13 @@ std::uint8_t ReadingFlags(std::string_view prefix, std::size_t length) {
 
 // For a converted number of length digits that begins with fixed (the new
 // prefix and any lead digits): kFastWarn where it is in no range of today's
-// plan, kFastDecline where that hangs on the local number's digits, else 0.
+// plan, kFastTodayByDigits where that hangs on the local number's digits,
+// else 0.
 std::uint8_t ConvertedFlags(std::string_view fixed, std::size_t length) {
   bool some = false;
   for (const TodaysRange& range : TodaysPlan) {
     if (range.NationalLength != length || !LeadAdmits(range.Lead, fixed)) continue;
-    if (LeadLength(range.Lead) > fixed.size()) return kFastDecline;
+    if (LeadLength(range.Lead) > fixed.size()) return kFastTodayByDigits;
     some = true;
   }
   return some ? 0 : kFastWarn;
@@ -92,7 +93,7 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       std::array<char, 4> lead{};
       std::copy(rule.LeadDigits.begin(), rule.LeadDigits.end(), lead.begin());
       std::memcpy(&band.Lead, lead.data(), lead.size());
-      band.LeadLength = static_cast<std::uint32_t>(rule.LeadDigits.size());
+      band.LeadLength = static_cast<std::uint16_t>(rule.LeadDigits.size());
     }
     // Converted numbers checked against today's plan, in each band and out.
     for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
@@ -129,6 +130,33 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       std::string& name = names[IndexOf(prefix)];
       name = std::move(prefix);
       put(name, name);
+    }
+  }
+  for (FastPrefixEntry& entry : table) {
+    for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
+      const bool written = HasNewNumber(entry.ByLength[length]);
+      for (std::uint8_t& flags : entry.Flags[length]) {
+        if (written) flags |= kFastWritten;
+        if (!written || (flags & kFastWarn) != 0) flags |= kFastListed;
+      }
+      entry.NoBandFlags[length] = entry.Flags[length][0];
+    }
+    for (std::size_t i = 0; i < entry.RuleCount; ++i) {
+      // The band's local numbers, both ends excluded, have one length.
+      const std::size_t length = std::to_string(entry.Bands[i].Above + 1).size();
+      if (length != std::to_string(entry.Bands[i].Below - 1).size() || length > kFastMaxLocal) {
+        entry.LinesDecline = true;
+        continue;
+      }
+      entry.Bands[i].Flags = entry.Flags[length][i + 1];
+      if (entry.ByLength[length] == Outcome::Ambiguous) entry.Bands[i].Flags |= kFastAmbiguous;
+    }
+    for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
+      if (entry.ByLength[length] == Outcome::Ambiguous) entry.NoBandFlags[length] |= kFastAmbiguous;
+    }
+    if (entry.LinesDecline) {
+      for (std::uint8_t& flags : entry.NoBandFlags) flags |= kFastLinesDecline;
+      for (FastPrefixEntry::LineBand& band : entry.Bands) band.Flags |= kFastLinesDecline;
     }
   }
   return table;
@@ -182,6 +210,10 @@ inline FastForm ReadFastForm(std::string_view bytes, bool warningAside = false) 
   }
   form.Flags = form.Entry->Flags[form.Local.size()][band];
   if ((form.Flags & (warningAside ? kFastReadingDeclines : kFastDecline)) != 0) form.Used = 0;
+  if ((form.Flags & kFastTodayByDigits) != 0 &&
+      FastNotValidToday(*form.Entry, form.LeadDigits.data(), form.LeadDigits.size(), form.Local)) {
+    form.Flags |= kFastWarn;
+  }
   return form;
 }
 
@@ -238,6 +270,17 @@ WholeConversion ConversionOf(const FastForm& form) {
 
 }  // namespace
 
+bool FastNotValidToday(const FastPrefixEntry& entry, const char* lead, std::size_t leadLength,
+                       std::string_view local) {
+  std::array<char, kMaxNewNationalDigits> digits;
+  const std::size_t length = entry.NewPrefix.size() + leadLength + local.size();
+  if (length > digits.size()) return true;  // longer than any number of today's plan
+  char* out = Copy(digits.data(), entry.NewPrefix);
+  out = Copy(out, {lead, leadLength});
+  Copy(out, local);
+  return FindTodaysNumber({digits.data(), length}) == nullptr;
+}
+
 WholeConversion FastFormConversion(const FastForm& form) {
   return ConversionOf(form);
 }
@@ -250,6 +293,8 @@ bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
 }
 
 bool TryFastValueConversion(std::string_view text, WholeConversion& conversion) {
+  // "PREFIX LOCAL" read in place, the most common value.
+  if (TryFastConversion(text, conversion)) return true;
   // "+421 " or "00421 " before a number of the form without its leading 0:
   // read as the national number, written as it came.
   WrittenForm written = WrittenForm::National;

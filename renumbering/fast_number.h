@@ -57,6 +57,9 @@ struct FastPrefixEntry {
   // The outcome by the local number's length, and the failure of an
   // unreadable one (a local number too short, a wrong length).
   std::array<Outcome, kFastMaxLocal + 1> ByLength{};
+  // Flags of a local number in no band, by its length, where the line path
+  // reads them with the outcome.
+  std::array<std::uint8_t, kFastMaxLocal + 1> NoBandFlags{};
   std::array<ReadFailure, kFastMaxLocal + 1> FailureByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
@@ -74,13 +77,17 @@ struct FastPrefixEntry {
     std::uint64_t Above = UINT64_MAX;
     std::uint64_t Below = 0;
     std::uint32_t Lead = 0;  // its bytes in memory order
-    std::uint32_t LeadLength = 0;
+    std::uint16_t LeadLength = 0;
+    // Flags of a local number in the band, which has one length.
+    std::uint8_t Flags = 0;
   };
   std::array<LineBand, kMaxRulesPerPrefix> Bands{};
-  // The line path declines the prefix: lead digits longer than a block.
+  // The line path declines the prefix: lead digits longer than a block, or
+  // a band of local numbers of two lengths.
   bool LinesDecline = false;
   // By the local number's length and its band (0: none, 1 + i: Rules[i]),
-  // kFastDecline, kFastWarn and kFastReadingDeclines.
+  // kFastDecline, kFastWarn, kFastReadingDeclines, kFastTodayByDigits,
+  // kFastWritten and kFastListed.
   std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
 };
 
@@ -90,10 +97,23 @@ struct FastPrefixEntry {
 inline constexpr std::uint8_t kFastDecline = 1;
 // Converted to a number that is none of today's plan.
 inline constexpr std::uint8_t kFastWarn = 2;
-// With kFastDecline where the reading itself hangs on more; without it,
-// kFastDecline says that only whether the new number is one of today's
-// (kFastWarn) does, which a conversion leaves to its reader.
+// With kFastDecline where the reading itself hangs on more, which is the
+// only kind of decline: where only whether the new number is one of
+// today's hangs on the digits, kFastTodayByDigits.
 inline constexpr std::uint8_t kFastReadingDeclines = 4;
+// Converted, and whether the number is one of today's plan hangs on the
+// local number's digits (a range of short numbers, "02 16xxxx"): asked of
+// the plan for the number itself (FastNotValidToday).
+inline constexpr std::uint8_t kFastTodayByDigits = 8;
+// The outcome has a new number to write (Converted, AlreadyNew, Mobile).
+inline constexpr std::uint8_t kFastWritten = 16;
+// The number is reported, or warned of (kFastWarn): not written anew, or
+// written with a warning. Where kFastTodayByDigits, FastNotValidToday says.
+inline constexpr std::uint8_t kFastListed = 32;
+// Of the line path's flags (NoBandFlags, LineBand::Flags) only: the outcome
+// is Ambiguous; the line path declines the prefix (LinesDecline).
+inline constexpr std::uint8_t kFastAmbiguous = 64;
+inline constexpr std::uint8_t kFastLinesDecline = 128;
 
 // The table's entries, by kFastOffset[the prefix's length] + its digits' value.
 extern const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries;
@@ -110,8 +130,15 @@ struct FastForm {
   std::string_view Prefix;
   std::string_view Local;
   std::string_view LeadDigits;  // of the rule whose band the local number falls in
-  std::uint8_t Flags = 0;       // kFastDecline, kFastWarn, kFastReadingDeclines
+  // kFastDecline, kFastReadingDeclines, kFastWarn (decided), kFastTodayByDigits
+  std::uint8_t Flags = 0;
 };
+
+// For a converted number of the form: whether its new number, the entry's
+// new prefix, lead digits (leadLength of lead) and local, is none of today's
+// plan.
+bool FastNotValidToday(const FastPrefixEntry& entry, const char* lead, std::size_t leadLength,
+                       std::string_view local);
 
 // The conversion of a text of the form.
 WholeConversion FastFormConversion(const FastForm& form);

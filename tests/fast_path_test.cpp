@@ -226,7 +226,7 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
       // Today's plan: converted to a number that is none of it, decided
       // only by the local number's digits, split at another prefix.
       "0801 123456", "07 1234567", "07 161234", "0872 913430", "0412 652064", "037 1612",
-      "0601 512345", "0819 609622"};
+      "0601 512345", "0819 609622", "07 171234", "0814 39999", "087 40000"};
   for (int round = 0; round < 20000; ++round) {
     std::string input;
     const int lines = 1 + static_cast<int>(random() % 12);
@@ -255,7 +255,8 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
         char line[kFastLineRoom];
         renumbering::WholeConversion conversion;
         const FastLine one = TryFastLine(bytes.substr(at), e164, line, &conversion);
-        if (one.Consumed == 0) break;
+        // A warning that hangs on the digits stops the run.
+        if (one.Consumed == 0 || one.ByDigits) break;
         const bool converts = one.Outcome == renumbering::Outcome::Converted ||
                               one.Outcome == renumbering::Outcome::AlreadyNew ||
                               one.Outcome == renumbering::Outcome::Mobile;

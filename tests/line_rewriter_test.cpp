@@ -381,10 +381,11 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
 
 // A reporter that formats on the workers: "LINE|REASON|TEXT" lines. With
 // split, its text after the line number is formatted apart, except for texts
-// holding "x" (so that a chunk holds both kinds).
+// holding "x" (so that a chunk holds both kinds); with around, the text
+// around a plain one too, except for unknown prefixes.
 class FormattingReporter : public Reporter {
  public:
-  explicit FormattingReporter(bool split) : split_(split) {}
+  explicit FormattingReporter(bool split, bool around = false) : split_(split), around_(around) {}
   void Diagnose(const Diagnostic& d) override { Format(d, Text); }
   bool FormatsOnWorkers() const override { return true; }
   void Format(const Diagnostic& d, std::string& out) const override {
@@ -399,6 +400,13 @@ class FormattingReporter : public Reporter {
     return true;
   }
   void FormatBeforeLine(std::string& out) const override { out += "at "; }
+  bool FormatAroundText(std::string_view reason, std::string_view /*where*/, std::string& middle,
+                        std::string& close) const override {
+    if (!around_ || reason == "unknown prefix") return false;
+    middle.append("|").append(reason).append("|");
+    close.append("\n");
+    return true;
+  }
   std::string Text;
 
  private:
@@ -406,14 +414,16 @@ class FormattingReporter : public Reporter {
     out.append("|").append(d.Reason).append("|").append(d.Text).append("\n");
   }
   bool split_;
+  bool around_;
 };
 
 // Diagnostics formatted on the workers, before or after their chunk's lines
 // are numbered, come out as the plain reporter gets them, line by line.
 TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
   std::mt19937_64 random(11);
-  const std::vector<std::string> pieces = {"0814 20001", "0999 12345", "0999 1234x", "x",
-                                           "0905 12345", "",           "0600 99999"};
+  const std::vector<std::string> pieces = {
+      "0814 20001", "0999 12345", "0999 1234x",  "x",         "0905 12345",
+      "",           "0600 99999", "0818 711161", "07 686094", "0999 1234\x01"};
   std::string input;
   for (int i = 0; i < 30000; ++i) input += pieces[random() % pieces.size()] + "\n";
   std::string expected;
@@ -421,18 +431,20 @@ TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
     expected +=
         "at " + std::to_string(report.Line) + "|" + report.Reason + "|" + report.Text + "\n";
   }
-  for (const bool split : {false, true}) {
+  for (const int kind : {0, 1, 2, 3}) {
+    const bool split = kind % 2 == 1;
+    const bool around = kind >= 2;
     for (const unsigned threads : {1u, 8u}) {
       for (const std::size_t chunkBytes : {std::size_t{64}, std::size_t{4096}}) {
         for (const bool inPlace : {false, true}) {
           SCOPED_TRACE(testing::Message()
-                       << "split " << split << ", threads " << threads << ", chunks of "
-                       << chunkBytes << ", in place " << inPlace);
+                       << "split " << split << ", around " << around << ", threads " << threads
+                       << ", chunks of " << chunkBytes << ", in place " << inPlace);
           StringSource stream(input);
           InPlaceSource mapped(input);
           Source& source = inPlace ? static_cast<Source&>(mapped) : stream;
           StringSink sink;
-          FormattingReporter reporter(split);
+          FormattingReporter reporter(split, around);
           RewriteLines(source, sink, {.Threads = threads, .ChunkBytes = chunkBytes}, reporter);
           EXPECT_EQ(reporter.Text, expected);
         }

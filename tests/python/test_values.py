@@ -147,6 +147,22 @@ def test_values_that_are_no_text_or_no_number(value, outcome, reason):
     assert prevod_outcome([value, value]) == [outcome, outcome]
 
 
+def test_a_list_emptied_while_it_converts():
+    # An object's __index__ runs Python while the list is read: the list
+    # may change under the conversion, which stops with an error, not a crash.
+    values = []
+
+    class Emptying:
+        def __index__(self):
+            values.clear()
+            return 81420001
+
+    values += [Emptying()] + ["0814 20001"] * 1000
+    with pytest.raises(RuntimeError):
+        prevod(values)
+    assert values == []
+
+
 def test_ints_that_convert_give_text():
     assert prevod(81420001) == 81420001
     assert prevod(81420001, restore_zero=True) == "037 6320001"
