@@ -295,6 +295,8 @@ bool TryFastConversion(std::string_view text, WholeConversion& conversion) {
 }
 
 bool TryFastValueConversion(std::string_view text, WholeConversion& conversion) {
+  // "PREFIX LOCAL" read in place, the most common value.
+  if (TryFastConversion(text, conversion)) return true;
   // "+421 " or "00421 " before a number of the form without its leading 0:
   // read as the national number, written as it came.
   WrittenForm written = WrittenForm::National;
