@@ -16,24 +16,24 @@
 # The anchors must give prevod()'s value on every row, the CASE on every row
 # it is written for (one national number: "P L", "P/L", "P-L", "(P) L",
 # "PL"); both are checked first.
-# Times are the best of --rounds runs; the anchors, slow, run once. The
-# peers run on the first --peer-rows rows (all by default), prevod() beside
-# them on the same rows.
-# Usage: bench/sql_bench.sh [--rows N] [--peer-rows M] [--rounds R] [--build DIR]
+# Times are the best of --rounds runs; the anchors, slow, run once, on the
+# first --anchor-rows rows (all by default), prevod() beside them on the same
+# rows.
+# Usage: bench/sql_bench.sh [--rows N] [--anchor-rows M] [--rounds R] [--build DIR]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-rows=10000000 peer_rows= rounds=3 build=build/default
+rows=10000000 anchor_rows= rounds=3 build=build/default
 while [[ $# -gt 0 ]]; do
   case $1 in
     --rows) rows=$2; shift 2 ;;
-    --peer-rows) peer_rows=$2; shift 2 ;;
+    --anchor-rows) anchor_rows=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    *) echo "usage: $0 [--rows N] [--peer-rows M] [--rounds R] [--build DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--rows N] [--anchor-rows M] [--rounds R] [--build DIR]" >&2; exit 2 ;;
   esac
 done
-peer_rows=${peer_rows:-$rows}
-((peer_rows <= rows)) || { echo "sql_bench: --peer-rows must be at most --rows" >&2; exit 2; }
+anchor_rows=${anchor_rows:-$rows}
+((anchor_rows <= rows)) || { echo "sql_bench: --anchor-rows must be at most --rows" >&2; exit 2; }
 pg_module=$build/sql/postgresql/precislovanie.so
 sqlite_module=$build/sql/sqlite/mod_precislovanie.so
 prevod=$build/cli/prevod
@@ -48,7 +48,7 @@ cleanup() { pg_server_stop; rm -rf "$work"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-echo "sql_bench: $rows rows (the peers: $peer_rows), best of $rounds rounds"
+echo "sql_bench: $rows rows (the anchors: $anchor_rows), best of $rounds rounds"
 awk -v n="$rows" -f tests/sql/numbers.awk >"$work/values.txt"
 
 # The mapping a user copies from the published table (prevod --table), as
@@ -185,23 +185,24 @@ $$;
 CREATE UNLOGGED TABLE many(id bigint GENERATED ALWAYS AS IDENTITY, telefon text);
 SQL
 psql -c "COPY many(telefon) FROM STDIN" <"$work/values.txt"
-peers=many
-if ((peer_rows < rows)); then
-  peers=few
-  psql -c "CREATE UNLOGGED TABLE few AS SELECT id, telefon FROM many WHERE id <= $peer_rows"
+few=many
+if ((anchor_rows < rows)); then
+  few=few
+  psql -c "CREATE UNLOGGED TABLE few AS SELECT id, telefon FROM many WHERE id <= $anchor_rows"
 fi
 psql -c "VACUUM (FREEZE, ANALYZE)"
 pg_case=$(case_expression pg)
 converted=$(psql -c "SELECT count(*) FROM many WHERE prevod(telefon) <> telefon")
+differ=$(psql -c "SET max_parallel_workers_per_gather = 8;
+  SELECT count(*) FROM $few WHERE prevod(telefon) IS DISTINCT FROM prevod_plpgsql(telefon)")
 check=$(psql -c "SET max_parallel_workers_per_gather = 8;
-  SELECT count(*) FILTER (WHERE prevod(telefon) IS DISTINCT FROM prevod_plpgsql(telefon)),
-         count(*) FILTER (WHERE $case_rows),
+  SELECT count(*) FILTER (WHERE $case_rows),
          count(*) FILTER (WHERE $case_rows AND prevod(telefon) IS DISTINCT FROM ($pg_case))
-  FROM $peers")
-IFS='|' read -r differ case_applies case_differ <<<"$check"
+  FROM many")
+IFS='|' read -r case_applies case_differ <<<"$check"
 [[ $differ == 0 ]] || { echo "sql_bench: prevod and prevod_plpgsql differ on $differ rows" >&2; exit 1; }
 [[ $case_differ == 0 ]] || { echo "sql_bench: prevod and the CASE differ on $case_differ rows" >&2; exit 1; }
-echo "PostgreSQL: $converted of $rows rows converted; prevod() and prevod_plpgsql() agree on all $peer_rows rows, prevod() and the CASE on all $case_applies it is written for"
+echo "PostgreSQL: $converted of $rows rows converted; prevod() and the CASE agree on all $case_applies rows it is written for, prevod() and prevod_plpgsql() on all $anchor_rows"
 
 # Seconds of one query under SETTINGS: the server's own execution time.
 execution_time() { awk -F': ' '/"Execution Time"/ { gsub(/[^0-9.]/, "", $2); printf "%.3f\n", $2 / 1000 }'; }
@@ -226,13 +227,16 @@ pg[lower]=$(rounds_of pg_time "$serial" "lower(telefon)" many)
 pg[scan]=$(rounds_of pg_time "$serial" "telefon" many)
 pg[w1]=$(rounds_of pg_time "$(workers 1)" "prevod(telefon)" many)
 pg[w4]=$(rounds_of pg_time "$(workers 4)" "prevod(telefon)" many)
-pg[peer_c]=${pg[c]}
-[[ $peers == many ]] || pg[peer_c]=$(rounds_of pg_time "$serial" "prevod(telefon)" "$peers")
-pg[case]=$(rounds_of pg_time "$serial" "$pg_case" "$peers")
-pg[sql]=$(pg_time "$serial" "prevod_plpgsql(telefon)" "$peers")
-pg[update_c]=$(rounds_of pg_update "prevod(telefon)" "$peers")
-pg[update_case]=$(rounds_of pg_update "$pg_case" "$peers")
-pg[update_sql]=$(pg_update "prevod_plpgsql(telefon)" "$peers")
+pg[case]=$(rounds_of pg_time "$serial" "$pg_case" many)
+pg[update_c]=$(rounds_of pg_update "prevod(telefon)" many)
+pg[update_case]=$(rounds_of pg_update "$pg_case" many)
+pg[few_c]=${pg[c]} pg[update_few_c]=${pg[update_c]}
+if [[ $few != many ]]; then
+  pg[few_c]=$(rounds_of pg_time "$serial" "prevod(telefon)" few)
+  pg[update_few_c]=$(rounds_of pg_update "prevod(telefon)" few)
+fi
+pg[sql]=$(pg_time "$serial" "prevod_plpgsql(telefon)" "$few")
+pg[update_sql]=$(pg_update "prevod_plpgsql(telefon)" "$few")
 printf '%-38s %9s %12s\n' "PostgreSQL, $rows rows, one process" seconds rows/s
 printf '%-38s %9s %12s\n' "prevod()" "${pg[c]}" "$(rate "$rows" "${pg[c]}")"
 printf '%-38s %9s %12s\n' "lower()" "${pg[lower]}" "$(rate "$rows" "${pg[lower]}")"
@@ -240,15 +244,22 @@ printf '%-38s %9s\n' "the scan alone (length(telefon))" "${pg[scan]}"
 printf '%-38s %9s %12s\n' "prevod(), 1 parallel worker" "${pg[w1]}" "$(rate "$rows" "${pg[w1]}")"
 printf '%-38s %9s %12s\n' "prevod(), 4 parallel workers" "${pg[w4]}" "$(rate "$rows" "${pg[w4]}")"
 echo "prevod() against lower(): $(ratio "${pg[c]}" "${pg[lower]}")x; 4 workers / 1 worker: $(ratio "${pg[w1]}" "${pg[w4]}")x"
-printf '%-38s %9s %12s %9s %12s\n' "PostgreSQL, $peer_rows rows, one process" scan rows/s UPDATE rows/s
-for peer in "prevod():c" "CASE over the 46 prefixes:case" "prevod_plpgsql() (one round):sql"; do
-  scan_key=${peer##*:}
-  [[ $scan_key == c ]] && scan_key=peer_c
-  printf '%-38s %9s %12s %9s %12s\n' "${peer%:*}" "${pg[$scan_key]}" "$(rate "$peer_rows" "${pg[$scan_key]}")" \
-    "${pg[update_${peer##*:}]}" "$(rate "$peer_rows" "${pg[update_${peer##*:}]}")"
-done
-echo "prevod() / CASE: scan $(ratio "${pg[case]}" "${pg[peer_c]}")x, UPDATE $(ratio "${pg[update_case]}" "${pg[update_c]}")x;" \
-  "prevod() / prevod_plpgsql(): scan $(ratio "${pg[sql]}" "${pg[peer_c]}")x, UPDATE $(ratio "${pg[update_sql]}" "${pg[update_c]}")x"
+peers() { # ENGINE ROWS LABEL:KEY...: scan and UPDATE of each
+  local -n times=$1
+  local count=$2 peer engine=PostgreSQL
+  [[ $1 == pg ]] || engine=SQLite
+  shift 2
+  printf '%-38s %9s %12s %9s %12s\n' "$engine, $count rows, one process" scan rows/s UPDATE rows/s
+  for peer in "$@"; do
+    local key=${peer##*:}
+    printf '%-38s %9s %12s %9s %12s\n' "${peer%:*}" "${times[$key]}" "$(rate "$count" "${times[$key]}")" \
+      "${times[update_$key]}" "$(rate "$count" "${times[update_$key]}")"
+  done
+}
+peers pg "$rows" "prevod():c" "CASE over the 46 prefixes:case"
+echo "prevod() / CASE: scan $(ratio "${pg[case]}" "${pg[c]}")x, UPDATE $(ratio "${pg[update_case]}" "${pg[update_c]}")x"
+peers pg "$anchor_rows" "prevod():few_c" "prevod_plpgsql() (one round):sql"
+echo "prevod() / prevod_plpgsql(): scan $(ratio "${pg[sql]}" "${pg[few_c]}")x, UPDATE $(ratio "${pg[update_sql]}" "${pg[update_few_c]}")x"
 
 # The backend's own memory (RssAnon: not the shared buffers it touches)
 # after a small query and after one UPDATE of every row.
@@ -270,7 +281,7 @@ sqlite3 "$db" <<SQL
 CREATE TABLE many(telefon TEXT);
 .mode tabs
 .import $work/values.txt many
-CREATE TABLE few AS SELECT telefon FROM many WHERE rowid <= $peer_rows;
+CREATE TABLE few AS SELECT telefon FROM many WHERE rowid <= $anchor_rows;
 CREATE TABLE old_prefixes(old_prefix TEXT PRIMARY KEY, new_prefix TEXT NOT NULL) WITHOUT ROWID;
 INSERT INTO old_prefixes VALUES $(cat "$work/mapping.sql");
 CREATE TABLE bands(old_prefix TEXT, above INTEGER, below INTEGER, lead_digits TEXT);
@@ -330,14 +341,14 @@ SQL
 lite_case=$(case_expression sqlite)
 lite_rows=${case_rows/ ~ / REGEXP }
 sqlite() { sqlite3 -batch "$db" -cmd ".load $sqlite_module" "$@"; }
-check=$(sqlite "SELECT count(*) FILTER (WHERE prevod(telefon) IS NOT ($sqlite_expression)),
-                       count(*) FILTER (WHERE $lite_rows),
+differ=$(sqlite "SELECT count(*) FROM few WHERE prevod(telefon) IS NOT ($sqlite_expression)")
+check=$(sqlite "SELECT count(*) FILTER (WHERE $lite_rows),
                        count(*) FILTER (WHERE $lite_rows AND prevod(telefon) IS NOT ($lite_case))
-                FROM few")
-IFS='|' read -r differ case_applies case_differ <<<"$check"
+                FROM many")
+IFS='|' read -r case_applies case_differ <<<"$check"
 [[ $differ == 0 ]] || { echo "sql_bench: prevod and the SQL expression differ on $differ rows" >&2; exit 1; }
 [[ $case_differ == 0 ]] || { echo "sql_bench: prevod and the CASE differ on $case_differ rows" >&2; exit 1; }
-echo "SQLite: prevod() and the pure-SQL expression agree on all $peer_rows rows, prevod() and the CASE on all $case_applies it is written for"
+echo "SQLite: prevod() and the CASE agree on all $case_applies rows it is written for, prevod() and the pure-SQL expression on all $anchor_rows"
 # Seconds of the whole sqlite3 run.
 timed() { # COMMAND...
   local start end
@@ -356,23 +367,22 @@ declare -A lite
 lite[c]=$(rounds_of sqlite_time "prevod(telefon)" many)
 lite[lower]=$(rounds_of sqlite_time "lower(telefon)" many)
 lite[scan]=$(rounds_of sqlite_time "telefon" many)
-lite[peer_c]=$(rounds_of sqlite_time "prevod(telefon)" few)
-lite[case]=$(rounds_of sqlite_time "$lite_case" few)
+lite[case]=$(rounds_of sqlite_time "$lite_case" many)
+lite[update_c]=$(rounds_of sqlite_update "prevod(telefon)" many)
+lite[update_case]=$(rounds_of sqlite_update "$lite_case" many)
+lite[few_c]=${lite[c]} lite[update_few_c]=${lite[update_c]}
+if ((anchor_rows < rows)); then
+  lite[few_c]=$(rounds_of sqlite_time "prevod(telefon)" few)
+  lite[update_few_c]=$(rounds_of sqlite_update "prevod(telefon)" few)
+fi
 lite[sql]=$(sqlite_time "$sqlite_expression" few)
-lite[update_c]=$(rounds_of sqlite_update "prevod(telefon)" few)
-lite[update_case]=$(rounds_of sqlite_update "$lite_case" few)
 lite[update_sql]=$(sqlite_update "$sqlite_expression" few)
 printf '%-38s %9s %12s\n' "SQLite, $rows rows" seconds rows/s
 printf '%-38s %9s %12s\n' "prevod()" "${lite[c]}" "$(rate "$rows" "${lite[c]}")"
 printf '%-38s %9s %12s\n' "lower()" "${lite[lower]}" "$(rate "$rows" "${lite[lower]}")"
 printf '%-38s %9s\n' "the scan alone (length(telefon))" "${lite[scan]}"
 echo "prevod() against lower(): $(ratio "${lite[c]}" "${lite[lower]}")x"
-printf '%-38s %9s %12s %9s %12s\n' "SQLite, $peer_rows rows" scan rows/s UPDATE rows/s
-for peer in "prevod():c" "CASE over the 46 prefixes:case" "pure-SQL expression (one round):sql"; do
-  scan_key=${peer##*:}
-  [[ $scan_key == c ]] && scan_key=peer_c
-  printf '%-38s %9s %12s %9s %12s\n' "${peer%:*}" "${lite[$scan_key]}" "$(rate "$peer_rows" "${lite[$scan_key]}")" \
-    "${lite[update_${peer##*:}]}" "$(rate "$peer_rows" "${lite[update_${peer##*:}]}")"
-done
-echo "prevod() / CASE: scan $(ratio "${lite[case]}" "${lite[peer_c]}")x, UPDATE $(ratio "${lite[update_case]}" "${lite[update_c]}")x;" \
-  "prevod() / pure SQL: scan $(ratio "${lite[sql]}" "${lite[peer_c]}")x, UPDATE $(ratio "${lite[update_sql]}" "${lite[update_c]}")x"
+peers lite "$rows" "prevod():c" "CASE over the 46 prefixes:case"
+echo "prevod() / CASE: scan $(ratio "${lite[case]}" "${lite[c]}")x, UPDATE $(ratio "${lite[update_case]}" "${lite[update_c]}")x"
+peers lite "$anchor_rows" "prevod():few_c" "pure-SQL expression (one round):sql"
+echo "prevod() / pure SQL: scan $(ratio "${lite[sql]}" "${lite[few_c]}")x, UPDATE $(ratio "${lite[update_sql]}" "${lite[update_few_c]}")x"
