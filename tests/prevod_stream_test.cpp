@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/terminal_report.h"
 #include "tests/prevod_run.h"
 
 namespace prevod {
@@ -26,6 +27,39 @@ using namespace std::string_literals;
 using testing_support::FailingInput;
 using testing_support::Result;
 using testing_support::RunWith;
+
+// The reporter's text around a plain diagnostic, asked once for a reason and
+// a place, is its whole text of every such diagnostic; where it is not
+// plain (bytes made printable, Windows-1250, truncated) only the whole one
+// is asked for, and the parts still stand for what they are given.
+TEST(PrevodReporterTest, TextAroundAPlainDiagnosticIsItsWholeText) {
+  batch::StringSource in("");
+  batch::StringSink out;
+  std::ostringstream err;
+  const Streams streams{in, out, err};
+  const NamedReporter reporter(streams, "kontakty.csv");
+  for (const std::string_view reason : {renumbering::kReasonNotValidToday,
+                                        std::string_view("unknown prefix"), std::string_view()}) {
+    for (const std::string_view where :
+         {std::string_view(), std::string_view("Telef\xc3\xb3n"), std::string_view("TEL;\x01")}) {
+      for (const std::string_view text :
+           {std::string_view("0814 20001"), std::string_view(""), std::string_view(" ~!\"{}")}) {
+        for (const std::uint64_t line : {std::uint64_t{1}, std::uint64_t{9876543210}}) {
+          batch::Diagnostic diagnostic =
+              batch::QuotingDiagnostic(line, renumbering::Outcome::Converted, reason, text, where);
+          std::string whole;
+          reporter.Format(diagnostic, whole);
+          std::string head;
+          std::string middle;
+          std::string close;
+          reporter.FormatBeforeLine(head);
+          ASSERT_TRUE(reporter.FormatAroundText(reason, where, middle, close));
+          EXPECT_EQ(whole, head + std::to_string(line) + middle + std::string(text) + close);
+        }
+      }
+    }
+  }
+}
 
 TEST(PrevodNumberTest, EveryNotationConverts) {
   // A number written internationally stays international, "+" or "00" as written.
