@@ -54,9 +54,10 @@ TEST(XmlStreamTest, AnEditReadInPiecesOfAnySizeIsTheSame) {
 }
 
 TEST(XmlStreamTest, WhatIsNotWellFormedIsRefused) {
-  for (const char* bad : {"<a>", "<a></b>", "<a b=c/>", "<a>&nope;</a>", "<a>&#1;</a>", "<a/><b/>",
-                          "x<a/>", "<!DOCTYPE a [<!ENTITY e 'x'>]><a/>", "<a b='1' c/>",
-                          "<a><![CDATA[x</a>", "", "<a b='<'/>", "<a>&#x110000;</a>"}) {
+  for (const char* bad :
+       {"<a>", "<a></b>", "<a b=c/>", "<a>&nope;</a>", "<a>&#1;</a>", "<a/><b/>", "x<a/>",
+        "<!DOCTYPE a [<!ENTITY e 'x'>]><a/>", "<a b='1' c/>", "<a><![CDATA[x</a>", "", "<a b='<'/>",
+        "<a>&#x110000;</a>", "<a <b/>", "<a b='1' <c/>", "<a b='1>", "<a b=\"'>\"/"}) {
     XmlStream stream(std::string_view(bad), false);
     XmlToken token;
     EXPECT_THROW(
@@ -66,6 +67,28 @@ TEST(XmlStreamTest, WhatIsNotWellFormedIsRefused) {
         },
         XmlError)
         << bad;
+  }
+}
+
+// Each token's kind, offsets and name, one a line.
+std::string Tokens(const std::string& xml, bool trusted) {
+  XmlStream stream(std::string_view(xml), false);
+  if (trusted) stream.TrustContent();
+  std::string tokens;
+  XmlToken token;
+  while (stream.Next(token)) {
+    tokens += std::to_string(static_cast<int>(token.Kind)) + " " + std::to_string(token.Begin) +
+              " " + std::to_string(token.End) + " " + std::string(token.Name) + "\n";
+  }
+  return tokens;
+}
+
+TEST(XmlStreamTest, ATrustedReadGivesTheTokensOfACheckingOne) {
+  for (const std::string xml :
+       {"<?xml version=\"1.0\"?>\n<r a='x&gt;' b=\"&#243;>\"><v>1</v> <![CDATA[<]]><e/>\n</r>",
+        "<x:r xmlns:x='u'><x:c r=\"B7\" t='s'><x:v>&amp;22</x:v></x:c><x:c\tr='C7'\n/></x:r>",
+        "<!-- c --><r><a b='\"' c=\"'\"/>t&#160;</r>\n"}) {
+    EXPECT_EQ(Tokens(xml, true), Tokens(xml, false)) << xml;
   }
 }
 
