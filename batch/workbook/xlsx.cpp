@@ -208,12 +208,11 @@ std::optional<std::uint32_t> StringIndex(std::string_view text) {
   return index;
 }
 
-// A cell's column (from 0) from its r attribute ("B7"), or the one after
-// the previous cell.
-std::size_t ColumnOf(std::string_view tag, std::size_t next) {
-  XmlAttribute attribute;
-  if (!FindAttribute(tag, "r", attribute)) return next;
-  const std::string_view reference = attribute.RawValue;
+// A cell's column (from 0) from its r attribute ("B7"; none: nullptr), or
+// the one after the previous cell.
+std::size_t ColumnOf(const XmlAttribute* r, std::size_t next) {
+  if (!r) return next;
+  const std::string_view reference = r->RawValue;
   std::size_t letters = 0;
   while (letters < reference.size() && reference[letters] >= 'A' && reference[letters] <= 'Z') {
     ++letters;
@@ -496,7 +495,13 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       }
       if (!inData) continue;
       if (IsTag(token) && names.Is(token.Name, "row")) {
-        const std::string r = AttributeText(token.Raw, "r");
+        XmlAttribute attribute;
+        std::string decoded;
+        std::string_view r;
+        if (FindAttribute(token.Raw, "r", attribute)) {
+          r = attribute.RawValue;
+          if (r.find('&') != std::string_view::npos) r = decoded = Decoded(r);
+        }
         std::uint64_t number = 0;
         const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), number);
         row = error == std::errc() && end == r.data() + r.size() && number > 0 ? number : row + 1;
@@ -521,15 +526,25 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
         continue;
       }
       if (!IsTag(token) || !names.Is(token.Name, "c")) continue;
-      const std::size_t column = ColumnOf(token.Raw, nextColumn);
+      // Its r and t, the first of each name, in one reading of the tag.
+      XmlAttribute attribute, reference, type;
+      bool hasReference = false, hasType = false;
+      for (std::size_t at = 0; NextAttribute(token.Raw, at, attribute);) {
+        if (!hasReference && attribute.Name == "r") {
+          reference = attribute;
+          hasReference = true;
+        } else if (!hasType && attribute.Name == "t") {
+          type = attribute;
+          hasType = true;
+        }
+      }
+      const std::size_t column = ColumnOf(hasReference ? &reference : nullptr, nextColumn);
       nextColumn = column + 1;
       const bool number =
           sheet.Plan.Read && row > sheet.Plan.HeaderRow &&
           std::binary_search(sheet.Plan.Columns.begin(), sheet.Plan.Columns.end(), column);
       // Usage asks only which shared strings are used, and how.
-      XmlAttribute type;
-      const bool shared =
-          pass == Pass::Usage && FindAttribute(token.Raw, "t", type) && type.RawValue == "s";
+      const bool shared = pass == Pass::Usage && hasType && type.RawValue == "s";
       const bool wanted = pass == Pass::Header || shared || number;
       const std::size_t depth = xml.Depth();
       if (!wanted) {
