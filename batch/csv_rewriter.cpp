@@ -206,7 +206,7 @@ std::vector<ColumnChoice> ChooseColumns(const CsvOptions& options, const FirstRe
     }
     choices.push_back(std::move(choice));
   }
-  // Mobiles by the column's name, or by a label column before it.
+  // Mobiles by the column's name, or by its label column.
   const std::size_t numberColumns = choices.size();
   for (std::size_t i = 0; i < numberColumns; ++i) {
     if (!options.Header) break;
@@ -287,6 +287,8 @@ class CsvMachine {
     for (std::size_t slot = 0; slot < columns_.size(); ++slot) {
       slotOf_[columns_[slot].Index] = static_cast<std::uint32_t>(slot);
       if (columns_[slot].Index < 64) firstTargets_ |= std::uint64_t{1} << columns_[slot].Index;
+      // A label after its numbers: a record's number cells wait for its end.
+      if (columns_[slot].LabelOnly && columns_[slot].LabelFor < slot) holdRecords_ = true;
     }
   }
 
@@ -339,8 +341,10 @@ class CsvMachine {
   // The number column of the cell being read.
   const ColumnChoice& Column() const { return columns_[slot_]; }
 
+  // Where the bytes go: the record held, or the sink.
+  Sink& Out() { return holdRecords_ ? static_cast<Sink&>(record_) : *sink_; }
   void Pass(const char* from, const char* to) {
-    if (to > from) sink_->Write({from, static_cast<std::size_t>(to - from)});
+    if (to > from) Out().Write({from, static_cast<std::size_t>(to - from)});
   }
   void StartCell(const char* at);
   void TakeCellBytes(std::string_view bytes);
@@ -351,19 +355,51 @@ class CsvMachine {
   void WriteKeptHeader(std::string_view raw);
   void Report(Outcome outcome, std::string_view reason, std::string_view text,
               bool truncated = false);
-  void EndRecord() {
+  // The record ended before next: a held record is written.
+  void EndRecord(const char* next) {
     fieldIndex_ = 0;
     state_ = State::FieldStart;
     ++result_.Counts.Lines;
     headerRecord_ = false;
+    if (holdRecords_) {
+      Pass(passFrom_, next);
+      passFrom_ = next;
+      WriteHeldRecord();
+    }
     std::fill(labelledMobile_.begin(), labelledMobile_.end(), false);
   }
+  // The number cell just finished waits for its record's end; its place is
+  // marked where the bytes before it are in.
+  void HoldCell(std::string_view raw, bool blankRecord) {
+    held_.push_back(
+        {.At = 0, .Raw = std::string(raw), .Blank = blankRecord, .Slot = slot_, .Line = cellLine_});
+    holding_ = true;
+  }
+  void MarkHeldCell() {
+    if (!holding_) return;
+    held_.back().At = record_.Bytes().size();
+    holding_ = false;
+  }
+  void WriteHeldRecord();
   char PreviousByte(const char* at, const char* begin) const {
     return at > begin ? at[-1] : lastByte_;
   }
 
   Sink* sink_;
   Reporter* reports_;
+  // Where a label column stands after its numbers, each record is held until
+  // its end, its number cells with it, and rewritten then.
+  struct HeldCell {
+    std::size_t At;  // in record_, where the cell goes
+    std::string Raw;
+    bool Blank;
+    std::uint32_t Slot;
+    std::uint64_t Line;
+  };
+  bool holdRecords_ = false;
+  bool holding_ = false;  // the cell just finished is held, its place not marked
+  StringSink record_;
+  std::vector<HeldCell> held_;
   renumbering::ValueOptions values_;
   std::string rewritten_;  // a cell as it comes out
   // By slot: the record's label column said mobile.
@@ -429,7 +465,7 @@ void CsvMachine::Feed(std::string_view data) {
             state_ = State::Quoted;
           } else {
             ++line_;
-            EndRecord();
+            EndRecord(p + 1);
           }
           ++p;
           break;
@@ -439,7 +475,7 @@ void CsvMachine::Feed(std::string_view data) {
         if (*p == '\n') {
           EndField(p, true);
           ++line_;
-          EndRecord();
+          EndRecord(p + 1);
           if (fields_ != nullptr) {
             recordBytes_ = static_cast<std::size_t>(p + 1 - begin);
             return;
@@ -509,7 +545,7 @@ void CsvMachine::TakeCellBytes(std::string_view bytes) {
   // belong to the line's end.
   cell_.append(bytes);
   const bool heldCarriageReturn = !cell_.empty() && cell_.back() == '\r';
-  sink_->Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
+  Out().Write(std::string_view(cell_).substr(0, cell_.size() - heldCarriageReturn));
   cell_.clear();
   if (heldCarriageReturn) cell_.push_back('\r');
 }
@@ -523,9 +559,10 @@ void CsvMachine::EndField(const char* at, bool byNewline) {
       (fields_ != nullptr || static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes)) {
     const std::string_view cell(cellStart_, static_cast<std::size_t>(at - cellStart_));
     FinishCell(cell, byNewline);
-    if (replacement_ != cell) {
+    if (holding_ || replacement_ != cell) {
       Pass(passFrom_, cellStart_);
-      sink_->Write(replacement_);
+      MarkHeldCell();
+      Out().Write(replacement_);
       passFrom_ = at;
     }
     return;
@@ -538,7 +575,8 @@ void CsvMachine::EndField(const char* at, bool byNewline) {
   TakeCellBytes({passFrom_, static_cast<std::size_t>(at - passFrom_)});
   passFrom_ = at;
   FinishCell(cell_, byNewline);
-  sink_->Write(replacement_);
+  MarkHeldCell();
+  Out().Write(replacement_);
 }
 
 // Puts into replacement_ what the cell becomes (for a cell too long to hold,
@@ -568,6 +606,8 @@ void CsvMachine::FinishCell(std::string_view cell, bool byNewline) {
     Emit(raw);
     labelledMobile_[Column().LabelFor] = renumbering::TrimBlanks(raw).size() < kMaxQuotedBytes &&
                                          NamesMobile(ToUtf8(Unquoted(raw), encoding_));
+  } else if (holdRecords_) {
+    HoldCell(raw, fieldIndex_ == 0 && raw.empty());
   } else {
     RewriteCell(raw, fieldIndex_ == 0 && raw.empty());
   }
@@ -665,12 +705,34 @@ void CsvMachine::Finish() {
     cellLine_ = line_;
     overflow_ = false;
     FinishCell({}, false);
-    sink_->Write(replacement_);
+    MarkHeldCell();
+    Out().Write(replacement_);
   } else if (inCell_) {
     FinishCell(cell_, false);
-    sink_->Write(replacement_);
+    MarkHeldCell();
+    Out().Write(replacement_);
   }
   ++result_.Counts.Lines;
+  if (holdRecords_) WriteHeldRecord();
+}
+
+// The held record written with its number cells rewritten, in order, now
+// that its labels are read.
+void CsvMachine::WriteHeldRecord() {
+  const std::string_view bytes = record_.Bytes();
+  std::size_t from = 0;
+  for (const HeldCell& cell : held_) {
+    sink_->Write(bytes.substr(from, cell.At - from));
+    from = cell.At;
+    slot_ = cell.Slot;
+    cellLine_ = cell.Line;
+    replacement_.clear();
+    RewriteCell(cell.Raw, cell.Blank);
+    sink_->Write(replacement_);
+  }
+  sink_->Write(bytes.substr(from));
+  record_.Clear();
+  held_.clear();
 }
 
 // A field as the machine holds it, unquoted: a quote opens a quoted field

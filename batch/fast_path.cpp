@@ -99,29 +99,17 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   // against every band; the first that holds it wins.
   static_assert(kMaxFastLine - renumbering::kMinPrefix - 1 <= 8);
   const std::uint64_t value = EightDigitsValue(p + blank + 1, end - blank - 1);
-  std::uint32_t lead = 0;
-  std::uint32_t leadLength = 0;
-  std::uint32_t rule = ~0u;
-  std::uint32_t flags = entry.NoBandFlags[end - blank - 1];
-  for (std::size_t i = renumbering::kMaxRulesPerPrefix; i-- > 0;) {
-    const renumbering::FastPrefixEntry::LineBand& band = entry.Bands[i];
-    // All ones where the value is in the band: a select, not a branch.
-    const std::uint32_t in =
-        0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
-    lead = (lead & ~in) | (band.Lead & in);
-    leadLength = (leadLength & ~in) | (band.LeadLength & in);
-    rule = (rule & ~in) | (static_cast<std::uint32_t>(i) & in);
-    flags = (flags & ~in) | (band.Flags & in);
-  }
-  line.Lead = lead;
-  line.LeadLength = leadLength;
-  line.Rule = static_cast<int>(rule);
+  const renumbering::FastBand band =
+      renumbering::SelectFastBand(entry, value, entry.NoBandFlags[end - blank - 1]);
+  line.Lead = band.Lead;
+  line.LeadLength = band.LeadLength;
+  line.Rule = static_cast<int>(band.Rule);
   line.Entry = &entry;
   line.Blank = blank;
   line.End = end;
   line.Consumed = consumed;
   line.Verdict = entry.ByLength[end - blank - 1];
-  line.Flags = static_cast<std::uint8_t>(flags);
+  line.Flags = static_cast<std::uint8_t>(band.Flags);
   return line;
 }
 
@@ -203,7 +191,8 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
         .Offset = static_cast<std::uint32_t>(p - begin),
         .Length = line.End,
         .Outcome = line.Verdict,
-        .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1]};
+        .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1],
+        .TodaysType = line.Entry->TodaysTypeByLength[line.End - line.Blank - 1]};
     unknowns += listed ? 1 : 0;
     if ((flags & renumbering::kFastWritten) != 0) {
       written += WriteLine<kE164>(line, p, written);

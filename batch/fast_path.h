@@ -54,6 +54,7 @@ struct FastUnknown {
   std::uint32_t Length = 0;  // its text, its ending left out
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
   renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
+  renumbering::NumberType TodaysType = renumbering::NumberType::FixedLine;  // of an ambiguous one
 };
 
 struct FastRun {

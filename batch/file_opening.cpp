@@ -1,6 +1,7 @@
 #include "batch/file_opening.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "batch/csv_rewriter.h"
@@ -50,6 +51,39 @@ std::string ReadFirstBlock(Source& raw, std::exception_ptr& failure) {
   return block;
 }
 
+// Whether text reads as a table: its first line holds a delimiter outside
+// quotes, and its second line (where there is one) as many of it.
+bool LooksLikeCsv(std::string_view text) {
+  const auto countsOf = [](std::string_view line) {
+    std::array<std::size_t, 3> counts{};
+    bool quoted = false;
+    for (const char c : line) {
+      if (c == '"') quoted = !quoted;
+      if (quoted) continue;
+      counts[0] += c == ',';
+      counts[1] += c == ';';
+      counts[2] += c == '\t';
+    }
+    return counts;
+  };
+  const std::size_t firstEnd = text.find('\n');
+  const std::array<std::size_t, 3> first = countsOf(text.substr(0, firstEnd));
+  if (firstEnd == std::string_view::npos || firstEnd + 1 == text.size()) {
+    return std::any_of(first.begin(), first.end(), [](std::size_t n) { return n > 0; });
+  }
+  const std::string_view rest = text.substr(firstEnd + 1);
+  const std::size_t secondEnd = rest.find('\n');
+  // A second line the first block cuts short says nothing.
+  if (secondEnd == std::string_view::npos && text.size() >= kFirstBlockBytes) {
+    return std::any_of(first.begin(), first.end(), [](std::size_t n) { return n > 0; });
+  }
+  const std::array<std::size_t, 3> second = countsOf(rest.substr(0, secondEnd));
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    if (first[i] > 0 && first[i] == second[i]) return true;
+  }
+  return false;
+}
+
 // What follows the file's name where it is refused as asked: one text of
 // the message catalogue.
 std::string Refusal(FileKind kind, FileKind asked, bool nameOptions) {
@@ -62,16 +96,17 @@ std::string Refusal(FileKind kind, FileKind asked, bool nameOptions) {
     case FileKind::Ole2:
       return N_(" is an old (.xls) or password-protected workbook: save it as .xlsx or CSV");
     case FileKind::Csv:
+      return nameOptions ? N_(" is a CSV file, not a workbook: use --csv")
+                         : N_(" is a CSV file, not a workbook");
     case FileKind::Vcard:
+      return nameOptions ? N_(" is a vCard file, not a workbook: use --vcard")
+                         : N_(" is a vCard file, not a workbook");
     case FileKind::Text:
-      if (workbookAsked) {
-        return nameOptions ? N_(": a text file, not a workbook: use --csv, --vcard or --text")
-                           : N_(": a text file, not a workbook");
-      }
-      return {};
+      return nameOptions ? N_(" is a text file, not a workbook: use --text")
+                         : N_(" is a text file, not a workbook");
     case FileKind::Zip:
     case FileKind::Binary:
-      return N_(": not a text file");
+      return workbookAsked ? N_(": not a workbook") : N_(": not a text file");
   }
   return {};
 }
@@ -158,34 +193,57 @@ std::optional<FileKind> KindOfNonText(std::string_view firstBlock, std::optional
   return std::nullopt;
 }
 
+FileJudgement JudgeFile(std::string_view firstBlock, const OpenRequest& request) {
+  FileJudgement judged;
+  if (request.Encoding == EncodingChoice::Utf16) {
+    judged.Utf16 = Utf16ByteOrderMark(firstBlock).value_or(ByteOrder::LittleEndian);
+  } else if (request.Encoding == EncodingChoice::Judged) {
+    judged.Utf16 = Utf16ByteOrderMark(firstBlock);
+  }
+  const FileKind asked = request.Kind.value_or(FileKind::Csv);
+  const bool workbookAsked = asked == FileKind::Xlsx || asked == FileKind::Ods;
+  if (workbookAsked && firstBlock.empty()) {
+    judged.Kind = FileKind::Binary;  // nothing in it: no workbook
+  } else if (const std::optional<FileKind> nonText = KindOfNonText(firstBlock, judged.Utf16)) {
+    judged.Kind = *nonText;
+  } else if (request.Kind && !workbookAsked) {
+    judged.Kind = *request.Kind;
+  } else {
+    // A vCard where a card begins in the first block (in UTF-16, its ASCII
+    // without the zero bytes); else a CSV file, and where a workbook was
+    // asked, running text where it reads as no table.
+    std::string lower = Lower(firstBlock);
+    if (judged.Utf16) std::erase(lower, '\0');
+    judged.Kind = lower.find("begin:vcard") != std::string::npos ? FileKind::Vcard
+                  : !workbookAsked || LooksLikeCsv(lower)        ? FileKind::Csv
+                                                                 : FileKind::Text;
+  }
+  const bool workbook = judged.Kind == FileKind::Xlsx || judged.Kind == FileKind::Ods;
+  bool taken = false;
+  if (workbookAsked) {
+    // Which package it is the workbook reader tells best, from its
+    // directory: a zip whose first block shows no workbook goes to it.
+    taken = judged.Kind == asked || judged.Kind == FileKind::Zip;
+  } else if (request.Kind) {
+    taken = judged.Kind == asked;
+  } else {
+    taken = judged.Kind == FileKind::Csv || judged.Kind == FileKind::Vcard ||
+            (request.Workbooks && (workbook || judged.Kind == FileKind::Zip));
+  }
+  if (!taken) throw FileRefused(judged.Kind, Refusal(judged.Kind, asked, request.NameOptions));
+  return judged;
+}
+
 OpenedFile::OpenedFile(Source& raw, OpenRequest request)
     : request_(std::move(request)),
       head_(ReadFirstBlock(raw, failure_)),
       rest_(failure_, raw),
       prefixed_(head_, rest_) {
-  const EncodingChoice choice = request_.Encoding;
-  if (choice == EncodingChoice::Utf16) {
-    utf16_ = Utf16ByteOrderMark(head_).value_or(ByteOrder::LittleEndian);
-  } else if (choice == EncodingChoice::Judged) {
-    utf16_ = Utf16ByteOrderMark(head_);
-  }
-  const FileKind asked = request_.Kind.value_or(FileKind::Csv);
-  const bool workbookAsked = asked == FileKind::Xlsx || asked == FileKind::Ods;
-  if (const std::optional<FileKind> nonText = KindOfNonText(head_, utf16_)) {
-    kind_ = *nonText;
-  } else if (request_.Kind && !workbookAsked) {
-    kind_ = *request_.Kind;
-  } else {
-    // Asked for none (the page): a vCard where a card begins in the first
-    // block (in UTF-16, its ASCII without the zero bytes).
-    std::string lower = Lower(head_);
-    if (utf16_) std::erase(lower, '\0');
-    kind_ = lower.find("begin:vcard") != std::string::npos ? FileKind::Vcard : FileKind::Csv;
-  }
-  const bool taken =
-      request_.Kind ? kind_ == asked : kind_ == FileKind::Csv || kind_ == FileKind::Vcard;
-  if (!taken) throw FileRefused(kind_, Refusal(kind_, asked, request_.NameOptions));
-  if (utf16_ && !workbookAsked) decoded_ = std::make_unique<Utf16Source>(prefixed_, *utf16_);
+  const FileJudgement judged = JudgeFile(head_, request_);
+  kind_ = judged.Kind;
+  utf16_ = judged.Utf16;
+  const bool workbook = kind_ == FileKind::Xlsx || kind_ == FileKind::Ods || kind_ == FileKind::Zip;
+  if (utf16_ && !workbook) decoded_ = std::make_unique<Utf16Source>(prefixed_, *utf16_);
 }
 
 std::optional<TextEncoding> OpenedFile::Encoding() const {

@@ -70,11 +70,15 @@ class FileRefused : public SetupError {
 };
 
 struct OpenRequest {
-  // Csv, Vcard or Text; none: Csv or Vcard as the first block says.
+  // Csv, Vcard, Text, Xlsx or Ods; none: Csv or Vcard (or a workbook, where
+  // Workbooks says so) as the first block says.
   std::optional<FileKind> Kind;
   EncodingChoice Encoding = EncodingChoice::Judged;
-  // A workbook refused names the option for it (prevod); the page has none.
+  // A file refused names the option for it (prevod); the page has none.
   bool NameOptions = true;
+  // Asked for none: a workbook is taken too, its kind answered, and a zip
+  // whose first block shows no workbook for the workbook reader (the page).
+  bool Workbooks = false;
   // CSV: the columns (none: found), the delimiter (none: found), whether the
   // first record is a header, the names of the columns of original cells.
   std::vector<std::string> Columns;
@@ -82,6 +86,19 @@ struct OpenRequest {
   bool Header = true;
   std::vector<std::string> KeepOriginal;
 };
+
+// What a file is by its first block, and its UTF-16 byte order.
+struct FileJudgement {
+  FileKind Kind = FileKind::Csv;
+  std::optional<ByteOrder> Utf16;
+};
+
+// The one policy of every door: where a workbook is asked, a workbook of the
+// other kind, an old workbook, a text file (CSV, vCard or running text, each
+// naming its option) and any other file are refused, and a zip whose first
+// block shows no workbook is taken for the workbook reader to judge; where
+// text is asked, anything but text is refused. Throws FileRefused.
+FileJudgement JudgeFile(std::string_view firstBlock, const OpenRequest& request);
 
 // How the numbers are written and read.
 struct RewriteSettings {
@@ -111,7 +128,8 @@ struct FileAnswer {
 // rewrite reads past what was read.
 class OpenedFile {
  public:
-  // Throws FileRefused where the file is not of the kind asked.
+  // Throws FileRefused where the file is not of the kind asked
+  // (JudgeFile). A workbook's Text() is its bytes.
   OpenedFile(Source& raw, OpenRequest request);
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;

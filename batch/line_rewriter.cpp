@@ -202,9 +202,11 @@ void LineFormat::Convert(Chunk& chunk) const {
   const bool e164 = format_ == Format::E164;
   std::string slow;
   std::array<FastUnknown, 256> unknown;
-  // The diagnostics' forms by outcome and failure, asked once for the chunk.
+  // The diagnostics' forms by outcome and failure (an ambiguous number's kind
+  // of today), asked once for the chunk.
   constexpr std::size_t kFailures = 16;
   static_assert(static_cast<std::size_t>(ReadFailure::MissingLeadingZero) < kFailures);  // the last
+  static_assert(static_cast<std::size_t>(renumbering::NumberType::Pager) < kFailures);   // the last
   constexpr std::uint32_t kUnasked = HeldDiagnostics::kNoForm - 1;
   std::array<std::array<std::uint32_t, kFailures>, renumbering::kOutcomeCount> forms;
   for (auto& byFailure : forms) byFailure.fill(kUnasked);
@@ -231,12 +233,16 @@ void LineFormat::Convert(Chunk& chunk) const {
         counts.NotValidToday += warned ? 1 : 0;
         const std::uint64_t number = line + at.Line + 1;
         const std::string_view text = bytes.substr(at.Offset, at.Length);
-        const auto reason = [&at, warned] {
-          return warned ? renumbering::kReasonNotValidToday
-                        : renumbering::ReasonOf(at.Outcome, at.Failure);
+        const bool ambiguous = at.Outcome == Outcome::Ambiguous;
+        const auto reason = [&at, warned, ambiguous] {
+          return warned      ? renumbering::kReasonNotValidToday
+                 : ambiguous ? renumbering::AmbiguousReason(at.TodaysType)
+                             : renumbering::ReasonOf(at.Outcome, at.Failure);
         };
-        std::uint32_t& form =
-            forms[static_cast<std::size_t>(at.Outcome)][static_cast<std::size_t>(at.Failure)];
+        // An ambiguous number has no failure: its kind of today in that place.
+        const std::size_t detail = ambiguous ? static_cast<std::size_t>(at.TodaysType)
+                                             : static_cast<std::size_t>(at.Failure);
+        std::uint32_t& form = forms[static_cast<std::size_t>(at.Outcome)][detail];
         if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
         if (form == HeldDiagnostics::kNoForm ||
             !chunk.Diagnostics.DiagnoseInForm(form, number, text)) {

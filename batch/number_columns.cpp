@@ -69,7 +69,8 @@ bool NamesMobile(std::string_view name) {
 std::optional<std::size_t> LabelColumnOf(const std::vector<std::string>& names, std::size_t index) {
   std::vector<std::string> words = WordsOf(names[index]);
   if (words.size() < 2 || words.back() != "value") return std::nullopt;
-  for (std::size_t i = 0; i < index; ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == index) continue;
     std::vector<std::string> other = WordsOf(names[i]);
     if (other.size() != words.size() || (other.back() != "type" && other.back() != "label")) {
       continue;

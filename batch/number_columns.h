@@ -28,8 +28,9 @@ bool NamesTelephone(std::string_view name);
 bool NamesMobile(std::string_view name);
 
 // The column of an exporter's labels for the numbers of column index
-// ("Phone 1 - Type" or "Phone 1 - Label" for "Phone 1 - Value"), before it
-// in the header; none where there is no such column.
+// ("Phone 1 - Type" or "Phone 1 - Label" for "Phone 1 - Value": the same
+// words but the last), before or after it in the header; none where there is
+// no such column.
 std::optional<std::size_t> LabelColumnOf(const std::vector<std::string>& names, std::size_t index);
 
 // Whether a cell (UTF-8) is one number of the old plan or of today's, mobile

@@ -67,6 +67,8 @@ class ByteBufferSink : public Sink {
 // copies, numbered from the chunk's start, until Number.
 class HeldDiagnostics : public Reporter {
  public:
+  // The formatter's texts are kept while the formatter is the same: a chunk
+  // serves one run, in which they do not change.
   void Reset(const Reporter* formatter, bool unnumbered = false) {
     if (formatter != formatter_) {
       forms_.clear();

@@ -88,6 +88,7 @@ class StringSink : public Sink {
  public:
   void Write(std::string_view bytes) override { bytes_.append(bytes); }
   const std::string& Bytes() const { return bytes_; }
+  void Clear() { bytes_.clear(); }
 
  private:
   std::string bytes_;

@@ -47,7 +47,8 @@ inline constexpr Message kTextHelp =
 inline constexpr Message kAmbiguousAsOldHelp =
     N_("Convert numbers that read both as old and as today's (0944 123456, 0964 250075) as old");
 inline constexpr Message kAmbiguousAsMobileHelp =
-    N_("Take those numbers as today's mobiles: left as written, counted as mobile");
+    N_("Take those numbers as today's: left as written, counted as mobile (already-new where "
+       "today's plan has them as another kind)");
 inline constexpr Message kAmbiguousBothWays =
     N_("--ambiguous-as-old and --ambiguous-as-mobile go one at a time");
 inline constexpr Message kRestoreZeroHelp =

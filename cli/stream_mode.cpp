@@ -100,7 +100,9 @@ std::string StreamUsageError(const Options& options) {
 
 namespace {
 
-// Each input in turn through the line stream, one summary for all.
+// Each input in turn through the line stream, one summary for the inputs
+// read; an input that cannot be opened or is refused is named alone, and
+// where no input was read there is no summary.
 // encoding: what --encoding says of running text.
 int RunLines(const std::vector<std::string>& names, const batch::LineOptions& lineOptions,
              const Streams& streams,
@@ -108,6 +110,7 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
   StreamReporter reporter(streams, lineOptions.Text);
   JoiningSink out(streams.Out);
   bool failed = false;
+  bool anyRead = false;
   for (const std::string& name : names) {
     const std::string shownName = name == "-" ? std::string(messages::kStandardInput) : name;
     reporter.StartInput(PrintableText(shownName));
@@ -136,10 +139,12 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
           failed = true;
           continue;
         }
+        anyRead = true;
         batch::LineOptions textOptions = lineOptions;
         textOptions.Encoding = opened->Encoding();  // none: judged from the text
         counts = batch::RewriteLines(opened->Text(), out, textOptions, reporter);
       } else {
+        anyRead = true;
         counts = batch::RewriteLines(input->Source(), out, lineOptions, reporter);
       }
       reporter.EndInput(counts);
@@ -155,7 +160,7 @@ int RunLines(const std::vector<std::string>& names, const batch::LineOptions& li
       throw;
     }
   }
-  reporter.Summary();
+  if (anyRead) reporter.Summary();
   if (failed) return kExitFailure;
   return reporter.Done().AllGood() ? kExitAllConverted : kExitSomeNotConverted;
 }

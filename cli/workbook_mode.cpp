@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 
+#include "batch/file_opening.h"
 #include "batch/name_fold.h"
 #include "batch/workbook/workbook.h"
 #include "batch/workbook/zlib_compression.h"
@@ -82,12 +83,29 @@ const std::vector<std::string>& WorkbooksOf(const FileModeArguments& arguments) 
   return arguments.XlsxFiles.empty() ? arguments.OdsFiles : arguments.XlsxFiles;
 }
 
-// The whole input: a mapped file in place, else read into bytes.
-std::string_view WholeInput(batch::Source& source, std::string& bytes) {
+// The whole input (a mapped file in place, else read into bytes), once its
+// first block shows a workbook of the kind asked: else FileRefused, before
+// the rest is read.
+std::string_view WholeWorkbook(batch::Source& source, batch::workbook::WorkbookKind kind,
+                               std::string& bytes) {
+  batch::OpenRequest request;
+  request.Kind =
+      kind == batch::workbook::WorkbookKind::Xlsx ? batch::FileKind::Xlsx : batch::FileKind::Ods;
   const std::string_view mapped = source.InPlace();
-  if (!mapped.empty() && source.ReadSoFar() == 0) return mapped;
+  if (!mapped.empty() && source.ReadSoFar() == 0) {
+    batch::JudgeFile(mapped.substr(0, batch::kFirstBlockBytes), request);
+    return mapped;
+  }
   char buffer[1 << 16];
-  while (const std::size_t got = source.Read(buffer, sizeof buffer)) bytes.append(buffer, got);
+  bool judged = false;
+  while (const std::size_t got = source.Read(buffer, sizeof buffer)) {
+    bytes.append(buffer, got);
+    if (!judged && bytes.size() >= batch::kFirstBlockBytes) {
+      batch::JudgeFile(std::string_view(bytes).substr(0, batch::kFirstBlockBytes), request);
+      judged = true;
+    }
+  }
+  if (!judged) batch::JudgeFile(bytes, request);
   return bytes;
 }
 
@@ -99,7 +117,7 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
   try {
     Input input(path, streams.In);
     std::string bytes;
-    const std::string_view package = WholeInput(input.Source(), bytes);
+    const std::string_view package = WholeWorkbook(input.Source(), kind, bytes);
     WorkbookReporter reporter(streams, PrintableText(shownName));
     try {
       batch::workbook::WorkbookOptions workbook;

@@ -1,7 +1,7 @@
 // Any bytes opened as prevod and the page open a file: a file refused writes
-// nothing; one opened is rewritten without a fault, in pieces of any size the
-// same; the columns found give what naming them gives; the name fold and
-// the header words take any text.
+// nothing, a workbook asked for is refused with a reason or taken; one opened is rewritten without
+// a fault, in pieces of any size the same; the columns found give what naming them gives; the name
+// fold and the header words take any text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Opened pieces = Open(file, request, piece);
   fuzzing::Require(whole.Refused == pieces.Refused);
   fuzzing::Require(whole.Out == pieces.Out);
+
+  // Asked for a workbook, any first block is refused, or taken as that
+  // workbook or a zip for the workbook reader to judge.
+  for (const batch::FileKind kind : {batch::FileKind::Xlsx, batch::FileKind::Ods}) {
+    batch::OpenRequest workbook;
+    workbook.Kind = kind;
+    try {
+      const batch::FileJudgement judged =
+          batch::JudgeFile(file.substr(0, batch::kFirstBlockBytes), workbook);
+      fuzzing::Require(judged.Kind == kind || judged.Kind == batch::FileKind::Zip);
+    } catch (const batch::FileRefused& refused) {
+      fuzzing::Require(refused.Kind() != kind && *refused.what() != '\0');
+    }
+  }
 
   // Columns found are the columns named by their numbers.
   if (!whole.Refused && whole.Answer.Kind == batch::FileKind::Csv && whole.Answer.ColumnsFound) {

@@ -321,20 +321,8 @@ renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* ou
   const unsigned localLength = end - from;
   static_assert(renumbering::kMaxFastForm - renumbering::kMinPrefix - 1 <= 8);
   const std::uint64_t value = EightDigitsValue(local, localLength);
-  // Every band tested; the first that holds the value wins.
-  std::uint32_t lead = 0;
-  std::uint32_t leadLength = 0;
-  std::uint32_t rule = ~0u;
-  for (std::size_t i = renumbering::kMaxRulesPerPrefix; i-- > 0;) {
-    const renumbering::FastPrefixEntry::LineBand& band = entry.Bands[i];
-    // All ones where the value is in the band: a select, not a branch.
-    const std::uint32_t in =
-        0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
-    lead = (lead & ~in) | (band.Lead & in);
-    leadLength = (leadLength & ~in) | (band.LeadLength & in);
-    rule = (rule & ~in) | (static_cast<std::uint32_t>(i) & in);
-  }
-  const std::uint8_t flags = entry.Flags[localLength][rule + 1];
+  const renumbering::FastBand band = renumbering::SelectFastBand(entry, value);
+  const std::uint8_t flags = entry.Flags[localLength][band.Rule + 1];
   // A warning that hangs on the digits is TryFastRewrite's to answer too.
   if (((flags & (renumbering::kFastDecline | renumbering::kFastTodayByDigits)) != 0) |
       entry.LinesDecline) {
@@ -346,14 +334,15 @@ renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* ou
   char* to = out;
   std::memcpy(to, e164 ? entry.E164.data() : entry.National.data(), 8);
   to += e164 ? entry.E164Length : entry.NationalLength;
-  std::memcpy(to, &lead, 4);  // in memory order, as the table keeps it
-  to += leadLength;
+  std::memcpy(to, &band.Lead, 4);  // in memory order, as the table keeps it
+  to += band.LeadLength;
   Store8(to, local);
   to += localLength;
   return {.Decided = true,
           .Outcome = outcome,
           .Length = number ? static_cast<std::size_t>(to - out) : 0,
-          .NotValidToday = number && ((flags & renumbering::kFastWarn) != 0)};
+          .NotValidToday = number && ((flags & renumbering::kFastWarn) != 0),
+          .TodaysType = entry.TodaysTypeByLength[localLength]};
 }
 
 // The common form "PREFIX LOCAL", the whole value, answered from the fast
@@ -373,8 +362,9 @@ bool AnswerFast(Item& item, const Request& request, char* slot) {
   }
   item.Outcome = fast.Outcome;
   if (request.What == Answer::Reason) {
-    item.Reason = fast.NotValidToday
-                      ? renumbering::kReasonNotValidToday
+    item.Reason = fast.NotValidToday ? renumbering::kReasonNotValidToday
+                  : fast.Outcome == renumbering::Outcome::Ambiguous
+                      ? renumbering::AmbiguousReason(fast.TodaysType)
                       : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
   }
   const std::string_view number(slot, fast.Length);

@@ -71,6 +71,7 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       const WholeConversion conversion = ConvertWholeNumber(text);
       entry.ByLength[length] = conversion.Outcome;
       entry.FailureByLength[length] = conversion.Failure;
+      entry.TodaysTypeByLength[length] = conversion.TodaysType;
     }
     entry.NewPrefix = newPrefix;
     std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
@@ -255,6 +256,7 @@ WholeConversion ConversionOf(const FastForm& form) {
   WholeConversion conversion;
   conversion.Outcome = form.Verdict;
   conversion.Failure = form.Failure;
+  conversion.TodaysType = form.Entry->TodaysTypeByLength[form.Local.size()];
   if (conversion.Outcome == Outcome::Unreadable) return conversion;
   Put(conversion.OldNumber, form.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
@@ -345,7 +347,12 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
   const FastForm form = ReadWholeFastForm(text);
   if (form.Used == 0) return {};
   const Outcome outcome = form.Verdict;
-  if (!HasNewNumber(outcome)) return {.Decided = true, .Outcome = outcome, .Length = 0};
+  if (!HasNewNumber(outcome)) {
+    return {.Decided = true,
+            .Outcome = outcome,
+            .Length = 0,
+            .TodaysType = form.Entry->TodaysTypeByLength[form.Local.size()]};
+  }
   return {.Decided = true,
           .Outcome = outcome,
           .Length = static_cast<std::size_t>(WriteNumber(form, e164, out) - out),

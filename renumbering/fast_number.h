@@ -33,6 +33,7 @@ struct FastRewrite {
   renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
   std::size_t Length = 0;      // bytes written: none but for Converted, AlreadyNew, Mobile
   bool NotValidToday = false;  // NotValidToday of the conversion
+  NumberType TodaysType = NumberType::FixedLine;  // of an ambiguous one
 };
 
 // The same, writing the new number's national (or E.164) form straight to
@@ -61,6 +62,8 @@ struct FastPrefixEntry {
   // reads them with the outcome.
   std::array<std::uint8_t, kFastMaxLocal + 1> NoBandFlags{};
   std::array<ReadFailure, kFastMaxLocal + 1> FailureByLength{};
+  // An ambiguous one's kind of number today (WholeConversion::TodaysType).
+  std::array<NumberType, kFastMaxLocal + 1> TodaysTypeByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
@@ -90,6 +93,32 @@ struct FastPrefixEntry {
   // kFastWritten and kFastListed.
   std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
 };
+
+// The band a local number's value falls in, chosen without a branch: every
+// band is tested, and the first of the table that holds the value wins. Where
+// none does, Rule is ~0u and Flags is noBandFlags.
+struct FastBand {
+  std::uint32_t Lead = 0;
+  std::uint32_t LeadLength = 0;
+  std::uint32_t Rule = ~0u;
+  std::uint32_t Flags = 0;
+};
+
+inline FastBand SelectFastBand(const FastPrefixEntry& entry, std::uint64_t value,
+                               std::uint32_t noBandFlags = 0) {
+  FastBand chosen{.Flags = noBandFlags};
+  for (std::size_t i = kMaxRulesPerPrefix; i-- > 0;) {
+    const FastPrefixEntry::LineBand& band = entry.Bands[i];
+    // All ones where the value is in the band: a select, not a branch.
+    const std::uint32_t in =
+        0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
+    chosen.Lead = (chosen.Lead & ~in) | (band.Lead & in);
+    chosen.LeadLength = (chosen.LeadLength & ~in) | (band.LeadLength & in);
+    chosen.Rule = (chosen.Rule & ~in) | (static_cast<std::uint32_t>(i) & in);
+    chosen.Flags = (chosen.Flags & ~in) | (band.Flags & in);
+  }
+  return chosen;
+}
 
 // The answer hangs on more than the prefix, the length and the band (a
 // range of today's plan fixes digits of the local number, or splits the

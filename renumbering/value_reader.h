@@ -31,10 +31,12 @@ inline WholeConversion ConvertValue(std::string_view text, const ReadOptions& op
 }
 
 // How a number marked a cell phone's (a vCard TEL of TYPE=CELL, a CSV
-// column or label for mobiles) is read: where it is ambiguous, as today's
-// mobile; a number that can only be old still converts.
+// column or label for mobiles) is read: where it is ambiguous and today's
+// plan has it as a mobile, as today's mobile; a number that can only be old
+// still converts, and one that would be today's number of another kind stays
+// ambiguous.
 inline ReadOptions MarkedMobile(ReadOptions options) {
-  if (!options.AmbiguousAsOld) options.AmbiguousAsMobile = true;
+  options.MarkedMobile = true;
   return options;
 }
 
@@ -176,7 +178,7 @@ class ValueVerdict {
   // Why the value did not convert, or the warning of a number converted to
   // one that is none of today's plan; empty for the others.
   std::string_view Reason() const {
-    if (failed_) return ReasonOf(failure_.Outcome, failure_.Failure);
+    if (failed_) return ReasonOf(failure_);
     if (numbers_ == 0) return FailureReason(ReadFailure::Empty);
     return warned_ ? kReasonNotValidToday : std::string_view{};
   }

@@ -351,7 +351,7 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
     today = nullptr;
   }
   if (old && today != nullptr && !options.AmbiguousAsOld) {
-    if (options.AmbiguousAsMobile) {
+    if (options.AmbiguousAsMobile || (options.MarkedMobile && today->Type == NumberType::Mobile)) {
       return Unchanged(today->Type == NumberType::Mobile ? Outcome::Mobile : Outcome::AlreadyNew,
                        SplitDigits(digits, today->PrefixLength), read.Form);
     }
@@ -359,6 +359,7 @@ WholeConversion Decide(const ReadNumber& read, const ReadOptions& options, bool 
     conversion.Outcome = Outcome::Ambiguous;
     conversion.OldNumber = SplitDigits(digits, oldLength);
     conversion.Form = read.Form;
+    conversion.TodaysType = today->Type;
     return conversion;
   }
   if (old) return ConvertOld(SplitDigits(digits, oldLength), read.Form);
@@ -511,9 +512,31 @@ bool IsValidToday(const NationalNumber& number) {
 }
 
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure) {
-  if (outcome == Outcome::Ambiguous) return N_("ambiguous: old number or mobile number of today");
+  if (outcome == Outcome::Ambiguous) return AmbiguousReason(NumberType::Mobile);
   if (outcome == Outcome::Unknown && failure == ReadFailure::None) return N_("unknown prefix");
   return FailureReason(failure);
+}
+
+std::string_view AmbiguousReason(NumberType today) {
+  switch (today) {
+    case NumberType::FixedLine:
+      return N_("ambiguous: old number or fixed-line number of today");
+    case NumberType::Mobile:
+      break;
+    case NumberType::TollFree:
+      return N_("ambiguous: old number or toll-free number of today");
+    case NumberType::PremiumRate:
+      return N_("ambiguous: old number or premium-rate number of today");
+    case NumberType::SharedCost:
+      return N_("ambiguous: old number or shared-cost number of today");
+    case NumberType::Voip:
+      return N_("ambiguous: old number or VoIP number of today");
+    case NumberType::Uan:
+      return N_("ambiguous: old number or universal access number of today");
+    case NumberType::Pager:
+      return N_("ambiguous: old number or pager number of today");
+  }
+  return N_("ambiguous: old number or mobile number of today");
 }
 
 std::string_view FormatNational(const NationalNumber& number, NumberText& buffer) {

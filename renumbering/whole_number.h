@@ -11,6 +11,7 @@
 
 #include "renumbering/message_mark.h"
 #include "renumbering/renumbering.h"
+#include "renumbering/todays_plan.h"
 
 namespace renumbering {
 
@@ -61,12 +62,17 @@ struct ReadOptions {
   bool AmbiguousAsOld = false;
   // A number that reads as an old one with a 0 in front gets it back.
   bool RestoreZero = false;
-  // An ambiguous number is read as today's: a mobile (or already new), left
-  // as written (for lists known to hold mobiles: a column or TEL marked so).
+  // An ambiguous number is read as today's, left as written: a mobile, or
+  // already new where today's plan has it as another kind (shared cost,
+  // UAN, a fixed line).
   bool AmbiguousAsMobile = false;
+  // A label says mobile (a column or TEL marked so): an ambiguous number is
+  // read as today's where today's plan has it as a mobile; one that would
+  // be today's number of another kind stays ambiguous.
+  bool MarkedMobile = false;
 
-  // Whether an ambiguous number is decided, as old or as today's.
-  bool DecidesAmbiguous() const { return AmbiguousAsOld || AmbiguousAsMobile; }
+  // Whether an ambiguous number may be decided, as old or as today's.
+  bool DecidesAmbiguous() const { return AmbiguousAsOld || AmbiguousAsMobile || MarkedMobile; }
 };
 
 // A number in its national form, split into prefix and local number: ASCII
@@ -134,6 +140,8 @@ struct WholeConversion {
   NationalNumber OldNumber;
   NationalNumber NewNumber;
   WrittenForm Form = WrittenForm::National;
+  // Ambiguous: the kind of number today's plan reads it as (else the first).
+  NumberType TodaysType = NumberType::FixedLine;
   friend bool operator==(const WholeConversion&, const WholeConversion&) = default;
 };
 
@@ -159,9 +167,19 @@ inline bool IsRareOutcome(Outcome outcome) {
 }
 // A short English reason for a failure ("letters", "two plus signs", ...).
 std::string_view FailureReason(ReadFailure failure);
-// Why a number did not convert: "unknown prefix", an ambiguous number's
-// reason, or its failure's. Empty for the outcomes that need none.
+// Why a number did not convert: "unknown prefix", or its failure's. Empty
+// for the outcomes that need none; an ambiguous number's needs the number
+// (below).
 std::string_view ReasonOf(Outcome outcome, ReadFailure failure);
+// An ambiguous number's reason, naming that kind: "ambiguous: old number or
+// shared-cost number of today".
+std::string_view AmbiguousReason(NumberType today);
+// Why a number did not convert, an ambiguous one's naming its kind of today.
+inline std::string_view ReasonOf(const WholeConversion& conversion) {
+  return conversion.Outcome == Outcome::Ambiguous
+             ? AmbiguousReason(conversion.TodaysType)
+             : ReasonOf(conversion.Outcome, conversion.Failure);
+}
 
 // Whether a number in its national form is one of today's plan. The
 // conversion gives a number of 1 July 2001, and some of those have been
@@ -181,8 +199,7 @@ inline constexpr std::string_view kNotValidTodayWord = "not valid today";
 // plan (which does not fail the run).
 inline std::string_view ReportedReason(const WholeConversion& conversion) {
   if (NotValidToday(conversion)) return kReasonNotValidToday;
-  return IsReported(conversion.Outcome) ? ReasonOf(conversion.Outcome, conversion.Failure)
-                                        : std::string_view{};
+  return IsReported(conversion.Outcome) ? ReasonOf(conversion) : std::string_view{};
 }
 
 // The written forms of a number: national, prefix and local number separated

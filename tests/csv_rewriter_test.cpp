@@ -152,6 +152,80 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
   }
 }
 
+// An exporter's "Phone N - Type" says whether the numbers of "Phone N -
+// Value" are mobiles, matched by N, before or after them; the labels stay.
+TEST(CsvRewriterTest, ALabelColumnSaysMobileBeforeOrAfterItsNumbers) {
+  CsvOptions one = Column("Phone 1 - Value");
+  CsvOptions two;
+  two.Columns = {"Phone 1 - Value", "Phone 2 - Value"};
+  CsvOptions keep = Column("Phone 1 - Value");
+  keep.KeepOriginal = {"Old"};
+  CsvOptions e164 = Column("Phone 1 - Value");
+  e164.Format = Format::E164;
+  const std::string kAmbiguous = "ambiguous: old number or mobile number of today";
+  const struct {
+    const char* What;
+    std::string In;
+    CsvOptions Options;
+    std::string Out;
+    std::uint64_t Mobile, Ambiguous;
+    std::vector<std::string> Diagnostics;
+  } cases[] = {
+      {"type before",
+       "Phone 1 - Type,Phone 1 - Value\nMobile,+421915123456\nWork,+421915123456\n",
+       one,
+       "Phone 1 - Type,Phone 1 - Value\nMobile,+421915123456\nWork,+421915123456\n",
+       1,
+       1,
+       {"3 Phone 1 - Value: " + kAmbiguous + ": +421915123456"}},
+      {"type after",
+       "Name,Phone 1 - Value,Phone 1 - Type\nA,+421915123456,Mobile\nB,0814 20001,Mobile\n"
+       "C,+421915123456,Work\n",
+       one,
+       "Name,Phone 1 - Value,Phone 1 - Type\nA,+421915123456,Mobile\nB,037 6320001,Mobile\n"
+       "C,+421915123456,Work\n",
+       1,
+       1,
+       {"4 Phone 1 - Value: " + kAmbiguous + ": +421915123456"}},
+      {"two pairs, crossed, matched by N",
+       "Phone 1 - Value;Phone 2 - Type;Phone 2 - Value;Phone 1 - Type\r\n"
+       "+421915123456;Work;+421915123456;Mobile\r\n"
+       "\"+421915123456\";\"Mobile\";0814 20001;\"two\nlines\"\r\n",
+       two,
+       "Phone 1 - Value;Phone 2 - Type;Phone 2 - Value;Phone 1 - Type\r\n"
+       "+421915123456;Work;+421915123456;Mobile\r\n"
+       "\"+421915123456\";\"Mobile\";037 6320001;\"two\nlines\"\r\n",
+       1,
+       2,
+       {"2 Phone 2 - Value: " + kAmbiguous + ": +421915123456",
+        "3 Phone 1 - Value: " + kAmbiguous + ": +421915123456"}},
+      {"type after, the original kept, the last record without its line end",
+       "Phone 1 - Value,Phone 1 - Label\n0814 20001,Mobile\n+421915123456,Mobile",
+       keep,
+       "Phone 1 - Value,Old,Phone 1 - Label\n037 6320001,0814 20001,Mobile\n"
+       "+421915123456,+421915123456,Mobile",
+       1,
+       0,
+       {}},
+      {"type after, E.164, a blank record and an empty cell",
+       "Phone 1 - Value;Phone 1 - Label\n+421 915 123 456;Mobil\n\n;Mobil\n",
+       e164,
+       "Phone 1 - Value;Phone 1 - Label\n+421915123456;Mobil\n\n;Mobil\n",
+       1,
+       0,
+       {}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : kPieceSizes) {
+      const Rewritten run = Rewrite(c.In, c.Options, piece);
+      EXPECT_EQ(run.Out, c.Out) << c.What << ", pieces of " << piece;
+      EXPECT_EQ(run.Result.Counts[Outcome::Mobile], c.Mobile) << c.What;
+      EXPECT_EQ(run.Result.Counts[Outcome::Ambiguous], c.Ambiguous) << c.What;
+      EXPECT_EQ(run.Diagnostics, c.Diagnostics) << c.What;
+    }
+  }
+}
+
 TEST(CsvRewriterTest, KeptColumnNameIsWrittenInTheFilesEncoding) {
   CsvOptions options = Column("Telefón");
   options.KeepOriginal = {"Pôvodné"};

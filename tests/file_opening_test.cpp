@@ -92,8 +92,25 @@ TEST(FileOpeningTest, AFileOfAnotherKindIsRefusedWithTheOptionThatFits) {
        " is a Calc workbook: use --ods"},
       {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s, FileKind::Csv, true,
        " is an old (.xls) or password-protected workbook: save it as .xlsx or CSV"},
-      {"Tel\n0814 20001\n", FileKind::Xlsx, true,
-       ": a text file, not a workbook: use --csv, --vcard or --text"},
+      {"Meno;Tel\nA;0814 20001\n", FileKind::Xlsx, true,
+       " is a CSV file, not a workbook: use --csv"},
+      {"Tel\n0814 20001\n", FileKind::Ods, true, " is a text file, not a workbook: use --text"},
+      {"volaj 0814 20001, prosím\nalebo 0814 20002\n", FileKind::Xlsx, true,
+       " is a text file, not a workbook: use --text"},
+      {"Meno,Tel\n", FileKind::Ods, true, " is a CSV file, not a workbook: use --csv"},
+      {Utf16Le(u"Meno\tTel\r\nA\t0814 20001\r\n"), FileKind::Xlsx, true,
+       " is a CSV file, not a workbook: use --csv"},
+      {"BEGIN:VCARD\r\nTEL:0814 20001\r\nEND:VCARD\r\n", FileKind::Xlsx, true,
+       " is a vCard file, not a workbook: use --vcard"},
+      {"PK\x03\x04mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s, FileKind::Xlsx, true,
+       " is a Calc workbook: use --ods"},
+      {"PK\x03\x04xl/"s, FileKind::Ods, true, " is an Excel workbook: use --xlsx"},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s, FileKind::Xlsx, true,
+       " is an old (.xls) or password-protected workbook: save it as .xlsx or CSV"},
+      {"\x89PNG\r\n\x1A\n\0\0"s, FileKind::Ods, true, ": not a workbook"},
+      // Which package a zip is the workbook reader tells from its directory.
+      {"PK\x03\x04\x14\0[Content_Types].xml\0word/document.xml"s, FileKind::Xlsx, true, ""},
+      {"PK\x03\x04xl/"s, std::nullopt, false, " is an Excel workbook"},
       {"PK\x03\x04xl/"s, FileKind::Xlsx, true, ""},
       {"Tel\n0814 20001\n", FileKind::Csv, true, ""},
       {"Tel\n0814 20001\n", std::nullopt, false, ""},
@@ -110,6 +127,36 @@ TEST(FileOpeningTest, AFileOfAnotherKindIsRefusedWithTheOptionThatFits) {
       EXPECT_EQ(refused.what(), c.Refusal) << c.Bytes;
     }
   }
+}
+
+TEST(FileOpeningTest, ThePageTakesAWorkbookAsItsKind) {
+  const struct {
+    std::string Bytes;
+    FileKind Kind;
+  } cases[] = {
+      {"PK\x03\x04\x14\0\0\0[Content_Types].xml\0xl/workbook.xml"s, FileKind::Xlsx},
+      {"PK\x03\x04mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s, FileKind::Ods},
+      {"Meno;Tel\nA;0814 20001\n", FileKind::Csv},
+  };
+  for (const auto& c : cases) {
+    StringSource source(c.Bytes);
+    OpenRequest request;
+    request.NameOptions = false;
+    request.Workbooks = true;
+    const OpenedFile opened(source, request);
+    EXPECT_EQ(opened.Kind(), c.Kind) << c.Bytes;
+  }
+  // A zip that shows no workbook goes to the workbook reader, which tells
+  // from its entries; a page asked for CSV refuses it.
+  const std::string document = "PK\x03\x04\x14\0[Content_Types].xml\0word/document.xml"s;
+  StringSource word(document);
+  OpenRequest request;
+  request.Workbooks = true;
+  EXPECT_EQ(OpenedFile(word, request).Kind(), FileKind::Zip);
+  const std::string empty = "PK\x05\x06"s;
+  StringSource again(empty);
+  request.Kind = FileKind::Csv;
+  EXPECT_THROW(OpenedFile(again, request), FileRefused);
 }
 
 TEST(FileOpeningTest, ThePageTellsAVcardFromACsvByItsCards) {

@@ -166,6 +166,15 @@ TEST(PrevodFileModesTest, MobileColumnsAndLabelsSettleWhatIsAmbiguous) {
        "3 numbers: 1 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
        "0 empty",
        kExitSomeNotConverted},
+      {"Phone N - Type after its value, matched by N",
+       {"--csv", "-"},
+       "Name,Phone 1 - Value,Phone 2 - Value,Phone 2 - Type,Phone 1 - Type\n"
+       "A,+421915123456,+421915123456,Work,Mobile\nB,0814 20001,+421915123456,Mobile,Mobile\n",
+       "Name,Phone 1 - Value,Phone 2 - Value,Phone 2 - Type,Phone 1 - Type\n"
+       "A,+421915123456,+421915123456,Work,Mobile\nB,037 6320001,+421915123456,Mobile,Mobile\n",
+       "4 numbers: 1 converted, 0 already-new, 2 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
       {"a label column given with --column",
        {"--csv", "-", "--column", "Phone 1 - Value", "--e164"},
        "Phone 1 - Label;Phone 1 - Value\nMobil;+421 915 123 456\n",
@@ -179,6 +188,26 @@ TEST(PrevodFileModesTest, MobileColumnsAndLabelsSettleWhatIsAmbiguous) {
        "4 numbers: 1 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
        "1 empty",
        kExitSomeNotConverted},
+      {"a label says mobile: a number that would be today's of another kind stays ambiguous",
+       {"--csv", "-"},
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "3 numbers: 0 converted, 0 already-new, 1 mobile, 0 unknown, 0 unreadable, 2 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
+      {"vCard CELL: a shared-cost reading stays ambiguous",
+       {"--vcard", "-"},
+       "BEGIN:VCARD\nTEL;TYPE=CELL:0872913430\nEND:VCARD\n",
+       "BEGIN:VCARD\nTEL;TYPE=CELL:0872913430\nEND:VCARD\n",
+       "1 number: 0 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, 1 ambiguous, "
+       "0 empty",
+       kExitSomeNotConverted},
+      {"--ambiguous-as-mobile reads them as today's, labels or not",
+       {"--csv", "-", "--ambiguous-as-mobile"},
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "Meno;Mobil\nA;0963 384015\nB;0872913430\nC;0944 123 456\n",
+       "3 numbers: 0 converted, 2 already-new, 1 mobile, 0 unknown, 0 unreadable, 0 empty",
+       kExitAllConverted},
       {"vCard CELL: ambiguous is mobile, surely old converts",
        {"--vcard", "-"},
        "BEGIN:VCARD\nTEL;TYPE=CELL:0814 20001\nTEL;CELL:+421915123456\n"
@@ -221,6 +250,36 @@ TEST(PrevodFileModesTest, AFileThatIsNoTextIsRefusedAndNothingWritten) {
     EXPECT_EQ(result.Status, kExitFailure) << c.Err;
     EXPECT_EQ(result.Out, "") << c.Err;
     EXPECT_EQ(result.Err.substr(0, c.Err.size() + 9), "prevod: " + c.Err + "\n") << result.Err;
+  }
+}
+
+TEST(PrevodFileModesTest, AFileGivenAsAWorkbookIsRefusedWithTheOptionThatFits) {
+  using namespace std::string_literals;
+  const std::string calc =
+      "PK\x03\x04\x0A\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s;
+  const std::string excel = "PK\x03\x04\x14\0\0\0\0\0[Content_Types].xml\0xl/workbook.xml"s;
+  std::string longCsv = "Meno;Telefón\r\n";
+  while (longCsv.size() < (64 << 10)) longCsv += "Ján Novák;0814 20001\r\n";
+  const struct {
+    std::string Kind, In, Refusal;
+  } cases[] = {
+      {"--xlsx", "Meno;Telefón\nA;0814 20001\n", " is a CSV file, not a workbook: use --csv"},
+      {"--ods", longCsv, " is a CSV file, not a workbook: use --csv"},
+      {"--xlsx", "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:0814 20001\r\nEND:VCARD\r\n",
+       " is a vCard file, not a workbook: use --vcard"},
+      {"--ods", "Volajte 0814 20001.\n", " is a text file, not a workbook: use --text"},
+      {"--xlsx", "", ": not a workbook"},
+      {"--xlsx", calc, " is a Calc workbook: use --ods"},
+      {"--ods", excel, " is an Excel workbook: use --xlsx"},
+      {"--ods", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0"s,
+       " is an old (.xls) or password-protected workbook: save it as .xlsx or CSV"},
+      {"--xlsx", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, ": not a workbook"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith({c.Kind, "-", "-o", "-"}, c.In);
+    EXPECT_EQ(result.Status, kExitFailure) << c.Refusal;
+    EXPECT_EQ(result.Out, "") << c.Refusal;
+    EXPECT_EQ(result.Err, "prevod: (standard input)" + c.Refusal + "\n") << c.Kind;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/terminal_report.h"
 #include "tests/prevod_run.h"
 
 namespace prevod {
@@ -26,6 +27,39 @@ using namespace std::string_literals;
 using testing_support::FailingInput;
 using testing_support::Result;
 using testing_support::RunWith;
+
+// The reporter's text around a plain diagnostic, asked once for a reason and
+// a place, is its whole text of every such diagnostic; where it is not
+// plain (bytes made printable, Windows-1250, truncated) only the whole one
+// is asked for, and the parts still stand for what they are given.
+TEST(PrevodReporterTest, TextAroundAPlainDiagnosticIsItsWholeText) {
+  batch::StringSource in("");
+  batch::StringSink out;
+  std::ostringstream err;
+  const Streams streams{in, out, err};
+  const NamedReporter reporter(streams, "kontakty.csv");
+  for (const std::string_view reason : {renumbering::kReasonNotValidToday,
+                                        std::string_view("unknown prefix"), std::string_view()}) {
+    for (const std::string_view where :
+         {std::string_view(), std::string_view("Telef\xc3\xb3n"), std::string_view("TEL;\x01")}) {
+      for (const std::string_view text :
+           {std::string_view("0814 20001"), std::string_view(""), std::string_view(" ~!\"{}")}) {
+        for (const std::uint64_t line : {std::uint64_t{1}, std::uint64_t{9876543210}}) {
+          batch::Diagnostic diagnostic =
+              batch::QuotingDiagnostic(line, renumbering::Outcome::Converted, reason, text, where);
+          std::string whole;
+          reporter.Format(diagnostic, whole);
+          std::string head;
+          std::string middle;
+          std::string close;
+          reporter.FormatBeforeLine(head);
+          ASSERT_TRUE(reporter.FormatAroundText(reason, where, middle, close));
+          EXPECT_EQ(whole, head + std::to_string(line) + middle + std::string(text) + close);
+        }
+      }
+    }
+  }
+}
 
 TEST(PrevodNumberTest, EveryNotationConverts) {
   // A number written internationally stays international, "+" or "00" as written.
@@ -65,6 +99,9 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
       {"0814 20001-3", "a range or an extension, not one number"},
       {"0814 1", "local number too short"},
       {"0944 123 456", "ambiguous: old number or mobile number of today"},
+      {"0872913430", "ambiguous: old number or shared-cost number of today"},
+      {"0963 384015", "ambiguous: old number or universal access number of today"},
+      {"0819 609622", "ambiguous: old number or fixed-line number of today"},
       {"81420001", "an old number without its leading 0"},
   };
   for (const Case& c : cases) {
@@ -74,6 +111,23 @@ TEST(PrevodNumberTest, RefusedNumbersComeBackWithTheirReason) {
     EXPECT_EQ(result.Out, c.Number + "\n");
     EXPECT_EQ(result.Err, "prevod: " + c.Reason + ": \"" + c.Number + "\"\n");
   }
+}
+
+// In one stream, each ambiguous number's reason names its own kind of today.
+TEST(PrevodNumberTest, AmbiguousNumbersOfSeveralKindsInOneStream) {
+  const Result result = RunWith({}, "0963 384015\n0944 123456\n0819 609622\n0963 384016\n");
+  EXPECT_EQ(result.Status, kExitSomeNotConverted);
+  EXPECT_EQ(result.Err,
+            "prevod: (standard input):1: ambiguous: old number or universal access number of "
+            "today: \"0963 384015\"\n"
+            "prevod: (standard input):2: ambiguous: old number or mobile number of today: "
+            "\"0944 123456\"\n"
+            "prevod: (standard input):3: ambiguous: old number or fixed-line number of today: "
+            "\"0819 609622\"\n"
+            "prevod: (standard input):4: ambiguous: old number or universal access number of "
+            "today: \"0963 384016\"\n"
+            "prevod: 4 lines: 0 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, "
+            "4 ambiguous, 0 blank\n");
 }
 
 TEST(PrevodNumberTest, OptionsDecideAmbiguousAndZerolessNumbersForeignOnesStay) {
@@ -98,6 +152,16 @@ TEST(PrevodNumberTest, AmbiguousAsMobileReadsThemAsTodaysMobiles) {
        "0944 123 456\n0915123456\n091 5123456\n",
        "+421944123456\n+421915123456\n+421515123456\n",  // a separated old prefix decides
        "prevod: 3 lines: 1 converted, 0 already-new, 2 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
+      // Read as today's where today's plan has them as other kinds: shared
+      // cost, UAN, a fixed line; already new, as such numbers are.
+      {{"--ambiguous-as-mobile"},
+       "0872913430\n0963 384015\n0819 609622\n",
+       "0872 913430\n0963 384015\n0819 609622\n",
+       "prevod: 3 lines: 0 converted, 3 already-new, 0 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
+      {{"--ambiguous-as-mobile", "--e164"},
+       "0872913430\n0963 384015\n",
+       "+421872913430\n+421963384015\n",
+       "prevod: 2 lines: 0 converted, 2 already-new, 0 mobile, 0 unknown, 0 unreadable, 0 blank\n"},
   };
   for (const auto& c : cases) {
     const Result result = RunWith(c.Args, c.In);
@@ -107,6 +171,8 @@ TEST(PrevodNumberTest, AmbiguousAsMobileReadsThemAsTodaysMobiles) {
   }
   const Result one = RunWith({"--ambiguous-as-mobile", "--json", "0944 123 456"});
   EXPECT_EQ(nlohmann::json::parse(one.Out).at("outcome"), "mobile");
+  const Result uan = RunWith({"--ambiguous-as-mobile", "--json", "0963 384015"});
+  EXPECT_EQ(nlohmann::json::parse(uan.Out).at("outcome"), "already-new");
   const Result both = RunWith({"--ambiguous-as-mobile", "--ambiguous-as-old", "0944 123 456"});
   EXPECT_EQ(both.Status, kExitUsage);
   EXPECT_EQ(
@@ -177,8 +243,8 @@ TEST(PrevodStreamTest, ConvertedNumbersNotOfTodaysPlanAreWarnedOf) {
   EXPECT_EQ(lines.Err,
             "prevod: (standard input):1: " + warning +
                 ": \"07 123 4567\"\n"
-                "prevod: (standard input):2: ambiguous: old number or mobile number of today: "
-                "\"0963 384015\"\n"
+                "prevod: (standard input):2: ambiguous: old number or universal access number of "
+                "today: \"0963 384015\"\n"
                 "prevod: (standard input):3: " +
                 warning +
                 ": \"0801 123456\"\n"
@@ -246,6 +312,70 @@ TEST_F(PrevodFilesTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   const Result directory = RunWith({"--input", directory_.string()});
   EXPECT_EQ(directory.Status, kExitFailure);
   EXPECT_NE(directory.Err.find(": Is a directory\n"), std::string::npos);
+}
+
+// A file refused (or not found) is named in one line and nothing of it is
+// written; the others are converted with their summaries (one for all in the
+// line modes, which have none where nothing was read), and the exit status
+// is 2.
+TEST_F(PrevodFilesTest, ARefusedFileGetsItsRefusalAloneAndTheOthersAreConverted) {
+  const std::string calc = Write(
+      "list.ods", "PK\x03\x04\x0A\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheet"s);
+  const std::string image = Write("image.csv", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s);
+  const std::string text = Write("notes.txt", "Volajte 0814 20001.\n");
+  const std::string table = Write("list.csv", "Meno;Tel\nA;0814 20001\n");
+  const std::string card = Write("card.vcf", "BEGIN:VCARD\r\nTEL:0814 20001\r\nEND:VCARD\r\n");
+  const std::string missing = (directory_ / "missing.txt").string();
+  const std::string textSummary =
+      "prevod: 1 number: 1 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable\n";
+  const std::string fileSummary =
+      ": 1 number: 1 converted, 0 already-new, 0 mobile, 0 unknown, 0 unreadable, 0 empty";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Out, Err;
+  } cases[] = {
+      {{"--text", calc}, "", "prevod: " + calc + " is a Calc workbook: use --ods\n"},
+      {{"--text", image}, "", "prevod: " + image + ": not a text file\n"},
+      {{"--text", missing}, "", "prevod: " + missing + ": No such file or directory\n"},
+      {{"--text", image, calc},
+       "",
+       "prevod: " + image + ": not a text file\nprevod: " + calc +
+           " is a Calc workbook: use --ods\n"},
+      {{"--input", missing}, "", "prevod: " + missing + ": No such file or directory\n"},
+      {{"--text", text, calc},
+       "Volajte 037 6320001.\n",
+       "prevod: " + calc + " is a Calc workbook: use --ods\n" + textSummary},
+      {{"--text", calc, text},
+       "Volajte 037 6320001.\n",
+       "prevod: " + calc + " is a Calc workbook: use --ods\n" + textSummary},
+      {{"--csv", calc}, "", "prevod: " + calc + " is a Calc workbook: use --ods\n"},
+      {{"--vcard", image}, "", "prevod: " + image + ": not a text file\n"},
+      {{"--xlsx", table, "-o", "-"},
+       "",
+       "prevod: " + table + " is a CSV file, not a workbook: use --csv\n"},
+      {{"--ods", card, "-o", "-"},
+       "",
+       "prevod: " + card + " is a vCard file, not a workbook: use --vcard\n"},
+      {{"--ods", text, "-o", (directory_ / "out.ods").string()},
+       "",
+       "prevod: " + text + " is a text file, not a workbook: use --text\n"},
+      {{"--csv", image, "--csv", table, "--in-place", "--no-backup"},
+       "",
+       "prevod: " + image + ": not a text file\nprevod: " + table +
+           ": number columns found: \"Tel\"\nprevod: " + table + fileSummary + "\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunWith(c.Args);
+    EXPECT_EQ(result.Status, kExitFailure) << c.Err;
+    EXPECT_EQ(result.Out, c.Out) << c.Err;
+    EXPECT_EQ(result.Err, c.Err);
+  }
+  // Nothing written of a refused file: no copy, no backup, no new file.
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "out.ods"));
+  EXPECT_FALSE(std::filesystem::exists(image + ".orig"));
+  std::ifstream converted(table, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}),
+            "Meno;Tel\nA;037 6320001\n");
 }
 
 // Standard input that fails after its bytes, as a disk does.

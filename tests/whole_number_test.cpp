@@ -307,8 +307,13 @@ TEST_P(PlanTest, ReadsAgainstBothPlans) {
       c.Outcome == Outcome::Ambiguous ? conversion.OldNumber : conversion.NewNumber;
   EXPECT_EQ(FormatAsWritten(shown, conversion.Form, buffer), c.Written);
   if (c.Outcome == Outcome::Ambiguous) {
-    EXPECT_EQ(ReasonOf(conversion.Outcome, conversion.Failure),
-              "ambiguous: old number or mobile number of today");
+    // The reason names the kind of number today's plan has it as.
+    const std::string reason(ReasonOf(conversion));
+    const std::string kind = c.Text.starts_with("087")    ? "shared-cost number"
+                             : c.Text.starts_with("096")  ? "universal access number"
+                             : c.Text.starts_with("0819") ? "fixed-line number"
+                                                          : "mobile number";
+    EXPECT_EQ(reason, "ambiguous: old number or " + kind + " of today");
     // Taken as old on request: the old number's conversion.
     const WholeConversion old = ConvertWholeNumber(c.Text, {.AmbiguousAsOld = true});
     EXPECT_EQ(old.Outcome, Outcome::Converted);

@@ -22,6 +22,7 @@
 
 #include "batch/file_opening.h"
 #include "batch/line_rewriter.h"
+#include "batch/name_fold.h"
 #include "batch/stream.h"
 #include "batch/text_encoding.h"
 #include "batch/workbook/workbook.h"
@@ -364,37 +365,94 @@ EMSCRIPTEN_KEEPALIVE std::size_t web_list_text_size() {
   return listText.size();
 }
 
-// A CSV or vCard file read through Module.readFilePiece and written through
+}  // extern "C"
+
+namespace {
+
+// The options' list under key: a list as given, one text as one (split at
+// commas where commas is set), none where absent or empty.
+std::vector<std::string> ListOf(const Json& given, const char* key, bool commas = false) {
+  if (!given.contains(key)) return {};
+  const Json& value = given.at(key);
+  if (value.is_array()) return value.get<std::vector<std::string>>();
+  const std::string one = value.get<std::string>();
+  std::vector<std::string> list;
+  std::size_t from = 0;
+  while (from <= one.size()) {
+    const std::size_t to = commas ? std::min(one.find(',', from), one.size()) : one.size();
+    const std::string_view item =
+        renumbering::TrimBlanks(std::string_view(one).substr(from, to - from));
+    if (!item.empty()) list.emplace_back(commas ? item : std::string_view(one));
+    from = to + 1;
+  }
+  return list;
+}
+
+// A workbook opened (its first block read) rewritten whole.
+Json RewriteWorkbook(batch::OpenedFile& opened, const Json& given) {
+  WorkbookDiagnostics diagnostics;
+  batch::workbook::WorkbookOptions options;
+  options.Columns = ListOf(given, "column", true);
+  options.Sheets = ListOf(given, "sheet");
+  options.Values.E164 = given.value("e164", false);
+  options.Values.Read.RestoreZero = given.value("restoreZero", false);
+  options.FoldName = batch::FoldName;
+  std::string package;
+  char buffer[1 << 16];
+  while (const std::size_t got = opened.Text().Read(buffer, sizeof buffer)) {
+    package.append(buffer, got);
+  }
+  // A zip whose first block shows no workbook: its entries tell, as the
+  // workbook door's reader tells them.
+  const batch::workbook::WorkbookKind kind =
+      opened.Kind() == batch::FileKind::Ods    ? batch::workbook::WorkbookKind::Ods
+      : opened.Kind() == batch::FileKind::Xlsx ? batch::workbook::WorkbookKind::Xlsx
+                                               : batch::workbook::PackageKind(package);
+  PageFileSink sink;
+  const batch::workbook::WorkbookResult result = batch::workbook::RewriteWorkbook(
+      package, kind, options, web::PakoCompression(), sink, diagnostics);
+  sink.Flush();
+  return {{"kind", kind == batch::workbook::WorkbookKind::Ods ? "ods" : "xlsx"},
+          {"counts", Counts(result.Counts)},
+          {"diagnostics", diagnostics.Take()}};
+}
+
+}  // namespace
+
+extern "C" {
+
+// A file read through Module.readFilePiece and written through
 // Module.writeFilePiece, opened as prevod opens it (batch/file_opening.h),
 // with prevod's options: kind ("csv", "vcard", or absent: judged from the
-// file), column (a name or number, or a list of them; absent or empty: the
-// columns found), delimiter ("" for the one found), header, keepOriginal
-// (absent for none), e164. The answer says what the file was found to be:
-// kind, encoding, delimiter, the number columns and the header's names.
+// file, a workbook too), column (a name or number, or a list of them; absent
+// or empty: the columns found; for a workbook one text is a list split at
+// commas), delimiter ("" for the one found), header, keepOriginal (absent for
+// none), e164; for a workbook, sheet (one or a list) and restoreZero. The
+// answer says what the file was found to be: kind, and for text its
+// encoding, delimiter, the number columns and the header's names. A
+// workbook's diagnostic's line is "SHEET!B7".
 EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
   Json answer;
   KeptDiagnostics diagnostics;
   try {
     const Json given = Json::parse(optionsJson);
-    const auto list = [&](const char* key) {
-      if (!given.contains(key)) return std::vector<std::string>{};
-      const Json& value = given.at(key);
-      if (value.is_array()) return value.get<std::vector<std::string>>();
-      const std::string one = value.get<std::string>();
-      return one.empty() ? std::vector<std::string>{} : std::vector<std::string>{one};
-    };
     batch::OpenRequest request;
     const std::string kind = given.value("kind", "");
     if (kind == "csv") request.Kind = batch::FileKind::Csv;
     if (kind == "vcard") request.Kind = batch::FileKind::Vcard;
     request.NameOptions = false;
-    request.Columns = list("column");
+    request.Workbooks = true;
+    request.Columns = ListOf(given, "column");
     request.Delimiter = batch::ReadDelimiterName(given.value("delimiter", ""));
     request.Header = given.value("header", true);
-    request.KeepOriginal = list("keepOriginal");
+    request.KeepOriginal = ListOf(given, "keepOriginal");
     PageFileSource source;
-    PageFileSink sink;
     batch::OpenedFile opened(source, request);
+    if (opened.Kind() == batch::FileKind::Xlsx || opened.Kind() == batch::FileKind::Ods ||
+        opened.Kind() == batch::FileKind::Zip) {
+      return fileAnswer.Give(Dump(RewriteWorkbook(opened, given)));
+    }
+    PageFileSink sink;
     batch::RewriteSettings settings;
     settings.Format = FormatOf(given.value("e164", false));
     settings.Threads = 1;
@@ -414,45 +472,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_file(const char* optionsJson) {
     answer["diagnostics"] = diagnostics.Take();
   } catch (const batch::FileRefused& refused) {
     answer = {{"refused", refused.what()}};
-  } catch (const batch::SetupError& error) {
-    answer = SetupErrorAnswer(error);
-  } catch (const std::exception& error) {
-    answer = {{"error", error.what()}};
-  }
-  return fileAnswer.Give(Dump(answer));
-}
-
-// A workbook (ods 0: .xlsx, 1: .ods) read whole through Module.readFilePiece
-// and written through Module.writeFilePiece, with prevod's options: column
-// (one or a list), sheet (absent for every sheet that has the columns),
-// e164, restoreZero. A diagnostic's line is "SHEET!B7".
-EMSCRIPTEN_KEEPALIVE const char* web_workbook(int ods, const char* optionsJson) {
-  Json answer;
-  WorkbookDiagnostics diagnostics;
-  try {
-    const Json given = Json::parse(optionsJson);
-    const auto list = [&](const char* key) {
-      if (!given.contains(key)) return std::vector<std::string>{};
-      const Json& value = given.at(key);
-      return value.is_array() ? value.get<std::vector<std::string>>()
-                              : std::vector<std::string>{value.get<std::string>()};
-    };
-    batch::workbook::WorkbookOptions options;
-    options.Columns = list("column");
-    options.Sheets = list("sheet");
-    options.Values.E164 = given.value("e164", false);
-    options.Values.Read.RestoreZero = given.value("restoreZero", false);
-    PageFileSource source;
-    std::string package;
-    char buffer[1 << 16];
-    while (const std::size_t got = source.Read(buffer, sizeof buffer)) package.append(buffer, got);
-    PageFileSink sink;
-    const batch::workbook::WorkbookResult result = batch::workbook::RewriteWorkbook(
-        package, ods ? batch::workbook::WorkbookKind::Ods : batch::workbook::WorkbookKind::Xlsx,
-        options, web::PakoCompression(), sink, diagnostics);
-    sink.Flush();
-    answer["counts"] = Counts(result.Counts);
-    answer["diagnostics"] = diagnostics.Take();
   } catch (const batch::SetupError& error) {
     answer = SetupErrorAnswer(error);
   } catch (const std::exception& error) {

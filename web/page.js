@@ -123,9 +123,7 @@ if (typeof document === 'undefined') {
     try {
       result = withText(core, JSON.stringify(options), (pointer, size) => {
         core.HEAPU8[pointer + size] = 0;
-        return answer(core, options.workbook
-          ? core._web_workbook(options.workbook === 'ods' ? 1 : 0, pointer)
-          : core._web_file(pointer));
+        return answer(core, core._web_file(pointer));
       });
     } finally {
       core.writeFilePiece = null;
@@ -541,13 +539,9 @@ function startFile(form) {
     // A vCard by its name or as chosen; else the file's first bytes decide.
     if (kind.value !== 'auto') options.kind = kind.value;
     else if (/\.(vcf|vcard)$/i.test(file.name)) options.kind = 'vcard';
+    // A workbook is told by its bytes, as prevod tells it; its columns are
+    // the typed text split at commas.
     options.column = column.value !== '' ? column.value : (ticked || []);
-    // A workbook by its name, its columns a list.
-    const workbook = /\.(xlsx|xlsm)$/i.test(file.name) ? 'xlsx' : /\.ods$/i.test(file.name) ? 'ods' : '';
-    if (workbook) {
-      options.workbook = workbook;
-      options.column = column.value.split(',').map((name) => name.trim()).filter((name) => name);
-    }
     options.delimiter = delimiter.value;
     options.header = !noHeader.checked;
     if (keep.value !== '') options.keepOriginal = keep.value;

@@ -229,6 +229,16 @@ bool IsOle2(std::string_view bytes) {
   return bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 }
 
+WorkbookKind PackageKind(std::string_view package) {
+  try {
+    const ZipArchive archive(package);
+    return archive.Find("mimetype") && !archive.Find("[Content_Types].xml") ? WorkbookKind::Ods
+                                                                            : WorkbookKind::Xlsx;
+  } catch (const ZipError&) {
+    return WorkbookKind::Xlsx;
+  }
+}
+
 WorkbookResult RewriteWorkbook(std::string_view package, WorkbookKind kind,
                                const WorkbookOptions& options, Compression& compression, Sink& sink,
                                CellReporter& reporter) {

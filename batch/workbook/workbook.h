@@ -62,6 +62,11 @@ class WorkbookError : public SetupError {
 // saved with a password.
 bool IsOle2(std::string_view bytes);
 
+// The kind of workbook a zip package is by its entries: Calc where it has a
+// mimetype and no content types, else Excel (a damaged one too, for the
+// rewrite to say what is wrong).
+WorkbookKind PackageKind(std::string_view package);
+
 // Writes the rewritten package to sink (the package itself where nothing
 // changes). Throws WorkbookError before writing anything.
 WorkbookResult RewriteWorkbook(std::string_view package, WorkbookKind kind,

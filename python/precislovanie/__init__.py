@@ -11,9 +11,11 @@ run in worker processes (Dask, multiprocessing).
 Options, as keyword arguments:
 
 - ``e164``: write every number of the plan in E.164 (``+421376320001``);
-- ``ambiguous``: a number that is an old one and a mobile one of today alike
-  is ``"report"``-ed and left as written, taken as the ``"old"`` one and
-  converted, or taken as today's ``"mobile"`` one;
+- ``ambiguous``: a number that is an old one and one of today alike is
+  ``"report"``-ed and left as written, taken as the ``"old"`` one and
+  converted, or taken as today's (``"mobile"``): ``mobile``, or
+  ``already-new`` where today's plan has it as another kind (shared cost,
+  UAN, a fixed line);
 - ``restore_zero``: a number that reads as an old one once a 0 is put in
   front (a spreadsheet dropped it: ``81420001``) gets it back.
 """

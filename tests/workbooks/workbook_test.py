@@ -327,7 +327,8 @@ class BadInput(unittest.TestCase):
                               if n == "content.xml" else b, "malformed"), b"not well-formed XML"),
             ("--xlsx", fixture("contacts.ods"), b"use --ods"),
             ("--ods", fixture("contacts.xlsx"), b"use --xlsx"),
-            ("--xlsx", fixture("contacts.csv"), b"damaged zip file"),
+            ("--xlsx", fixture("contacts.csv"), b"contacts.csv is a CSV file, not a workbook: use --csv"),
+            ("--ods", fixture("contacts.csv"), b"contacts.csv is a CSV file, not a workbook: use --csv"),
         ]
         for kind, path, message in cases:
             with self.subTest(path=os.path.basename(path), message=message):

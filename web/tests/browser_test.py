@@ -664,6 +664,26 @@ class FileTest(PageTest):
                 prefix = f"prevod: {path}:"
                 self.assertEqual(problems, [line[len(prefix):] for line in err.decode().splitlines()[:-1]])
 
+    def test_a_file_is_told_by_its_bytes_not_its_name(self):
+        # The page opens a file as prevod does: a workbook under another
+        # name is a workbook, a CSV file named .xlsx a CSV file.
+        import io
+        import zipfile
+        folder = os.path.join(os.path.dirname(ARGS.files), "workbooks")
+        path = os.path.join(self.work, "kontakty.dat")
+        shutil.copy(os.path.join(folder, "contacts.xlsx"), path)
+        self.convert_file(path, column="Telefón")
+        expected, _ = prevod("--xlsx", path, "--column", "Telefón", "-o", "-")
+        with zipfile.ZipFile(io.BytesIO(self.downloaded("kontakty.dat"))) as page, \
+                zipfile.ZipFile(io.BytesIO(expected)) as native:
+            self.assertEqual(page.namelist(), native.namelist())
+            for entry in native.namelist():
+                self.assertEqual(page.read(entry), native.read(entry), entry)
+        self.load()
+        path = os.path.join(self.work, "zoznam.xlsx")
+        shutil.copy(os.path.join(folder, "contacts.csv"), path)
+        self.round_trip(path, ["--csv", path])
+
     def test_vcard_as_prevod_writes_it(self):
         path = os.path.join(ARGS.files, "addressbook_old.vcf")
         self.round_trip(path, ["--vcard", path])

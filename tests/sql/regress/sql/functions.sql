@@ -15,7 +15,7 @@ FROM (VALUES ('0814 20001'), ('037 6320001'), ('0905 123456'), ('0944 123456'),
 SELECT v AS value, a AS ambiguous, prevod(v, ambiguous => a), prevod_e164(v, a),
   prevod_outcome(v, a), prevod_reason(v, a)
 FROM (VALUES ('0944 123456'), ('+421 944 123456'), ('0915 123456'), ('091 5123456'),
-             ('0917 123456'), ('0814 20001')) t(v),
+             ('0917 123456'), ('0814 20001'), ('0872913430'), ('0963 384015')) t(v),
      (VALUES ('report'), ('old'), ('mobile')) w(a)
 ORDER BY v, a;
 SELECT prevod('0944 123456', NULL) IS NULL AS null_word;
