@@ -5,7 +5,10 @@
 // by number cells, converted; then the package written, entry by entry.
 #include <algorithm>
 #include <charconv>
+#include <exception>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "batch/number_columns.h"
 #include "batch/workbook/workbook_parts.h"
@@ -164,6 +167,7 @@ struct Cell {
 Cell ReadCell(std::string_view bytes, const Names& names) {
   Cell cell;
   XmlStream xml(bytes);
+  xml.TrustContent();  // the bytes are a cell the sheet's stream has checked
   XmlToken token;
   xml.Next(token);
   cell.Tag = token.Raw;
@@ -256,6 +260,10 @@ class XlsxRewriter {
   void FindParts();
   void SheetPass(SheetInfo& sheet, Pass pass, Sink* out);
   void StringsPass(Pass pass, Sink* out);
+  // The changed shared strings written, and report run beside it where it
+  // reports (reports: it has sheets to read).
+  void WriteStringsBeside(ZipWriter& writer, const ZipEntry& entry,
+                          const std::function<void()>& report, bool reports);
   // The answer for a number cell, and the cell's bytes where it changes.
   CellAnswer NumberCell(const SheetInfo& sheet, std::string_view bytes, const Cell& cell,
                         std::string& edited);
@@ -465,6 +473,8 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
   try {
     PartStream part(archive_, *sheet.Entry, compression_, out);
     XmlStream& xml = part.Xml();
+    // The usage pass has read every sheet whole.
+    if (pass == Pass::Report || pass == Pass::Write) xml.TrustContent();
     XmlToken token;
     bool rootRead = false, inData = false, rowHasContent = false;
     std::uint64_t row = 0;
@@ -590,6 +600,8 @@ void XlsxRewriter::StringsPass(Pass pass, Sink* out) {
   try {
     PartStream part(archive_, *strings_, compression_, out);
     XmlStream& xml = part.Xml();
+    // The report pass has read the part whole.
+    if (pass == Pass::Write) xml.TrustContent();
     XmlToken token;
     std::optional<Names> names;
     std::uint32_t index = 0;
@@ -742,6 +754,15 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
     return result_;
   }
   ZipWriter writer(archive_, sink, compression_);
+  // Sheets copied as they are, whose cells are still to be reported. They
+  // are reported in the order of the file, before the next sheet that
+  // changes; while the shared strings are written (which reports nothing),
+  // on a thread of their own.
+  std::vector<SheetInfo*> unreported;
+  const auto report = [&] {
+    for (SheetInfo* sheet : unreported) SheetPass(*sheet, Pass::Report, nullptr);
+    unreported.clear();
+  };
   for (const std::size_t index : archive_.FileOrder()) {
     const ZipEntry& entry = archive_.Entries()[index];
     SheetInfo* sheet = nullptr;
@@ -749,18 +770,57 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
       if (candidate.Entry == &entry) sheet = &candidate;
     }
     if (sheet && sheet->Changes) {
+      report();
       SheetPass(*sheet, Pass::Write, &writer.BeginReplace(entry));
       writer.EndReplace();
     } else if (&entry == strings_ && stringsChange) {
-      StringsPass(Pass::Write, &writer.BeginReplace(entry));
-      writer.EndReplace();
+      WriteStringsBeside(writer, entry, report, !unreported.empty());
     } else {
-      if (sheet && sheet->Plan.Read) SheetPass(*sheet, Pass::Report, nullptr);
+      if (sheet && sheet->Plan.Read) unreported.push_back(sheet);
       writer.Copy(entry);
     }
   }
+  report();
   writer.Finish();
   return result_;
+}
+
+void XlsxRewriter::WriteStringsBeside(ZipWriter& writer, const ZipEntry& entry,
+                                      const std::function<void()>& report, bool reports) {
+  const auto write = [&] {
+    StringsPass(Pass::Write, &writer.BeginReplace(entry));
+    writer.EndReplace();
+  };
+#ifdef __EMSCRIPTEN__
+  const bool threads = false;  // the page's worker has no threads
+#else
+  const bool threads = reports;
+#endif
+  if (!threads) {
+    report();
+    write();
+    return;
+  }
+  // The strings pass reads what the report passes read and writes only to
+  // the package; the reports alone go to the reporter and the counts. An
+  // error is the one the order of the file meets first: a report's.
+  std::exception_ptr reportError, writeError;
+  {
+    std::jthread reporting([&] {
+      try {
+        report();
+      } catch (...) {
+        reportError = std::current_exception();
+      }
+    });
+    try {
+      write();
+    } catch (...) {
+      writeError = std::current_exception();
+    }
+  }
+  if (reportError) std::rethrow_exception(reportError);
+  if (writeError) std::rethrow_exception(writeError);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "batch/workbook/xml_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace batch::workbook {
@@ -14,13 +15,25 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Bit 1: a name may start with it; bit 2: a name may hold it.
+constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const bool start =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+    const bool inside = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    table[static_cast<std::size_t>(c)] =
+        static_cast<std::uint8_t>((start ? 1 : 0) | (inside ? 2 : 0));
+  }
+  return table;
+}();
+
 bool IsNameStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+  return kNameBytes[static_cast<unsigned char>(c)] & 1;
 }
 
 bool IsNameChar(char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  return kNameBytes[static_cast<unsigned char>(c)] & 2;
 }
 
 [[noreturn]] void Bad(const char* form, std::vector<std::string> values = {}) {
@@ -209,7 +222,7 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
       }
     }
     const std::string_view text = rest.substr(0, end);
-    CheckCharacterData(text);
+    if (checkContent_) CheckCharacterData(text);
     if (open_.empty() && !fragment_) {
       for (const char c : text) {
         if (!IsBlank(c)) Bad(N_("not well-formed XML: text outside the root element"));
@@ -241,28 +254,27 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
     Bad(N_("not well-formed XML: a DOCTYPE or other declaration, which workbooks never hold"));
   }
   // A tag: '>' outside quoted attribute values ends it; a value is skipped
-  // whole to its closing quote.
-  std::size_t end = 1;
-  for (;;) {
-    const std::size_t close = rest.find('>', end);
-    const std::size_t limit = close == std::string_view::npos ? rest.size() : close;
-    std::size_t quote = end;
-    while (quote < limit && rest[quote] != '"' && rest[quote] != '\'') ++quote;
-    if (quote == limit) quote = std::string_view::npos;
-    if (quote == std::string_view::npos) {
-      end = close == std::string_view::npos ? rest.size() : close;
+  // whole to its closing quote. One pass, noting a '<' anywhere before the end.
+  std::size_t end = rest.size();
+  bool lessThan = false;
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (c == '>') {
+      end = i;
       break;
     }
-    const std::size_t closing = rest.find(rest[quote], quote + 1);
-    if (closing == std::string_view::npos) {
-      end = rest.size();
-      break;
+    if (c == '<') {
+      lessThan = true;
+    } else if (c == '"' || c == '\'') {
+      const void* closing = std::memchr(rest.data() + i + 1, c, rest.size() - i - 1);
+      if (!closing) break;
+      const std::size_t close =
+          static_cast<std::size_t>(static_cast<const char*>(closing) - rest.data());
+      for (std::size_t j = i + 1; j < close && !lessThan; ++j) lessThan = rest[j] == '<';
+      i = close;
     }
-    end = closing + 1;
   }
-  if (end < rest.size() && rest.substr(1, end - 1).find('<') != std::string_view::npos) {
-    Bad(N_("not well-formed XML: '<' inside a tag"));
-  }
+  if (end < rest.size() && lessThan) Bad(N_("not well-formed XML: '<' inside a tag"));
   if (end == rest.size()) {
     if (rest.size() > kMaxTagBytes) Bad(N_("not well-formed XML: a tag longer than 16 MiB"));
     if (more) return false;
@@ -288,11 +300,8 @@ bool XmlStream::Scan(XmlToken& token, bool more) {
   token.Name = tag.substr(1, nameLength);
   std::size_t at = 0;
   XmlAttribute attribute;
-  while (NextAttribute(tag, at, attribute)) {
-    if (attribute.RawValue.find('<') != std::string_view::npos)
-      Bad(N_("not well-formed XML: '<' in an attribute value"));
-    CheckCharacterData(attribute.RawValue);
-  }
+  // No '<' is in the tag, so none in its values.
+  while (checkContent_ && NextAttribute(tag, at, attribute)) CheckCharacterData(attribute.RawValue);
   const bool empty = tag[end - 1] == '/';
   if (open_.empty() && !fragment_) {
     if (rootSeen_) Bad(N_("not well-formed XML: a second root element"));

@@ -65,6 +65,9 @@ class XmlStream {
   // The held bytes up to end are replaced by with in the output; the hold ends.
   void Replace(std::uint64_t end, std::string_view with);
   void Release();
+  // The bytes passed a checking read before: attributes and references are
+  // not checked again (the structure still is).
+  void TrustContent() { checkContent_ = false; }
   // Past the last token.
   std::uint64_t Position() const { return pos_; }
   // Open elements, the root being 1.
@@ -88,6 +91,7 @@ class XmlStream {
   std::uint64_t holdFrom_ = UINT64_MAX;
   std::vector<std::string> open_;
   bool rootSeen_ = false;
+  bool checkContent_ = true;
 };
 
 // The next attribute of a start tag's raw bytes from at (0 for the first);
