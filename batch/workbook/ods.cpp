@@ -75,6 +75,7 @@ struct Cell {
 Cell ReadCell(std::string_view bytes, const Names& names) {
   Cell cell;
   XmlStream xml(bytes);
+  xml.TrustContent();  // the bytes are a cell the part's stream has checked
   XmlToken token;
   xml.Next(token);
   cell.Tag = token.Raw;
@@ -270,6 +271,8 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
   try {
     PartStream part(archive_, *content_, compression_, out);
     XmlStream& xml = part.Xml();
+    // The header pass has read the part whole.
+    if (pass != Pass::Header) xml.TrustContent();
     XmlToken token;
     bool rootRead = false;
     std::size_t tableDepth = 0;  // 0: outside a table
