@@ -801,27 +801,19 @@ WorkbookResult XlsxRewriter::Run(Sink& sink) {
 }
 
 void XlsxRewriter::WriteStringsBeside(ZipWriter& writer, const ZipEntry& entry,
-                                      const std::function<void()>& report, bool reports) {
+                                      const std::function<void()>& report,
+                                      [[maybe_unused]] bool reports) {
   const auto write = [&] {
     StringsPass(Pass::Write, &writer.BeginReplace(entry));
     writer.EndReplace();
   };
-#ifdef __EMSCRIPTEN__
-  const bool threads = false;  // the page's worker has no threads
-#else
-  const bool threads = reports;
-#endif
-  if (!threads) {
-    report();
-    write();
-    return;
-  }
-  // The strings pass reads what the report passes read and writes only to
-  // the package; the reports alone go to the reporter and the counts. An
-  // error is the one the order of the file meets first: a report's.
-  std::exception_ptr reportError, writeError;
-  {
-    std::jthread reporting([&] {
+#ifndef __EMSCRIPTEN__
+  if (reports) {
+    // The strings pass reads what the report passes read and writes only to
+    // the package; the reports alone go to the reporter and the counts. An
+    // error is the one the order of the file meets first: a report's.
+    std::exception_ptr reportError, writeError;
+    std::thread reporting([&] {
       try {
         report();
       } catch (...) {
@@ -833,9 +825,15 @@ void XlsxRewriter::WriteStringsBeside(ZipWriter& writer, const ZipEntry& entry,
     } catch (...) {
       writeError = std::current_exception();
     }
+    reporting.join();
+    if (reportError) std::rethrow_exception(reportError);
+    if (writeError) std::rethrow_exception(writeError);
+    return;
   }
-  if (reportError) std::rethrow_exception(reportError);
-  if (writeError) std::rethrow_exception(writeError);
+#endif
+  // One after the other: so too in the page's worker, which has no threads.
+  report();
+  write();
 }
 
 }  // namespace
