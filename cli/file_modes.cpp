@@ -105,12 +105,7 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
     // Progress in percent of the file only where bytes read are bytes of it.
     FileReporter reporter(streams, shownName, opened.Utf16() ? 0 : input.Size());
     try {
-      std::unique_ptr<OutputFile> output;
-      if (arguments.InPlace) {
-        output = OutputFile::InPlace(path, input.Status(), !arguments.NoBackup, arguments.Force);
-      } else if (arguments.OutputGiven && !IsStandardInput(arguments.OutputFile)) {
-        output = OutputFile::NewFile(arguments.OutputFile, arguments.Force);
-      }
+      std::unique_ptr<OutputFile> output = OutputFor(arguments, path, input.Status());
       std::unique_ptr<BufferedSink> standardOutput;
       if (!output) standardOutput = std::make_unique<BufferedSink>(streams.Out);
       batch::Sink& bytesOut = output ? output->Sink() : *standardOutput;
@@ -130,17 +125,8 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
         throw;
       }
       if (standardOutput) standardOutput->Flush();
-      std::string ending = "\n";
-      if (output && arguments.InPlace && output->SameAsOriginal()) {
-        output.reset();  // the temporary file goes; the file and no backup stay
-        ending = std::string(file_texts::kUnchanged);
-      } else if (output) {
-        output->Commit();
-        if (!output->ShownBackup().empty()) {
-          ending =
-              std::string(file_texts::kBackupKept) + PrintableText(output->ShownBackup()) + "\n";
-        }
-      }
+      const std::string ending =
+          FinishOutput(output, output && arguments.InPlace && output->SameAsOriginal());
       reporter.Flush();
       for (const std::string& name : rewritten.LossyKeptNames) {
         streams.Err << "prevod: " << PrintableText(shownName) << file_texts::kKeptNameLossy
@@ -158,6 +144,28 @@ int RunFile(const FileModeArguments& arguments, batch::Format format,
 }
 
 }  // namespace
+
+std::unique_ptr<OutputFile> OutputFor(const FileModeArguments& arguments, const std::string& path,
+                                      const struct stat& original) {
+  if (arguments.InPlace) {
+    return OutputFile::InPlace(path, original, !arguments.NoBackup, arguments.Force);
+  }
+  if (arguments.OutputGiven && !IsStandardInput(arguments.OutputFile)) {
+    return OutputFile::NewFile(arguments.OutputFile, arguments.Force);
+  }
+  return nullptr;
+}
+
+std::string FinishOutput(std::unique_ptr<OutputFile>& output, bool inPlaceUnchanged) {
+  if (!output) return "\n";
+  if (inPlaceUnchanged) {
+    output.reset();  // the temporary file goes; the file and no backup stay
+    return std::string(file_texts::kUnchanged);
+  }
+  output->Commit();
+  if (output->ShownBackup().empty()) return "\n";
+  return std::string(file_texts::kBackupKept) + PrintableText(output->ShownBackup()) + "\n";
+}
 
 CLI::Option* OnceForEach(CLI::Option* option) {
   return option->expected(1)->allow_extra_args(false)->multi_option_policy(

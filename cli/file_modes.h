@@ -2,8 +2,11 @@
 // itself (TakesFiles, FilesUsageError, RunFiles) is a row of modes.h.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace CLI {
 class App;
@@ -33,6 +36,16 @@ struct FileModeArguments {
 void AddFileModeOptions(CLI::App& app, FileModeArguments& arguments);
 // --xlsx, --ods and --sheet (cli/workbook_mode.cpp).
 void AddWorkbookOptions(CLI::App& app, FileModeArguments& arguments);
+
+class OutputFile;
+
+// Where one file's rewrite goes: the file itself (--in-place), -o's file, or
+// nullptr for standard output.
+std::unique_ptr<OutputFile> OutputFor(const FileModeArguments& arguments, const std::string& path,
+                                      const struct stat& original);
+// Ends one file's output and gives its summary's ending: an in-place file the
+// rewrite left as it was keeps neither a new copy nor a backup.
+std::string FinishOutput(std::unique_ptr<OutputFile>& output, bool inPlaceUnchanged);
 
 // An option given once for each of its values ("--csv a.csv --csv b.csv"),
 // shown so in the help: one value a time, an operand after it no value.

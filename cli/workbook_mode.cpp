@@ -126,12 +126,8 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
       workbook.Values.E164 = options.E164;
       workbook.Values.Read = options.Read();
       workbook.FoldName = batch::FoldName;
-      std::unique_ptr<OutputFile> output;
-      if (arguments.InPlace) {
-        output = OutputFile::InPlace(path, input.Status(), !arguments.NoBackup, arguments.Force);
-      } else if (!IsStandardInput(arguments.OutputFile)) {
-        output = OutputFile::NewFile(arguments.OutputFile, arguments.Force);
-      }
+      // -o or --in-place is given: a package is written nowhere by default.
+      std::unique_ptr<OutputFile> output = OutputFor(arguments, path, input.Status());
       std::unique_ptr<BufferedSink> standardOutput;
       if (!output) standardOutput = std::make_unique<BufferedSink>(streams.Out);
       // The rewrite reads the package whole and fails before its first write.
@@ -139,17 +135,8 @@ int RunWorkbook(const Options& options, batch::workbook::WorkbookKind kind, cons
           package, kind, workbook, batch::workbook::ZlibCompression(),
           output ? output->Sink() : static_cast<batch::Sink&>(*standardOutput), reporter);
       if (standardOutput) standardOutput->Flush();
-      std::string ending = "\n";
-      if (output && arguments.InPlace && !result.Changed) {
-        output.reset();
-        ending = std::string(file_texts::kUnchanged);
-      } else if (output) {
-        output->Commit();
-        if (!output->ShownBackup().empty()) {
-          ending =
-              std::string(file_texts::kBackupKept) + PrintableText(output->ShownBackup()) + "\n";
-        }
-      }
+      const std::string ending =
+          FinishOutput(output, output && arguments.InPlace && !result.Changed);
       reporter.Summary(result.Counts, ending);
       return result.Counts.AllGood() ? kExitAllConverted : kExitSomeNotConverted;
     } catch (...) {

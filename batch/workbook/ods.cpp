@@ -352,19 +352,11 @@ void OdsRewriter::ContentPass(Pass pass, Sink* out) {
       const bool wanted =
           !covered && (pass == Pass::Header ? !table->HeaderRow.has_value() || Sampling(*table)
                                             : inColumns > 0);
-      const std::size_t depth = xml.Depth();
       if (!wanted) {
-        while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
-        }
+        PassCell(xml, token);
         continue;
       }
-      xml.Hold(token.Begin);
-      if (token.Kind == XmlKind::StartTag) {
-        while (xml.Depth() >= depth) {
-          if (!xml.Next(token)) break;
-        }
-      }
-      const std::string_view bytes = xml.Held(token.End);
+      const std::string_view bytes = HoldCell(xml, token);
       const Cell cell = ReadCell(bytes, names_);
       if (pass == Pass::Header) {
         std::string text = JoinedText(cell.Segments);

@@ -212,6 +212,23 @@ void Tally(const CellAnswer& answer, std::string_view sheet, std::size_t column,
   }
 }
 
+void PassCell(XmlStream& xml, XmlToken& token) {
+  const std::size_t depth = xml.Depth();
+  while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
+  }
+}
+
+std::string_view HoldCell(XmlStream& xml, XmlToken& token) {
+  const std::size_t depth = xml.Depth();
+  xml.Hold(token.Begin);
+  if (token.Kind == XmlKind::StartTag) {
+    while (xml.Depth() >= depth) {
+      if (!xml.Next(token)) break;
+    }
+  }
+  return xml.Held(token.End);
+}
+
 std::string AttributeText(std::string_view tag, std::string_view name) {
   XmlAttribute attribute;
   return FindAttribute(tag, name, attribute) ? Decoded(attribute.RawValue) : std::string();

@@ -92,4 +92,10 @@ std::string AttributeText(std::string_view tag, std::string_view name);
 std::string WithAttribute(std::string_view tag, const XmlAttribute& attribute,
                           std::string_view rawValue);
 
+// A cell whose tag was just read, in a sheet pass: passed over where it is not
+// wanted (its start tags read past, its content left to the pass's loop), or
+// held and read to its end, its bytes given.
+void PassCell(XmlStream& xml, XmlToken& token);
+std::string_view HoldCell(XmlStream& xml, XmlToken& token);
+
 }  // namespace batch::workbook

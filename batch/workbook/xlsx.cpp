@@ -546,19 +546,11 @@ void XlsxRewriter::SheetPass(SheetInfo& sheet, Pass pass, Sink* out) {
       // Usage asks only which shared strings are used, and how.
       const bool shared = pass == Pass::Usage && hasType && type.RawValue == "s";
       const bool wanted = pass == Pass::Header || shared || number;
-      const std::size_t depth = xml.Depth();
       if (!wanted) {
-        while (token.Kind == XmlKind::StartTag && xml.Depth() >= depth && xml.Next(token)) {
-        }
+        PassCell(xml, token);
         continue;
       }
-      xml.Hold(token.Begin);
-      if (token.Kind == XmlKind::StartTag) {
-        while (xml.Depth() >= depth) {
-          if (!xml.Next(token)) break;
-        }
-      }
-      const std::string_view bytes = xml.Held(token.End);
+      const std::string_view bytes = HoldCell(xml, token);
       const Cell cell = ReadCell(bytes, names);
       if (pass == Pass::Header) {
         std::optional<std::uint32_t> index;
