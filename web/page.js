@@ -469,7 +469,7 @@ function startList(core, form) {
   convert.disabled = false;
 }
 
-// A CSV or vCard file, converted in the worker; the new file keeps the name.
+// A CSV, vCard or workbook file, converted in the worker; the new file keeps the name.
 const kEmptyFile = 'súbor je prázdny, nie je čo previesť';
 
 function startFile(form) {
