@@ -173,8 +173,10 @@ class LineFormat : public ChunkFormat {
   // depends on the lines before.
   bool Parallel() const override { return !mail_; }
   void Convert(Chunk& chunk) const override;
-  bool CountsLines() const override { return true; }
-  void Numbered(Chunk& chunk) const override { chunk.Diagnostics.Number(chunk.FirstLine); }
+  // The reader counts the lines, in blocks: a chunk's diagnostics, of which
+  // a stream may have one for every other line, are then formatted whole as
+  // they come, where numbering them after conversion would pass over them
+  // twice.
   void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override;
 
  private:
@@ -245,7 +247,7 @@ void LineFormat::Convert(Chunk& chunk) const {
         std::uint32_t& form = forms[static_cast<std::size_t>(at.Outcome)][detail];
         if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
         if (form == HeldDiagnostics::kNoForm ||
-            !chunk.Diagnostics.DiagnoseInForm(form, number, text)) {
+            !chunk.Diagnostics.DiagnoseInForm(form, number, text, true)) {
           chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
         }
       }

@@ -15,6 +15,10 @@
 
 #include "batch/fast_path.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace batch {
 
 namespace {
@@ -638,6 +642,22 @@ std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view
       formatter_->FormatBeforeLine(before);
       head_.emplace(Padded(std::move(before)), Padded(std::move(close)));
     }
+    if (around.Formatted) {
+      const std::string_view head = Unpadded(head_->first);
+      const std::string_view middle = Unpadded(around.Middle);
+      const std::string_view tail = Unpadded(head_->second);
+      around.Short = head.size() <= around.Head.size() &&
+                     middle.size() <= around.ShortMiddle.size() &&
+                     tail.size() <= around.Close.size();
+      if (around.Short) {
+        around.HeadLength = static_cast<std::uint8_t>(head.size());
+        around.MiddleLength = static_cast<std::uint8_t>(middle.size());
+        around.CloseLength = static_cast<std::uint8_t>(tail.size());
+        std::copy(head.begin(), head.end(), around.Head.begin());
+        std::copy(middle.begin(), middle.end(), around.ShortMiddle.begin());
+        std::copy(tail.begin(), tail.end(), around.Close.begin());
+      }
+    }
     forms_.push_back(std::move(around));
   }
   lastForm_ = form;
@@ -646,10 +666,30 @@ std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view
 
 void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
                                    bool textPadded) {
+  constexpr std::size_t kLineDigits = 20;
+  if (const AroundText& around = forms_[form]; around.Short && text.size() <= kBlock) {
+    text_.EnsureRoom(around.Head.size() + kLineDigits + around.ShortMiddle.size() + kBlock +
+                     around.Close.size());
+    char* const start = text_.Data() + text_.Size();
+    std::memcpy(start, around.Head.data(), around.Head.size());
+    char* out =
+        std::to_chars(start + around.HeadLength, start + around.HeadLength + kLineDigits, line).ptr;
+    std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
+    out += around.MiddleLength;
+    if (textPadded) {
+      std::memcpy(out, text.data(), kBlock);
+    } else {
+      std::memcpy(out, text.data(), text.size());
+    }
+    out += text.size();
+    std::memcpy(out, around.Close.data(), around.Close.size());
+    out += around.CloseLength;
+    text_.Resize(text_.Size() + static_cast<std::size_t>(out - start));
+    return;
+  }
   const std::string_view before = Unpadded(head_->first);
   const std::string_view close = Unpadded(head_->second);
   const std::string_view middle = Unpadded(forms_[form].Middle);
-  constexpr std::size_t kLineDigits = 20;
   text_.EnsureRoom(before.size() + kLineDigits + middle.size() + text.size() + close.size() +
                    kBlock);
   char* const start = text_.Data() + text_.Size();
@@ -769,10 +809,26 @@ std::size_t AfterLastNewline(std::string_view data, std::size_t from) {
 // XOR, found exactly (no borrow between bytes) by the high bit of
 // ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call without -mpopcnt.
 std::uint64_t CountNewlines(std::string_view bytes) {
-  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   std::uint64_t count = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each byte of sums counts the line ends of its column, up to 255 blocks
+  // at a time, then the columns are added up.
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (bytes.size() - i >= 16) {
+    __m128i sums = _mm_setzero_si128();
+    const std::size_t blocks = std::min<std::size_t>((bytes.size() - i) / 16, 255);
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(block, newline));
+    }
+    const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+  }
+#else
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + i, 8);
@@ -781,6 +837,7 @@ std::uint64_t CountNewlines(std::string_view bytes) {
     // One bit a byte, summed into the top byte by the multiplication.
     count += (((~nonZero & ~kLow7) >> 7) * 0x0101010101010101ull) >> 56;
   }
+#endif
   for (; i < bytes.size(); ++i) count += bytes[i] == '\n' ? 1 : 0;
   return count;
 }

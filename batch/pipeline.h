@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,9 +96,11 @@ class HeldDiagnostics : public Reporter {
   // Diagnose for such a diagnostic, whose reason and where are its form's,
   // of line and text: the same text. False where it must be given to
   // Diagnose instead (others before it are held as copies).
-  bool DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text) {
+  // textPadded: 15 readable bytes follow text.
+  bool DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text,
+                      bool textPadded = false) {
     if (!unnumbered_) {
-      AppendAround(line, form, text);
+      AppendAround(line, form, text, textPadded);
       return true;
     }
     if (!held_.empty()) return false;
@@ -127,6 +130,16 @@ class HeldDiagnostics : public Reporter {
     std::string Where;
     std::string Middle;
     bool Formatted = false;  // false: the formatter formats it whole
+    // The texts before the line, between it and Text, and after it, where
+    // each fits a block of its size: copied whole, with no loop, as the
+    // many diagnostics of a stream's few reasons are.
+    bool Short = false;
+    std::uint8_t HeadLength = 0;
+    std::uint8_t MiddleLength = 0;
+    std::uint8_t CloseLength = 0;
+    std::array<char, 32> Head{};
+    std::array<char, 128> ShortMiddle{};
+    std::array<char, 16> Close{};
   };
   Diagnostic Restored(const Held& held) const;
   // The form of a diagnostic the formatter formats around its Text, kNoForm

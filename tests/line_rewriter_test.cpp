@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/mail_text.h"
+#include "batch/pipeline.h"
 #include "tests/failing_source.h"
 
 namespace batch {
@@ -382,10 +383,12 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
 // A reporter that formats on the workers: "LINE|REASON|TEXT" lines. With
 // split, its text after the line number is formatted apart, except for texts
 // holding "x" (so that a chunk holds both kinds); with around, the text
-// around a plain one too, except for unknown prefixes.
+// around a plain one too, except for unknown prefixes. A reason is followed
+// by filler: a long one takes the worker's path for long texts.
 class FormattingReporter : public Reporter {
  public:
-  explicit FormattingReporter(bool split, bool around = false) : split_(split), around_(around) {}
+  explicit FormattingReporter(bool split, bool around = false, std::string filler = {})
+      : split_(split), around_(around), filler_(std::move(filler)) {}
   void Diagnose(const Diagnostic& d) override { Format(d, Text); }
   bool FormatsOnWorkers() const override { return true; }
   void Format(const Diagnostic& d, std::string& out) const override {
@@ -403,18 +406,19 @@ class FormattingReporter : public Reporter {
   bool FormatAroundText(std::string_view reason, std::string_view /*where*/, std::string& middle,
                         std::string& close) const override {
     if (!around_ || reason == "unknown prefix") return false;
-    middle.append("|").append(reason).append("|");
+    middle.append("|").append(reason).append(filler_).append("|");
     close.append("\n");
     return true;
   }
   std::string Text;
 
  private:
-  static void Tail(const Diagnostic& d, std::string& out) {
-    out.append("|").append(d.Reason).append("|").append(d.Text).append("\n");
+  void Tail(const Diagnostic& d, std::string& out) const {
+    out.append("|").append(d.Reason).append(filler_).append("|").append(d.Text).append("\n");
   }
   bool split_;
   bool around_;
+  std::string filler_;
 };
 
 // Diagnostics formatted on the workers, before or after their chunk's lines
@@ -426,14 +430,16 @@ TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
       "",           "0600 99999", "0818 711161", "07 686094", "0999 1234\x01"};
   std::string input;
   for (int i = 0; i < 30000; ++i) input += pieces[random() % pieces.size()] + "\n";
-  std::string expected;
-  for (const Report& report : Rewrite(input, {.Threads = 1}).Reported) {
-    expected +=
-        "at " + std::to_string(report.Line) + "|" + report.Reason + "|" + report.Text + "\n";
-  }
-  for (const int kind : {0, 1, 2, 3}) {
+  const std::vector<Report> reported = Rewrite(input, {.Threads = 1}).Reported;
+  for (const int kind : {0, 1, 2, 3, 4}) {
     const bool split = kind % 2 == 1;
     const bool around = kind >= 2;
+    const std::string filler(kind == 4 ? 150 : 0, '~');
+    std::string expected;
+    for (const Report& report : reported) {
+      expected += "at " + std::to_string(report.Line) + "|" + report.Reason + filler + "|" +
+                  report.Text + "\n";
+    }
     for (const unsigned threads : {1u, 8u}) {
       for (const std::size_t chunkBytes : {std::size_t{64}, std::size_t{4096}}) {
         for (const bool inPlace : {false, true}) {
@@ -444,10 +450,30 @@ TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
           InPlaceSource mapped(input);
           Source& source = inPlace ? static_cast<Source&>(mapped) : stream;
           StringSink sink;
-          FormattingReporter reporter(split, around);
+          FormattingReporter reporter(split, around, filler);
           RewriteLines(source, sink, {.Threads = threads, .ChunkBytes = chunkBytes}, reporter);
           EXPECT_EQ(reporter.Text, expected);
         }
+      }
+    }
+  }
+}
+
+// The reader's count of line ends, in blocks, is the plain count: every
+// length and alignment around its blocks, and more line ends in a row than
+// a block's column holds.
+TEST(LineRewriterTest, LineEndsCountedInBlocksAsOneByOne) {
+  std::mt19937_64 random(5);
+  std::string bytes(20000, '\0');
+  for (char& c : bytes) c = (random() % 4 == 0) ? '\n' : static_cast<char>(random());
+  const std::string ends(16 * 300 + 7, '\n');
+  for (const std::string* all : {static_cast<const std::string*>(&bytes), &ends}) {
+    for (std::size_t from = 0; from < 20; ++from) {
+      for (std::size_t size = 0; from + size <= all->size(); size += size < 100 ? 1 : 997) {
+        const std::string_view piece = std::string_view(*all).substr(from, size);
+        ASSERT_EQ(CountNewlines(piece),
+                  static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n')))
+            << "from " << from << ", size " << size;
       }
     }
   }
