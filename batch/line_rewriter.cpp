@@ -173,10 +173,7 @@ class LineFormat : public ChunkFormat {
   // depends on the lines before.
   bool Parallel() const override { return !mail_; }
   void Convert(Chunk& chunk) const override;
-  // The reader counts the lines, in blocks: a chunk's diagnostics, of which
-  // a stream may have one for every other line, are then formatted whole as
-  // they come, where numbering them after conversion would pass over them
-  // twice.
+  bool CountsLines() const override { return true; }
   void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override;
 
  private:
@@ -246,9 +243,11 @@ void LineFormat::Convert(Chunk& chunk) const {
                                              : static_cast<std::size_t>(at.Failure);
         std::uint32_t& form = forms[static_cast<std::size_t>(at.Outcome)][detail];
         if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
-        if (form == HeldDiagnostics::kNoForm ||
-            !chunk.Diagnostics.DiagnoseInForm(form, number, text, true)) {
+        // The text lies in the chunk's bytes, which have padding after them.
+        if (form == HeldDiagnostics::kNoForm) {
           chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
+        } else {
+          chunk.Diagnostics.DiagnoseInForm(form, number, text, true);
         }
       }
       counts.Lines += run.Lines;

@@ -85,7 +85,10 @@ class Engine {
         sink_(sink),
         reporter_(reporter),
         formatter_(options.Formatter),
-        numberAfterConvert_(options.CountLines && format.CountsLines()),
+        // With workers the reader counts: a chunk converted on a worker has
+        // its diagnostics formatted whole as they come.
+        numbersAsConverted_(options.CountLines && format.CountsLines() &&
+                            !(format.Parallel() && options.Threads > 1)),
         totals_(start) {
     const unsigned workers = format.Parallel() ? options.Threads : 1;
     if (workers <= 1) return;
@@ -104,9 +107,9 @@ class Engine {
     if (workers_.empty()) {
       // Alone, the lines before a chunk are known before it is converted:
       // its diagnostics are numbered as they come.
-      if (numberAfterConvert_) chunk->FirstLine = linesNumbered_;
+      if (numbersAsConverted_) chunk->FirstLine = linesNumbered_;
       if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-      if (numberAfterConvert_) CountLinesOf(*chunk);
+      if (numbersAsConverted_) CountLinesOf(*chunk);
       Write(*chunk);
       Recycle(std::move(chunk));
       return;
@@ -116,9 +119,7 @@ class Engine {
     RethrowFailure();
     Chunk* raw = chunk.get();
     inFlight_.push_back(std::move(chunk));
-    // A chunk the format counts the lines of is numbered on a worker too.
-    if (numberAfterConvert_) toNumber_.push_back(raw);
-    if (raw->Part == Chunk::Kind::Records || numberAfterConvert_) {
+    if (raw->Part == Chunk::Kind::Records) {
       todo_.push_back(raw);
       if (idleWorkers_ != 0) workReady_.notify_one();
     } else {
@@ -145,12 +146,11 @@ class Engine {
     chunk->Input.Clear();
     chunk->Output.Clear();
     chunk->InPlaceEnd = 0;
-    chunk->Diagnostics.Reset(formatter_, numberAfterConvert_ && !workers_.empty());
+    chunk->Diagnostics.Reset(formatter_);
     chunk->FirstLine = 0;
     chunk->Counts = {};
     chunk->Proven = true;
     chunk->Done = false;
-    chunk->Converted = false;
     return chunk;
   }
 
@@ -166,6 +166,9 @@ class Engine {
   }
 
   LineCounts& Totals() { return totals_; }
+  // The format numbers each chunk's lines as it converts it, from the lines
+  // before it: alone, where the format counts them.
+  bool NumbersAsConverted() const { return numbersAsConverted_; }
 
   // Input read in place changed under it: what came before is written, the
   // rest is not.
@@ -196,36 +199,11 @@ class Engine {
     reporter_.Progress(totals_.Bytes, totals_.Lines);
   }
 
-  // Sets FirstLine from the chunks before it, which are numbered: the
-  // lines a chunk holds are known only once it is converted.
-  void NumberNext(Chunk& chunk) {
-    chunk.FirstLine = linesNumbered_;
-    CountLinesOf(chunk);
-  }
+  // Alone, where the format counts the lines: the lines of the chunks
+  // before the next.
   void CountLinesOf(const Chunk& chunk) {
     if (chunk.Part == Chunk::Kind::Records) linesNumbered_ += chunk.Counts.Lines;
     if (chunk.Part == Chunk::Kind::LongEnd) ++linesNumbered_;
-  }
-
-  // Under mutex_: numbers the converted chunks at the head of those to
-  // number, in input order. Whether own was among them, to be finished by
-  // the caller; the others go to the head of the work, to be finished by any
-  // worker (no worker waits for the chunks before its own).
-  bool NumberConverted(const Chunk* own) {
-    bool ownNumbered = false;
-    auto at = todo_.begin();
-    while (!toNumber_.empty() && toNumber_.front()->Converted) {
-      Chunk* chunk = toNumber_.front();
-      toNumber_.pop_front();
-      NumberNext(*chunk);
-      if (chunk == own) {
-        ownNumbered = true;
-      } else {
-        at = std::next(todo_.insert(at, chunk));
-        if (idleWorkers_ != 0) workReady_.notify_one();
-      }
-    }
-    return ownNumbered;
   }
 
   void Recycle(std::unique_ptr<Chunk> chunk) {
@@ -242,28 +220,10 @@ class Engine {
       if (stopping_) return;
       Chunk* chunk = todo_.front();
       todo_.pop_front();
-      // Converted already: numbered since, its diagnostics to finish.
-      bool numbered = chunk->Converted;
       lock.unlock();
       std::exception_ptr failure;
       try {
-        if (!numbered && chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (!failure && !numbered && numberAfterConvert_) {
-        lock.lock();
-        chunk->Converted = true;
-        // Its own chunk comes back when it was the next to number.
-        numbered = NumberConverted(chunk);
-        lock.unlock();
-        if (!numbered) {
-          lock.lock();
-          continue;  // another worker finishes it, once the chunks before it are numbered
-        }
-      }
-      try {
-        if (!failure && numbered) format_.Numbered(*chunk);
+        format_.Convert(*chunk);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -334,13 +294,12 @@ class Engine {
   Sink& sink_;
   Reporter& reporter_;
   const Reporter* formatter_;
-  const bool numberAfterConvert_;
+  const bool numbersAsConverted_;
   LineCounts totals_;
   std::uint64_t submitted_ = 0;  // the reader's
   std::exception_ptr inputFailure_;
   std::atomic<bool> inputFailed_ = false;
-  // The line ends in the chunks numbered (under mutex_ where there are
-  // workers).
+  // The line ends in the chunks converted, where numbersAsConverted_.
   std::uint64_t linesNumbered_ = 0;
   std::vector<std::thread> workers_;
   std::thread writer_;
@@ -352,10 +311,7 @@ class Engine {
   std::mutex freeMutex_;
   std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
-  // To convert, or converted and numbered, to finish.
-  std::deque<Chunk*> todo_;
-  // Those the format counts the lines of, in input order, until numbered.
-  std::deque<Chunk*> toNumber_;
+  std::deque<Chunk*> todo_;                      // to convert
   unsigned idleWorkers_ = 0;
   std::exception_ptr failure_;
   bool stopping_ = false;
@@ -532,10 +488,10 @@ class ChunkReader {
   }
 
   // Chunks get the number of line ends before them, unless the format
-  // counts them.
+  // counts them as it converts.
   void Submit(std::unique_ptr<Chunk> chunk, std::optional<std::uint64_t> newlines) {
     if (chunk->InPlaceEnd == 0) chunk->Bytes = chunk->Input.View();
-    if (options_.CountLines && !format_.CountsLines()) {
+    if (options_.CountLines && !engine_.NumbersAsConverted()) {
       chunk->FirstLine = lines_;
       if (chunk->Part == Chunk::Kind::Records) {
         lines_ += newlines ? *newlines : CountNewlines(chunk->Bytes);
@@ -707,23 +663,13 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
 }
 
 void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
-  if (formatter_ != nullptr && (!unnumbered_ || held_.empty())) {
+  if (formatter_ != nullptr) {
     if (const std::uint32_t form = FormOf(diagnostic); form != kNoForm) {
-      if (!unnumbered_) return AppendAround(diagnostic.Line, form, diagnostic.Text);
-      bytes_.append(diagnostic.Text);
-      unnumberedTails_.push_back({diagnostic.Line, bytes_.size(), form});
-      return;
+      return AppendAround(diagnostic.Line, form, diagnostic.Text);
     }
-  }
-  if (formatter_ != nullptr && !unnumbered_) {
     scratch_.clear();
     formatter_->Format(diagnostic, scratch_);
     text_.Append(scratch_);
-    return;
-  }
-  // In line order: a tail only while none was held as a copy.
-  if (formatter_ != nullptr && held_.empty() && formatter_->FormatAfterLine(diagnostic, bytes_)) {
-    unnumberedTails_.push_back({diagnostic.Line, bytes_.size()});
     return;
   }
   Held held{diagnostic, bytes_.size(), bytes_.size() + diagnostic.Text.size()};
@@ -736,52 +682,6 @@ Diagnostic HeldDiagnostics::Restored(const Held& held) const {
   copy.Text = std::string_view(bytes_).substr(held.TextAt, copy.Text.size());
   copy.Where = std::string_view(bytes_).substr(held.WhereAt, copy.Where.size());
   return copy;
-}
-
-void HeldDiagnostics::Number(std::uint64_t linesBefore) {
-  unnumbered_ = false;
-  for (Held& held : held_) held.Copy.Line += linesBefore;
-  if (formatter_ == nullptr) return;
-  if (!unnumberedTails_.empty()) {
-    std::string head;
-    formatter_->FormatBeforeLine(head);
-    // Room for every tail's text and its head, and the forms' texts of a
-    // few of them (they grow it as they need).
-    text_.Reserve(text_.Size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
-    // The texts of the forms' are copied in blocks too.
-    const std::size_t held = bytes_.size();
-    bytes_.append(kBlock, '\0');
-    std::size_t tailAt = 0;
-    for (const Unnumbered& tail : unnumberedTails_) {
-      const std::uint64_t line = tail.Line + linesBefore;
-      const std::string_view text(bytes_.data() + tailAt, tail.TailEnd - tailAt);
-      tailAt = tail.TailEnd;
-      if (tail.Form != kNoForm) {
-        AppendAround(line, tail.Form, text, true);
-        continue;
-      }
-      text_.Append(head);
-      char number[24];
-      text_.Append({number, static_cast<std::size_t>(
-                                std::to_chars(number, number + sizeof number, line).ptr - number)});
-      text_.Append(text);
-    }
-    bytes_.resize(held);
-    bytes_.erase(0, tailAt);
-    unnumberedTails_.clear();
-    // The copies' texts now begin where the tails were.
-    for (Held& held : held_) {
-      held.TextAt -= tailAt;
-      held.WhereAt -= tailAt;
-    }
-  }
-  for (const Held& held : held_) {
-    scratch_.clear();
-    formatter_->Format(Restored(held), scratch_);
-    text_.Append(scratch_);
-  }
-  held_.clear();
-  bytes_.clear();
 }
 
 void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
@@ -805,9 +705,10 @@ std::size_t AfterLastNewline(std::string_view data, std::size_t from) {
              : static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
 }
 
-// "\n" in bytes, eight at a time: a byte is "\n" when it is zero after the
-// XOR, found exactly (no borrow between bytes) by the high bit of
-// ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call without -mpopcnt.
+// "\n" in bytes, sixteen at a time; without SSE2 eight at a time: a byte is
+// "\n" when it is zero after the XOR, found exactly (no borrow between bytes)
+// by the high bit of ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call
+// without -mpopcnt.
 std::uint64_t CountNewlines(std::string_view bytes) {
   std::uint64_t count = 0;
   std::size_t i = 0;

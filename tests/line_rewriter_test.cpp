@@ -381,14 +381,13 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
 }
 
 // A reporter that formats on the workers: "LINE|REASON|TEXT" lines. With
-// split, its text after the line number is formatted apart, except for texts
-// holding "x" (so that a chunk holds both kinds); with around, the text
-// around a plain one too, except for unknown prefixes. A reason is followed
-// by filler: a long one takes the worker's path for long texts.
+// around, the text around a plain one is formatted apart, except for unknown
+// prefixes (so that a chunk holds both kinds). A reason is followed by
+// filler: a long one takes the worker's path for long texts.
 class FormattingReporter : public Reporter {
  public:
-  explicit FormattingReporter(bool split, bool around = false, std::string filler = {})
-      : split_(split), around_(around), filler_(std::move(filler)) {}
+  explicit FormattingReporter(bool around = false, std::string filler = {})
+      : around_(around), filler_(std::move(filler)) {}
   void Diagnose(const Diagnostic& d) override { Format(d, Text); }
   bool FormatsOnWorkers() const override { return true; }
   void Format(const Diagnostic& d, std::string& out) const override {
@@ -397,11 +396,6 @@ class FormattingReporter : public Reporter {
     Tail(d, out);
   }
   void WriteFormatted(std::string_view text) override { Text += text; }
-  bool FormatAfterLine(const Diagnostic& d, std::string& out) const override {
-    if (!split_ || d.Text.find('x') != std::string_view::npos) return false;
-    Tail(d, out);
-    return true;
-  }
   void FormatBeforeLine(std::string& out) const override { out += "at "; }
   bool FormatAroundText(std::string_view reason, std::string_view /*where*/, std::string& middle,
                         std::string& close) const override {
@@ -416,13 +410,12 @@ class FormattingReporter : public Reporter {
   void Tail(const Diagnostic& d, std::string& out) const {
     out.append("|").append(d.Reason).append(filler_).append("|").append(d.Text).append("\n");
   }
-  bool split_;
   bool around_;
   std::string filler_;
 };
 
-// Diagnostics formatted on the workers, before or after their chunk's lines
-// are numbered, come out as the plain reporter gets them, line by line.
+// Diagnostics formatted on the workers, whole or around their texts, come
+// out as the plain reporter gets them, line by line.
 TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
   std::mt19937_64 random(11);
   const std::vector<std::string> pieces = {
@@ -431,10 +424,9 @@ TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
   std::string input;
   for (int i = 0; i < 30000; ++i) input += pieces[random() % pieces.size()] + "\n";
   const std::vector<Report> reported = Rewrite(input, {.Threads = 1}).Reported;
-  for (const int kind : {0, 1, 2, 3, 4}) {
-    const bool split = kind % 2 == 1;
-    const bool around = kind >= 2;
-    const std::string filler(kind == 4 ? 150 : 0, '~');
+  for (const int kind : {0, 1, 2}) {
+    const bool around = kind >= 1;
+    const std::string filler(kind == 2 ? 150 : 0, '~');
     std::string expected;
     for (const Report& report : reported) {
       expected += "at " + std::to_string(report.Line) + "|" + report.Reason + filler + "|" +
@@ -444,13 +436,13 @@ TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
       for (const std::size_t chunkBytes : {std::size_t{64}, std::size_t{4096}}) {
         for (const bool inPlace : {false, true}) {
           SCOPED_TRACE(testing::Message()
-                       << "split " << split << ", around " << around << ", threads " << threads
-                       << ", chunks of " << chunkBytes << ", in place " << inPlace);
+                       << "kind " << kind << ", threads " << threads << ", chunks of " << chunkBytes
+                       << ", in place " << inPlace);
           StringSource stream(input);
           InPlaceSource mapped(input);
           Source& source = inPlace ? static_cast<Source&>(mapped) : stream;
           StringSink sink;
-          FormattingReporter reporter(split, around, filler);
+          FormattingReporter reporter(around, filler);
           RewriteLines(source, sink, {.Threads = threads, .ChunkBytes = chunkBytes}, reporter);
           EXPECT_EQ(reporter.Text, expected);
         }
