@@ -32,7 +32,7 @@ class ByteBuffer {
   std::string_view View() const { return {bytes_.get(), size_}; }
   void Reserve(std::size_t capacity);
   void Resize(std::size_t size) {
-    Reserve(size);
+    if (size > capacity_) Reserve(size);
     size_ = size;
   }
   void Clear() { size_ = 0; }
