@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -629,7 +630,7 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
     char* const start = text_.Data() + text_.Size();
     std::memcpy(start, around.Head.data(), around.Head.size());
     char* out =
-        std::to_chars(start + around.HeadLength, start + around.HeadLength + kLineDigits, line).ptr;
+        WriteDecimal(start + around.HeadLength, line);
     std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
     out += around.MiddleLength;
     if (textPadded) {
@@ -650,7 +651,7 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
                    kBlock);
   char* const start = text_.Data() + text_.Size();
   char* out = CopyInBlocks(start, before.data(), before.size());
-  out = std::to_chars(out, out + kLineDigits, line).ptr;
+  out = WriteDecimal(out, line);
   out = CopyInBlocks(out, middle.data(), middle.size());
   if (textPadded) {
     out = CopyInBlocks(out, text.data(), text.size());
@@ -741,6 +742,25 @@ std::uint64_t CountNewlines(std::string_view bytes) {
 #endif
   for (; i < bytes.size(); ++i) count += bytes[i] == '\n' ? 1 : 0;
   return count;
+}
+
+// Below 10^8 (a file of fewer lines), eight digits at once in the lanes of
+// one word: a stream's diagnostics are numbered by the million.
+char* WriteDecimal(char* out, std::uint64_t value) {
+  if (value >= 100000000) return std::to_chars(out, out + 20, value).ptr;
+  // Two lanes of four digits, then four of two, then eight of one, the
+  // first digit in the lowest byte: each lane divided by a multiplication.
+  const std::uint64_t fours = (value / 10000) | ((value % 10000) << 32);
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000Full;
+  const std::uint64_t digits = tens | ((twos - tens * 10) << 8);
+  // The leading zeros are the lowest bytes that are zero; "0" keeps one.
+  const unsigned zeros = digits == 0 ? 7 : static_cast<unsigned>(std::countr_zero(digits)) / 8;
+  std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * zeros);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, 8);
+  return out + (8 - zeros);
 }
 
 LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,

@@ -225,6 +225,10 @@ std::size_t AfterLastNewline(std::string_view data, std::size_t from);
 // Line ends ("\n") in bytes.
 std::uint64_t CountNewlines(std::string_view bytes);
 
+// The decimal digits of value written at out, as std::to_chars writes them;
+// returns their end. Up to 20 bytes at out are written.
+char* WriteDecimal(char* out, std::uint64_t value);
+
 // Reads source (after the bytes of pending, read already) through format to
 // sink; returns totals, which began as start. When a read fails, what was
 // read before it is written first (a record it cut short as the format says,

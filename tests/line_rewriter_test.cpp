@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <random>
@@ -468,6 +469,27 @@ TEST(LineRewriterTest, LineEndsCountedInBlocksAsOneByOne) {
             << "from " << from << ", size " << size;
       }
     }
+  }
+}
+
+// Line numbers written a word at a time are std::to_chars's digits: every
+// number below two million, both sides of each power of ten, random ones.
+TEST(LineRewriterTest, LineNumbersWrittenAsToChars) {
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t value = 0; value < 2000000; ++value) values.push_back(value);
+  for (std::uint64_t power = 10; power <= 1000000000000000000ull; power *= 10) {
+    for (const std::uint64_t near : {power - 1, power, power + 1}) values.push_back(near);
+  }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 200000; ++i) values.push_back(random() >> (random() % 64));
+  values.push_back(UINT64_MAX);
+  for (const std::uint64_t value : values) {
+    char expected[24];
+    char written[24];
+    const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    const char* ours = WriteDecimal(written, value);
+    ASSERT_EQ(std::string_view(written, static_cast<std::size_t>(ours - written)),
+              std::string_view(expected, static_cast<std::size_t>(end - expected)));
   }
 }
 
