@@ -174,7 +174,6 @@ class LineFormat : public ChunkFormat {
   bool Parallel() const override { return !mail_; }
   void Convert(Chunk& chunk) const override;
   bool CountsLines() const override { return true; }
-  void Numbered(Chunk& chunk) const override { chunk.Diagnostics.Number(chunk.FirstLine); }
   void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) override;
 
  private:
@@ -244,9 +243,11 @@ void LineFormat::Convert(Chunk& chunk) const {
                                              : static_cast<std::size_t>(at.Failure);
         std::uint32_t& form = forms[static_cast<std::size_t>(at.Outcome)][detail];
         if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
-        if (form == HeldDiagnostics::kNoForm ||
-            !chunk.Diagnostics.DiagnoseInForm(form, number, text)) {
+        // The text lies in the chunk's bytes, which have padding after them.
+        if (form == HeldDiagnostics::kNoForm) {
           chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
+        } else {
+          chunk.Diagnostics.DiagnoseInForm(form, number, text, true);
         }
       }
       counts.Lines += run.Lines;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +15,10 @@
 #include <thread>
 
 #include "batch/fast_path.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace batch {
 
@@ -81,7 +86,10 @@ class Engine {
         sink_(sink),
         reporter_(reporter),
         formatter_(options.Formatter),
-        numberAfterConvert_(options.CountLines && format.CountsLines()),
+        // With workers the reader counts: a chunk converted on a worker has
+        // its diagnostics formatted whole as they come.
+        numbersAsConverted_(options.CountLines && format.CountsLines() &&
+                            !(format.Parallel() && options.Threads > 1)),
         totals_(start) {
     const unsigned workers = format.Parallel() ? options.Threads : 1;
     if (workers <= 1) return;
@@ -100,9 +108,9 @@ class Engine {
     if (workers_.empty()) {
       // Alone, the lines before a chunk are known before it is converted:
       // its diagnostics are numbered as they come.
-      if (numberAfterConvert_) chunk->FirstLine = linesNumbered_;
+      if (numbersAsConverted_) chunk->FirstLine = linesNumbered_;
       if (chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-      if (numberAfterConvert_) CountLinesOf(*chunk);
+      if (numbersAsConverted_) CountLinesOf(*chunk);
       Write(*chunk);
       Recycle(std::move(chunk));
       return;
@@ -112,9 +120,7 @@ class Engine {
     RethrowFailure();
     Chunk* raw = chunk.get();
     inFlight_.push_back(std::move(chunk));
-    // A chunk the format counts the lines of is numbered on a worker too.
-    if (numberAfterConvert_) toNumber_.push_back(raw);
-    if (raw->Part == Chunk::Kind::Records || numberAfterConvert_) {
+    if (raw->Part == Chunk::Kind::Records) {
       todo_.push_back(raw);
       if (idleWorkers_ != 0) workReady_.notify_one();
     } else {
@@ -141,12 +147,11 @@ class Engine {
     chunk->Input.Clear();
     chunk->Output.Clear();
     chunk->InPlaceEnd = 0;
-    chunk->Diagnostics.Reset(formatter_, numberAfterConvert_ && !workers_.empty());
+    chunk->Diagnostics.Reset(formatter_);
     chunk->FirstLine = 0;
     chunk->Counts = {};
     chunk->Proven = true;
     chunk->Done = false;
-    chunk->Converted = false;
     return chunk;
   }
 
@@ -162,6 +167,9 @@ class Engine {
   }
 
   LineCounts& Totals() { return totals_; }
+  // The format numbers each chunk's lines as it converts it, from the lines
+  // before it: alone, where the format counts them.
+  bool NumbersAsConverted() const { return numbersAsConverted_; }
 
   // Input read in place changed under it: what came before is written, the
   // rest is not.
@@ -192,36 +200,11 @@ class Engine {
     reporter_.Progress(totals_.Bytes, totals_.Lines);
   }
 
-  // Sets FirstLine from the chunks before it, which are numbered: the
-  // lines a chunk holds are known only once it is converted.
-  void NumberNext(Chunk& chunk) {
-    chunk.FirstLine = linesNumbered_;
-    CountLinesOf(chunk);
-  }
+  // Alone, where the format counts the lines: the lines of the chunks
+  // before the next.
   void CountLinesOf(const Chunk& chunk) {
     if (chunk.Part == Chunk::Kind::Records) linesNumbered_ += chunk.Counts.Lines;
     if (chunk.Part == Chunk::Kind::LongEnd) ++linesNumbered_;
-  }
-
-  // Under mutex_: numbers the converted chunks at the head of those to
-  // number, in input order. Whether own was among them, to be finished by
-  // the caller; the others go to the head of the work, to be finished by any
-  // worker (no worker waits for the chunks before its own).
-  bool NumberConverted(const Chunk* own) {
-    bool ownNumbered = false;
-    auto at = todo_.begin();
-    while (!toNumber_.empty() && toNumber_.front()->Converted) {
-      Chunk* chunk = toNumber_.front();
-      toNumber_.pop_front();
-      NumberNext(*chunk);
-      if (chunk == own) {
-        ownNumbered = true;
-      } else {
-        at = std::next(todo_.insert(at, chunk));
-        if (idleWorkers_ != 0) workReady_.notify_one();
-      }
-    }
-    return ownNumbered;
   }
 
   void Recycle(std::unique_ptr<Chunk> chunk) {
@@ -238,28 +221,10 @@ class Engine {
       if (stopping_) return;
       Chunk* chunk = todo_.front();
       todo_.pop_front();
-      // Converted already: numbered since, its diagnostics to finish.
-      bool numbered = chunk->Converted;
       lock.unlock();
       std::exception_ptr failure;
       try {
-        if (!numbered && chunk->Part == Chunk::Kind::Records) format_.Convert(*chunk);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (!failure && !numbered && numberAfterConvert_) {
-        lock.lock();
-        chunk->Converted = true;
-        // Its own chunk comes back when it was the next to number.
-        numbered = NumberConverted(chunk);
-        lock.unlock();
-        if (!numbered) {
-          lock.lock();
-          continue;  // another worker finishes it, once the chunks before it are numbered
-        }
-      }
-      try {
-        if (!failure && numbered) format_.Numbered(*chunk);
+        format_.Convert(*chunk);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -330,13 +295,12 @@ class Engine {
   Sink& sink_;
   Reporter& reporter_;
   const Reporter* formatter_;
-  const bool numberAfterConvert_;
+  const bool numbersAsConverted_;
   LineCounts totals_;
   std::uint64_t submitted_ = 0;  // the reader's
   std::exception_ptr inputFailure_;
   std::atomic<bool> inputFailed_ = false;
-  // The line ends in the chunks numbered (under mutex_ where there are
-  // workers).
+  // The line ends in the chunks converted, where numbersAsConverted_.
   std::uint64_t linesNumbered_ = 0;
   std::vector<std::thread> workers_;
   std::thread writer_;
@@ -348,10 +312,7 @@ class Engine {
   std::mutex freeMutex_;
   std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
-  // To convert, or converted and numbered, to finish.
-  std::deque<Chunk*> todo_;
-  // Those the format counts the lines of, in input order, until numbered.
-  std::deque<Chunk*> toNumber_;
+  std::deque<Chunk*> todo_;                      // to convert
   unsigned idleWorkers_ = 0;
   std::exception_ptr failure_;
   bool stopping_ = false;
@@ -528,10 +489,10 @@ class ChunkReader {
   }
 
   // Chunks get the number of line ends before them, unless the format
-  // counts them.
+  // counts them as it converts.
   void Submit(std::unique_ptr<Chunk> chunk, std::optional<std::uint64_t> newlines) {
     if (chunk->InPlaceEnd == 0) chunk->Bytes = chunk->Input.View();
-    if (options_.CountLines && !format_.CountsLines()) {
+    if (options_.CountLines && !engine_.NumbersAsConverted()) {
       chunk->FirstLine = lines_;
       if (chunk->Part == Chunk::Kind::Records) {
         lines_ += newlines ? *newlines : CountNewlines(chunk->Bytes);
@@ -638,6 +599,22 @@ std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view
       formatter_->FormatBeforeLine(before);
       head_.emplace(Padded(std::move(before)), Padded(std::move(close)));
     }
+    if (around.Formatted) {
+      const std::string_view head = Unpadded(head_->first);
+      const std::string_view middle = Unpadded(around.Middle);
+      const std::string_view tail = Unpadded(head_->second);
+      around.Short = head.size() <= around.Head.size() &&
+                     middle.size() <= around.ShortMiddle.size() &&
+                     tail.size() <= around.Close.size();
+      if (around.Short) {
+        around.HeadLength = static_cast<std::uint8_t>(head.size());
+        around.MiddleLength = static_cast<std::uint8_t>(middle.size());
+        around.CloseLength = static_cast<std::uint8_t>(tail.size());
+        std::copy(head.begin(), head.end(), around.Head.begin());
+        std::copy(middle.begin(), middle.end(), around.ShortMiddle.begin());
+        std::copy(tail.begin(), tail.end(), around.Close.begin());
+      }
+    }
     forms_.push_back(std::move(around));
   }
   lastForm_ = form;
@@ -646,15 +623,35 @@ std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view
 
 void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
                                    bool textPadded) {
+  constexpr std::size_t kLineDigits = 20;
+  if (const AroundText& around = forms_[form]; around.Short && text.size() <= kBlock) {
+    text_.EnsureRoom(around.Head.size() + kLineDigits + around.ShortMiddle.size() + kBlock +
+                     around.Close.size());
+    char* const start = text_.Data() + text_.Size();
+    std::memcpy(start, around.Head.data(), around.Head.size());
+    char* out =
+        WriteDecimal(start + around.HeadLength, line);
+    std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
+    out += around.MiddleLength;
+    if (textPadded) {
+      std::memcpy(out, text.data(), kBlock);
+    } else {
+      std::memcpy(out, text.data(), text.size());
+    }
+    out += text.size();
+    std::memcpy(out, around.Close.data(), around.Close.size());
+    out += around.CloseLength;
+    text_.Resize(text_.Size() + static_cast<std::size_t>(out - start));
+    return;
+  }
   const std::string_view before = Unpadded(head_->first);
   const std::string_view close = Unpadded(head_->second);
   const std::string_view middle = Unpadded(forms_[form].Middle);
-  constexpr std::size_t kLineDigits = 20;
   text_.EnsureRoom(before.size() + kLineDigits + middle.size() + text.size() + close.size() +
                    kBlock);
   char* const start = text_.Data() + text_.Size();
   char* out = CopyInBlocks(start, before.data(), before.size());
-  out = std::to_chars(out, out + kLineDigits, line).ptr;
+  out = WriteDecimal(out, line);
   out = CopyInBlocks(out, middle.data(), middle.size());
   if (textPadded) {
     out = CopyInBlocks(out, text.data(), text.size());
@@ -667,23 +664,13 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
 }
 
 void HeldDiagnostics::Diagnose(const Diagnostic& diagnostic) {
-  if (formatter_ != nullptr && (!unnumbered_ || held_.empty())) {
+  if (formatter_ != nullptr) {
     if (const std::uint32_t form = FormOf(diagnostic); form != kNoForm) {
-      if (!unnumbered_) return AppendAround(diagnostic.Line, form, diagnostic.Text);
-      bytes_.append(diagnostic.Text);
-      unnumberedTails_.push_back({diagnostic.Line, bytes_.size(), form});
-      return;
+      return AppendAround(diagnostic.Line, form, diagnostic.Text);
     }
-  }
-  if (formatter_ != nullptr && !unnumbered_) {
     scratch_.clear();
     formatter_->Format(diagnostic, scratch_);
     text_.Append(scratch_);
-    return;
-  }
-  // In line order: a tail only while none was held as a copy.
-  if (formatter_ != nullptr && held_.empty() && formatter_->FormatAfterLine(diagnostic, bytes_)) {
-    unnumberedTails_.push_back({diagnostic.Line, bytes_.size()});
     return;
   }
   Held held{diagnostic, bytes_.size(), bytes_.size() + diagnostic.Text.size()};
@@ -696,52 +683,6 @@ Diagnostic HeldDiagnostics::Restored(const Held& held) const {
   copy.Text = std::string_view(bytes_).substr(held.TextAt, copy.Text.size());
   copy.Where = std::string_view(bytes_).substr(held.WhereAt, copy.Where.size());
   return copy;
-}
-
-void HeldDiagnostics::Number(std::uint64_t linesBefore) {
-  unnumbered_ = false;
-  for (Held& held : held_) held.Copy.Line += linesBefore;
-  if (formatter_ == nullptr) return;
-  if (!unnumberedTails_.empty()) {
-    std::string head;
-    formatter_->FormatBeforeLine(head);
-    // Room for every tail's text and its head, and the forms' texts of a
-    // few of them (they grow it as they need).
-    text_.Reserve(text_.Size() + bytes_.size() + unnumberedTails_.size() * (head.size() + 20));
-    // The texts of the forms' are copied in blocks too.
-    const std::size_t held = bytes_.size();
-    bytes_.append(kBlock, '\0');
-    std::size_t tailAt = 0;
-    for (const Unnumbered& tail : unnumberedTails_) {
-      const std::uint64_t line = tail.Line + linesBefore;
-      const std::string_view text(bytes_.data() + tailAt, tail.TailEnd - tailAt);
-      tailAt = tail.TailEnd;
-      if (tail.Form != kNoForm) {
-        AppendAround(line, tail.Form, text, true);
-        continue;
-      }
-      text_.Append(head);
-      char number[24];
-      text_.Append({number, static_cast<std::size_t>(
-                                std::to_chars(number, number + sizeof number, line).ptr - number)});
-      text_.Append(text);
-    }
-    bytes_.resize(held);
-    bytes_.erase(0, tailAt);
-    unnumberedTails_.clear();
-    // The copies' texts now begin where the tails were.
-    for (Held& held : held_) {
-      held.TextAt -= tailAt;
-      held.WhereAt -= tailAt;
-    }
-  }
-  for (const Held& held : held_) {
-    scratch_.clear();
-    formatter_->Format(Restored(held), scratch_);
-    text_.Append(scratch_);
-  }
-  held_.clear();
-  bytes_.clear();
 }
 
 void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
@@ -765,14 +706,31 @@ std::size_t AfterLastNewline(std::string_view data, std::size_t from) {
              : static_cast<std::size_t>(static_cast<const char*>(found) - data.data()) + 1;
 }
 
-// "\n" in bytes, eight at a time: a byte is "\n" when it is zero after the
-// XOR, found exactly (no borrow between bytes) by the high bit of
-// ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call without -mpopcnt.
+// "\n" in bytes, sixteen at a time; without SSE2 eight at a time: a byte is
+// "\n" when it is zero after the XOR, found exactly (no borrow between bytes)
+// by the high bit of ((x & 0x7F..) + 0x7F..) | x. No popcount: it is a call
+// without -mpopcnt.
 std::uint64_t CountNewlines(std::string_view bytes) {
-  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   std::uint64_t count = 0;
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Each byte of sums counts the line ends of its column, up to 255 blocks
+  // at a time, then the columns are added up.
+  const __m128i newline = _mm_set1_epi8('\n');
+  while (bytes.size() - i >= 16) {
+    __m128i sums = _mm_setzero_si128();
+    const std::size_t blocks = std::min<std::size_t>((bytes.size() - i) / 16, 255);
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(block, newline));
+    }
+    const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+  }
+#else
+  constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   for (; i + 8 <= bytes.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + i, 8);
@@ -781,8 +739,28 @@ std::uint64_t CountNewlines(std::string_view bytes) {
     // One bit a byte, summed into the top byte by the multiplication.
     count += (((~nonZero & ~kLow7) >> 7) * 0x0101010101010101ull) >> 56;
   }
+#endif
   for (; i < bytes.size(); ++i) count += bytes[i] == '\n' ? 1 : 0;
   return count;
+}
+
+// Below 10^8 (a file of fewer lines), eight digits at once in the lanes of
+// one word: a stream's diagnostics are numbered by the million.
+char* WriteDecimal(char* out, std::uint64_t value) {
+  if (value >= 100000000) return std::to_chars(out, out + 20, value).ptr;
+  // Two lanes of four digits, then four of two, then eight of one, the
+  // first digit in the lowest byte: each lane divided by a multiplication.
+  const std::uint64_t fours = (value / 10000) | ((value % 10000) << 32);
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000Full;
+  const std::uint64_t digits = tens | ((twos - tens * 10) << 8);
+  // The leading zeros are the lowest bytes that are zero; "0" keeps one.
+  const unsigned zeros = digits == 0 ? 7 : static_cast<unsigned>(std::countr_zero(digits)) / 8;
+  std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * zeros);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, 8);
+  return out + (8 - zeros);
 }
 
 LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,

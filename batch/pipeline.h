@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,7 @@ class ByteBuffer {
   std::string_view View() const { return {bytes_.get(), size_}; }
   void Reserve(std::size_t capacity);
   void Resize(std::size_t size) {
-    Reserve(size);
+    if (size > capacity_) Reserve(size);
     size_ = size;
   }
   void Clear() { size_ = 0; }
@@ -62,29 +63,22 @@ class ByteBufferSink : public Sink {
 };
 
 // Diagnostics of a chunk, held until the chunks before it are written: as
-// text where the reporter formats on the workers, else as copies. Where the
-// lines before the chunk are not known yet (unnumbered), they are held as
-// copies, numbered from the chunk's start, until Number.
+// text where the reporter formats on the workers, else as copies.
 class HeldDiagnostics : public Reporter {
  public:
   // The formatter's texts are kept while the formatter is the same: a chunk
   // serves one run, in which they do not change.
-  void Reset(const Reporter* formatter, bool unnumbered = false) {
+  void Reset(const Reporter* formatter) {
     if (formatter != formatter_) {
       forms_.clear();
       head_.reset();
     }
     formatter_ = formatter;
-    unnumbered_ = unnumbered;
     text_.Clear();
     bytes_.clear();
     held_.clear();
-    unnumberedTails_.clear();
   }
   void Diagnose(const Diagnostic& diagnostic) override;
-  // The lines before the chunk: added to the held lines, which are formatted
-  // now where the reporter formats them.
-  void Number(std::uint64_t linesBefore);
   void ReplayTo(Reporter& reporter) const;
 
   // For callers with many diagnostics of a few reasons: the form of those
@@ -93,28 +87,14 @@ class HeldDiagnostics : public Reporter {
   static constexpr std::uint32_t kNoForm = ~0u;
   std::uint32_t FormFor(std::string_view reason, std::string_view where = {});
   // Diagnose for such a diagnostic, whose reason and where are its form's,
-  // of line and text: the same text. False where it must be given to
-  // Diagnose instead (others before it are held as copies).
-  bool DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text) {
-    if (!unnumbered_) {
-      AppendAround(line, form, text);
-      return true;
-    }
-    if (!held_.empty()) return false;
-    bytes_.append(text);
-    unnumberedTails_.push_back({line, bytes_.size(), form});
-    return true;
+  // of line and text: the same text. textPadded: 15 readable bytes follow
+  // text.
+  void DiagnoseInForm(std::uint32_t form, std::uint64_t line, std::string_view text,
+                      bool textPadded = false) {
+    AppendAround(line, form, text, textPadded);
   }
 
  private:
-  // Formatted but for its line (relative to the chunk's start), its text
-  // after the line ending at TailEnd of bytes_: all of it, or where Form is
-  // one of forms_, only the diagnostic's Text.
-  struct Unnumbered {
-    std::uint64_t Line = 0;
-    std::size_t TailEnd = 0;
-    std::uint32_t Form = kNoForm;
-  };
   // A copy, its texts in bytes_: no allocation of its own.
   struct Held {
     Diagnostic Copy;
@@ -127,6 +107,16 @@ class HeldDiagnostics : public Reporter {
     std::string Where;
     std::string Middle;
     bool Formatted = false;  // false: the formatter formats it whole
+    // The texts before the line, between it and Text, and after it, where
+    // each fits a block of its size: copied whole, with no loop, as the
+    // many diagnostics of a stream's few reasons are.
+    bool Short = false;
+    std::uint8_t HeadLength = 0;
+    std::uint8_t MiddleLength = 0;
+    std::uint8_t CloseLength = 0;
+    std::array<char, 32> Head{};
+    std::array<char, 128> ShortMiddle{};
+    std::array<char, 16> Close{};
   };
   Diagnostic Restored(const Held& held) const;
   // The form of a diagnostic the formatter formats around its Text, kNoForm
@@ -137,11 +127,9 @@ class HeldDiagnostics : public Reporter {
   void AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
                     bool textPadded = false);
   const Reporter* formatter_ = nullptr;
-  bool unnumbered_ = false;
   ByteBuffer text_;
   std::string bytes_;
   std::vector<Held> held_;
-  std::vector<Unnumbered> unnumberedTails_;
   // The formatter's texts, asked once for the chunk's life: before the
   // line and the closing one (head_), and the forms seen so far.
   std::optional<std::pair<std::string, std::string>> head_;
@@ -169,8 +157,7 @@ struct Chunk {
   ByteBuffer Output;
   // Where read in place: the end of its bytes in the source's InPlace view.
   std::size_t InPlaceEnd = 0;
-  // Line ends in the chunks before it, where the options count them (where
-  // the format counts them itself, only after Convert, for Numbered).
+  // Line ends in the chunks before it, where the options count them.
   std::uint64_t FirstLine = 0;
   std::uint64_t Sequence = 0;  // chunks before it
   HeldDiagnostics Diagnostics;
@@ -179,7 +166,6 @@ struct Chunk {
   // records, which proves its cut).
   bool Proven = true;
   bool Done = false;
-  bool Converted = false;  // the engine's: waiting to be numbered
 };
 
 // What a format does for the engine.
@@ -199,13 +185,11 @@ class ChunkFormat {
   // thread, several chunks at once.
   virtual void Convert(Chunk& chunk) const = 0;
   // Where true, Convert counts a Records chunk's lines in Counts.Lines and
-  // numbers its diagnostics from FirstLine, so that the reader need not
-  // count them. On worker threads FirstLine is 0 then: the engine sets it
-  // after Convert, in input order, and calls Numbered (any thread, several
-  // chunks at once). On the calling thread alone it is set before Convert,
-  // and Numbered is not called.
+  // numbers its diagnostics from FirstLine; where chunks are converted one
+  // after the other on the calling thread, FirstLine is then set before
+  // Convert and the reader need not count them. On workers the reader counts
+  // them either way.
   virtual bool CountsLines() const { return false; }
-  virtual void Numbered(Chunk& /*chunk*/) const {}
   // Writes a chunk, in input order, on one thread at a time; adds its counts
   // to totals (the engine counts its bytes).
   virtual void Write(Chunk& chunk, Sink& sink, Reporter& reporter, LineCounts& totals) = 0;
@@ -240,6 +224,10 @@ std::size_t AfterLastNewline(std::string_view data, std::size_t from);
 
 // Line ends ("\n") in bytes.
 std::uint64_t CountNewlines(std::string_view bytes);
+
+// The decimal digits of value written at out, as std::to_chars writes them;
+// returns their end. Up to 20 bytes at out are written.
+char* WriteDecimal(char* out, std::uint64_t value);
 
 // Reads source (after the bytes of pending, read already) through format to
 // sink; returns totals, which began as start. When a read fails, what was

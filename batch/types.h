@@ -80,13 +80,8 @@ class Reporter {
   virtual void Format(const Diagnostic& /*diagnostic*/, std::string& /*out*/) const {}
   virtual void WriteFormatted(std::string_view /*text*/) {}
   // Where Format's text is the same for every diagnostic up to the line
-  // number, then the number, then a text of its own: that text appended to
-  // out, true; false where it is not so. Spares the diagnostics of a run of
-  // lines not numbered yet a copy of their own, and a second formatting.
-  virtual bool FormatAfterLine(const Diagnostic& /*diagnostic*/, std::string& /*out*/) const {
-    return false;
-  }
-  // The text before the line number of such a reporter, appended to out.
+  // number, then the number, then a text of its own: the text before the
+  // line number, appended to out.
   virtual void FormatBeforeLine(std::string& /*out*/) const {}
   // Where, besides, the text after the line number of a diagnostic whose
   // Text is printable ASCII and whole (not Truncated) is a text of its

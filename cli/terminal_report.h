@@ -71,10 +71,6 @@ class NamedReporter : public batch::Reporter {
     AppendDiagnostic(out, name_, d);
   }
   void WriteFormatted(std::string_view text) override { report_.Add(text); }
-  bool FormatAfterLine(const batch::Diagnostic& d, std::string& out) const override {
-    AppendDiagnosticTail(out, d);
-    return true;
-  }
   void FormatBeforeLine(std::string& out) const override { AppendDiagnosticHead(out, name_); }
   bool FormatAroundText(std::string_view reason, std::string_view where, std::string& middle,
                         std::string& close) const override {

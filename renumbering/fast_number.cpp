@@ -151,6 +151,17 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
       }
       entry.Bands[i].Flags = entry.Flags[length][i + 1];
       if (entry.ByLength[length] == Outcome::Ambiguous) entry.Bands[i].Flags |= kFastAmbiguous;
+      FastPrefixEntry::LengthBand& byLength = entry.BandByLength[length];
+      if (byLength.Rule != 0xFF) {
+        entry.LinesDecline = true;  // a second band of the length
+        continue;
+      }
+      byLength = {.Above = static_cast<std::uint32_t>(entry.Bands[i].Above),
+                  .Below = static_cast<std::uint32_t>(entry.Bands[i].Below),
+                  .Lead = entry.Bands[i].Lead,
+                  .LeadLength = static_cast<std::uint8_t>(entry.Bands[i].LeadLength),
+                  .Rule = static_cast<std::uint8_t>(i),
+                  .Flags = entry.Bands[i].Flags};
     }
     for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
       if (entry.ByLength[length] == Outcome::Ambiguous) entry.NoBandFlags[length] |= kFastAmbiguous;
@@ -158,6 +169,7 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
     if (entry.LinesDecline) {
       for (std::uint8_t& flags : entry.NoBandFlags) flags |= kFastLinesDecline;
       for (FastPrefixEntry::LineBand& band : entry.Bands) band.Flags |= kFastLinesDecline;
+      for (FastPrefixEntry::LengthBand& band : entry.BandByLength) band.Flags |= kFastLinesDecline;
     }
   }
   return table;

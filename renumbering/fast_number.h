@@ -87,6 +87,18 @@ struct FastPrefixEntry {
     std::uint8_t Flags = 0;
   };
   std::array<LineBand, kMaxRulesPerPrefix> Bands{};
+  // The line path's band by the local number's length: a prefix's bands are
+  // of lengths of their own (where two share one, the line path declines
+  // it), so one test tells a band from none. Out of it, NoBandFlags.
+  struct LengthBand {
+    std::uint32_t Above = UINT32_MAX;
+    std::uint32_t Below = 0;
+    std::uint32_t Lead = 0;  // its bytes in memory order
+    std::uint8_t LeadLength = 0;
+    std::uint8_t Rule = 0xFF;  // of Rules
+    std::uint8_t Flags = 0;    // of a local number in the band
+  };
+  std::array<LengthBand, kFastMaxLocal + 1> BandByLength{};
   // The line path declines the prefix: lead digits longer than a block, or
   // a band of local numbers of two lengths.
   bool LinesDecline = false;
@@ -120,6 +132,19 @@ inline FastBand SelectFastBand(const FastPrefixEntry& entry, std::uint64_t value
     chosen.Flags = (chosen.Flags & ~in) | (band.Flags & in);
   }
   return chosen;
+}
+
+// SelectFastBand for a local number of length digits (at most
+// kFastMaxLocal) by the one band of that length: the same answer.
+inline FastBand SelectFastBandOfLength(const FastPrefixEntry& entry, std::size_t length,
+                                       std::uint64_t value) {
+  const FastPrefixEntry::LengthBand& band = entry.BandByLength[length];
+  const std::uint32_t in =
+      0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
+  return {.Lead = band.Lead & in,
+          .LeadLength = band.LeadLength & in,
+          .Rule = (band.Rule & in) | ~in,
+          .Flags = (band.Flags & in) | (entry.NoBandFlags[length] & ~in)};
 }
 
 // The answer hangs on more than the prefix, the length and the band (a

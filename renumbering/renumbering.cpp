@@ -313,16 +313,30 @@ class TodaysIndex {
         admits[place] = digits;
         at = next;
       }
+      // The keys it holds, and those alone: the index is built as a stream
+      // starts.
       const std::uint8_t lengthClass = lengthClass_[range.NationalLength];
-      for (std::size_t key = 0; key < kKeys; ++key) {
-        bool held = true;
-        for (std::size_t place = 0, rest = key; place < kKeyDigits; ++place, rest /= 10) {
-          held = held && (admits[kKeyDigits - 1 - place] >> (rest % 10) & 1u) != 0;
+      std::array<std::size_t, kKeyDigits + 1> keys{};  // per place, the key so far
+      std::array<unsigned, kKeyDigits> digit{};
+      std::size_t place = 0;
+      for (;;) {
+        if (place == kKeyDigits) {
+          std::uint8_t& slot = ranges_[keys[kKeyDigits] * kMaxClasses + lengthClass];
+          if (slot != 0) return;  // two ranges hold a number: off
+          slot = static_cast<std::uint8_t>(i + 1);
+          --place;
+          ++digit[place];
+        } else if (digit[place] == 10) {
+          if (place == 0) break;
+          digit[place] = 0;
+          --place;
+          ++digit[place];
+        } else if ((admits[place] >> digit[place] & 1u) != 0) {
+          keys[place + 1] = keys[place] * 10 + digit[place];
+          ++place;
+        } else {
+          ++digit[place];
         }
-        if (!held) continue;
-        std::uint8_t& slot = ranges_[key * kMaxClasses + lengthClass];
-        if (slot != 0) return;  // two ranges hold a number: off
-        slot = static_cast<std::uint8_t>(i + 1);
       }
     }
     on_ = true;

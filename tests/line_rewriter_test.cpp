@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "batch/mail_text.h"
+#include "batch/pipeline.h"
 #include "tests/failing_source.h"
 
 namespace batch {
@@ -380,12 +382,13 @@ TEST(LineRewriterTest, ThreadsAndChunksChangeNothing) {
 }
 
 // A reporter that formats on the workers: "LINE|REASON|TEXT" lines. With
-// split, its text after the line number is formatted apart, except for texts
-// holding "x" (so that a chunk holds both kinds); with around, the text
-// around a plain one too, except for unknown prefixes.
+// around, the text around a plain one is formatted apart, except for unknown
+// prefixes (so that a chunk holds both kinds). A reason is followed by
+// filler: a long one takes the worker's path for long texts.
 class FormattingReporter : public Reporter {
  public:
-  explicit FormattingReporter(bool split, bool around = false) : split_(split), around_(around) {}
+  explicit FormattingReporter(bool around = false, std::string filler = {})
+      : around_(around), filler_(std::move(filler)) {}
   void Diagnose(const Diagnostic& d) override { Format(d, Text); }
   bool FormatsOnWorkers() const override { return true; }
   void Format(const Diagnostic& d, std::string& out) const override {
@@ -394,31 +397,26 @@ class FormattingReporter : public Reporter {
     Tail(d, out);
   }
   void WriteFormatted(std::string_view text) override { Text += text; }
-  bool FormatAfterLine(const Diagnostic& d, std::string& out) const override {
-    if (!split_ || d.Text.find('x') != std::string_view::npos) return false;
-    Tail(d, out);
-    return true;
-  }
   void FormatBeforeLine(std::string& out) const override { out += "at "; }
   bool FormatAroundText(std::string_view reason, std::string_view /*where*/, std::string& middle,
                         std::string& close) const override {
     if (!around_ || reason == "unknown prefix") return false;
-    middle.append("|").append(reason).append("|");
+    middle.append("|").append(reason).append(filler_).append("|");
     close.append("\n");
     return true;
   }
   std::string Text;
 
  private:
-  static void Tail(const Diagnostic& d, std::string& out) {
-    out.append("|").append(d.Reason).append("|").append(d.Text).append("\n");
+  void Tail(const Diagnostic& d, std::string& out) const {
+    out.append("|").append(d.Reason).append(filler_).append("|").append(d.Text).append("\n");
   }
-  bool split_;
   bool around_;
+  std::string filler_;
 };
 
-// Diagnostics formatted on the workers, before or after their chunk's lines
-// are numbered, come out as the plain reporter gets them, line by line.
+// Diagnostics formatted on the workers, whole or around their texts, come
+// out as the plain reporter gets them, line by line.
 TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
   std::mt19937_64 random(11);
   const std::vector<std::string> pieces = {
@@ -426,30 +424,72 @@ TEST(LineRewriterTest, DiagnosticsFormattedOnWorkersKeepTheirLinesAndOrder) {
       "",           "0600 99999", "0818 711161", "07 686094", "0999 1234\x01"};
   std::string input;
   for (int i = 0; i < 30000; ++i) input += pieces[random() % pieces.size()] + "\n";
-  std::string expected;
-  for (const Report& report : Rewrite(input, {.Threads = 1}).Reported) {
-    expected +=
-        "at " + std::to_string(report.Line) + "|" + report.Reason + "|" + report.Text + "\n";
-  }
-  for (const int kind : {0, 1, 2, 3}) {
-    const bool split = kind % 2 == 1;
-    const bool around = kind >= 2;
+  const std::vector<Report> reported = Rewrite(input, {.Threads = 1}).Reported;
+  for (const int kind : {0, 1, 2}) {
+    const bool around = kind >= 1;
+    const std::string filler(kind == 2 ? 150 : 0, '~');
+    std::string expected;
+    for (const Report& report : reported) {
+      expected += "at " + std::to_string(report.Line) + "|" + report.Reason + filler + "|" +
+                  report.Text + "\n";
+    }
     for (const unsigned threads : {1u, 8u}) {
       for (const std::size_t chunkBytes : {std::size_t{64}, std::size_t{4096}}) {
         for (const bool inPlace : {false, true}) {
           SCOPED_TRACE(testing::Message()
-                       << "split " << split << ", around " << around << ", threads " << threads
-                       << ", chunks of " << chunkBytes << ", in place " << inPlace);
+                       << "kind " << kind << ", threads " << threads << ", chunks of " << chunkBytes
+                       << ", in place " << inPlace);
           StringSource stream(input);
           InPlaceSource mapped(input);
           Source& source = inPlace ? static_cast<Source&>(mapped) : stream;
           StringSink sink;
-          FormattingReporter reporter(split, around);
+          FormattingReporter reporter(around, filler);
           RewriteLines(source, sink, {.Threads = threads, .ChunkBytes = chunkBytes}, reporter);
           EXPECT_EQ(reporter.Text, expected);
         }
       }
     }
+  }
+}
+
+// The reader's count of line ends, in blocks, is the plain count: every
+// length and alignment around its blocks, and more line ends in a row than
+// a block's column holds.
+TEST(LineRewriterTest, LineEndsCountedInBlocksAsOneByOne) {
+  std::mt19937_64 random(5);
+  std::string bytes(20000, '\0');
+  for (char& c : bytes) c = (random() % 4 == 0) ? '\n' : static_cast<char>(random());
+  const std::string ends(16 * 300 + 7, '\n');
+  for (const std::string* all : {static_cast<const std::string*>(&bytes), &ends}) {
+    for (std::size_t from = 0; from < 20; ++from) {
+      for (std::size_t size = 0; from + size <= all->size(); size += size < 100 ? 1 : 997) {
+        const std::string_view piece = std::string_view(*all).substr(from, size);
+        ASSERT_EQ(CountNewlines(piece),
+                  static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n')))
+            << "from " << from << ", size " << size;
+      }
+    }
+  }
+}
+
+// Line numbers written a word at a time are std::to_chars's digits: every
+// number below two million, both sides of each power of ten, random ones.
+TEST(LineRewriterTest, LineNumbersWrittenAsToChars) {
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t value = 0; value < 2000000; ++value) values.push_back(value);
+  for (std::uint64_t power = 10; power <= 1000000000000000000ull; power *= 10) {
+    for (const std::uint64_t near : {power - 1, power, power + 1}) values.push_back(near);
+  }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 200000; ++i) values.push_back(random() >> (random() % 64));
+  values.push_back(UINT64_MAX);
+  for (const std::uint64_t value : values) {
+    char expected[24];
+    char written[24];
+    const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    const char* ours = WriteDecimal(written, value);
+    ASSERT_EQ(std::string_view(written, static_cast<std::size_t>(ours - written)),
+              std::string_view(expected, static_cast<std::size_t>(end - expected)));
   }
 }
 
