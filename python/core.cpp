@@ -47,19 +47,32 @@ enum class Answer { Value, E164, Outcome, Reason };
 enum class Ambiguous { Report, Old, Mobile };
 
 // Values read and answered between two checks for a signal: the GIL is
-// released once a chunk. Each release may wait a switch interval (5 ms) for
-// the GIL to come back where another thread runs Python.
-constexpr Py_ssize_t kChunk = 1 << 14;
+// released once a chunk. Few enough that a chunk's items stay in the cache
+// between its three passes; each release may wait a switch interval (5 ms)
+// for the GIL to come back where another thread runs Python.
+constexpr Py_ssize_t kChunk = 1 << 12;
+
+// The sizes of values that ReadWordForm reads, in two words: "0P LLLLL" to
+// "0PPP LLLLLL". A shorter one ("02 1234") is TryFastRewrite's.
+constexpr bool InWordForm(std::size_t size) {
+  return size - 8 <= renumbering::kMaxFastForm - 8;
+}
 
 // Room of one answer of the word-wise fast path (ReadWordForm), which
 // writes whole words: its number and the slack of the last word.
 constexpr std::size_t kFastSlot = 32;
+static_assert(kFastSlot >= 24 && kFastSlot >= renumbering::kMaxFastOutput);
 
 enum class ItemKind : unsigned char { Missing, NotText, Text };
 
+// A value as the reader sees it; the value itself is held by the list of
+// answers, in its place, until its answer replaces it.
 struct Item {
-  PyObject* Object = nullptr;  // the value
   std::string_view Text;
+  // Where InWordForm(Text.size()): its first 8 bytes and its last 8, taken
+  // with the GIL (the object is read then anyway), read without it.
+  std::uint64_t Low = 0;
+  std::uint64_t High = 0;
   std::string_view Reason;
   std::size_t Begin = 0;  // of the answer's text in the chunk's arena
   std::size_t Size = 0;
@@ -133,22 +146,37 @@ class Holders {
   std::vector<PyObject*> kept_;
 };
 
+// 8 bytes at p, the first in the lowest byte.
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The item's text, and its two words where ReadWordForm reads it.
+inline void SetText(Item& item, const char* data, std::size_t size) {
+  item.Text = {data, size};
+  if (InWordForm(size)) {
+    item.Low = Load8(data);
+    item.High = Load8(data + size - 8);
+  }
+}
+
 // A str's UTF-8, or false where it has none (an unpaired surrogate). A
 // compact ASCII str is its own UTF-8, read in place.
 bool Utf8Of(PyObject* text, Item& item) {
   if (PyUnicode_IS_COMPACT_ASCII(text)) {
-    item.Text = {static_cast<const char*>(PyUnicode_DATA(text)),
-                 static_cast<std::size_t>(PyUnicode_GET_LENGTH(text))};
+    SetText(item, static_cast<const char*>(PyUnicode_DATA(text)),
+            static_cast<std::size_t>(PyUnicode_GET_LENGTH(text)));
     item.Ascii = true;
-    __builtin_prefetch(item.Text.data());  // read again, without the GIL, a moment later
     return true;
   }
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(text, &size);
   if (data == nullptr) return false;
-  item.Text = {data, static_cast<std::size_t>(size)};
+  SetText(item, data, static_cast<std::size_t>(size));
   item.Ascii = PyUnicode_IS_ASCII(text);
-  __builtin_prefetch(data);
   return true;
 }
 
@@ -174,7 +202,6 @@ bool DigitsOf(PyObject* integer, Item& item, Holders& holders) {
 // Python fails for want of memory.
 bool Take(PyObject* object, const Request& request, Item& item, Holders& holders) {
   item = Item{};
-  item.Object = object;
   if (object == Py_None || object == request.Missing) {
     item.Kind = ItemKind::Missing;
     return true;
@@ -226,39 +253,8 @@ inline unsigned DigitMask(std::uint64_t low, std::uint64_t high) {
 #endif
 }
 
-// 8 bytes at p, the first in the lowest byte.
-inline std::uint64_t Load8(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-inline std::uint64_t Load4(const char* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, 4);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-  return word;
-}
-
-// Stores the 8 bytes of word, the lowest first.
-inline void Store8(char* p, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(p, &word, 8);
-}
-
 inline unsigned ByteAt(std::uint64_t word, unsigned at) {
   return static_cast<unsigned>((word >> (8 * at)) & 0xFF);
-}
-
-// The value of the count (1 to 8) digits in word, the first in its lowest
-// byte: eight at a time, the missing ones leading zeros.
-inline std::uint64_t EightDigitsValue(std::uint64_t word, unsigned count) {
-  word ^= 0x3030303030303030ull;  // digits to 0..9
-  word <<= 8 * (8 - count);
-  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
-  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
-  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
 }
 
 // The prefix's index in the fast path's table, kFastOffset[length] + its
@@ -274,92 +270,51 @@ constexpr PrefixWeights kPrefixWeights = {
     .Third = {0, 0, 0, 0, 1},
 };
 
-// renumbering::TryFastRewrite's answer for a whole value of the form, read
-// in two words with few branches, none on what varies from value to value
-// (the prefix's length, a band or none, the outcome): a mispredicted branch
-// costs as much as the rest of the value. Writes whole words to out
-// (kFastSlot bytes). Not Decided where TryFastRewrite is to answer: another
-// form, lead digits too long for a word, an answer that hangs on more than
-// the table (kFastDecline, kFastTodayByDigits).
-renumbering::FastRewrite ReadWordForm(std::string_view text, bool e164, char* out) {
-  using renumbering::kFastPrefixEntries;
-  const std::size_t size = text.size();
-  // The longest form, "0PPP LLLLLL", and the shortest, "0P L".
-  if (size > renumbering::kMaxFastForm || size < 4) return {};
-  const char* p = text.data();
-  // The text's bytes, zeros after them: two loads that overlap cover 4 to 16.
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-  if (size >= 8) {
-    low = Load8(p);
-    const unsigned shift = 8 * (16 - static_cast<unsigned>(size));
-    high = shift >= 64 ? 0 : Load8(p + size - 8) >> shift;
-  } else {
-    low = Load4(p) | (Load4(p + size - 4) >> (8 * (8 - size))) << 32;
-  }
-  const unsigned digits = DigitMask(low, high) & ((1u << size) - 1);
-  const unsigned nonDigits = ~digits | 0x10000u;
-  const auto blank = static_cast<unsigned>(std::countr_zero(nonDigits));
-  // Clamped so that every shift below is defined; a longer prefix fails the test.
-  const unsigned at = std::min(blank, static_cast<unsigned>(renumbering::kMaxPrefix));
-  const unsigned from = at + 1;  // the local number's first byte
-  const std::uint64_t local = (low >> (8 * from)) | (high << (64 - 8 * from));
-  // The local number: digits to the end.
-  const auto end = static_cast<unsigned>(std::countr_zero(nonDigits & ~((2u << at) - 1)));
-  // "0" and a digit other than "0" ("00" starts an international form), a
-  // prefix of 2 to 4 digits, one blank, a local number that does not begin
-  // with "0": tested all at once, one branch.
-  const bool form = ((digits & 3u) == 3u) & (ByteAt(low, 0) == '0') & (ByteAt(low, 1) != '0') &
-                    (blank <= renumbering::kMaxPrefix) & (ByteAt(low, at) == ' ') & (end == size) &
-                    (end != from) & (ByteAt(local, 0) != '0');
+// renumbering::TryFastRewrite's answer for a whole value of the form, of
+// size bytes (InWordForm), read from two words that overlap (its first 8
+// bytes low, its last 8 high), with few branches, none on what varies from
+// value to value (the prefix's length, a band or none, the outcome): a
+// mispredicted branch costs as much as the rest of the value. Writes whole
+// words to out (kFastSlot bytes). Not Decided where TryFastRewrite is to
+// answer: another form, an answer that hangs on more than the table
+// (renumbering::AnswerFastWord).
+[[gnu::always_inline]] inline renumbering::FastRewrite ReadWordForm(std::uint64_t low,
+                                                                    std::uint64_t high,
+                                                                    std::size_t size, bool e164,
+                                                                    char* out) {
+  const unsigned digits = DigitMask(low, high);
+  const auto blank = static_cast<unsigned>(std::countr_zero(~digits));  // at most 16
+  const auto n = static_cast<unsigned>(size);
+  // Every byte a digit but the blank, which high holds too where it reaches back to it.
+  const unsigned expected = 0xFFFFu & ~(1u << blank) & ~((1u << (blank + 16 - n)) & 0xFF00u);
+  const unsigned localLength = n - blank - 1;  // 3 to 8 where the form holds
+  // "0", a prefix of 2 to 4 digits, one blank, a local number that does not
+  // begin with "0": tested all at once, one branch. A prefix "00" (an
+  // international form) is in the table, which leaves it to TryFastRewrite.
+  const bool form = (digits == expected) & (blank - 2 <= renumbering::kMaxPrefix - 2) &
+                    (ByteAt(low, 0) == '0') & (ByteAt(low, blank & 7) == ' ') &
+                    (ByteAt(high, (8 - localLength) & 7) != '0');
   if (!form) return {};
-  const unsigned index = kPrefixWeights.Offset[at] +
-                         kPrefixWeights.First[at] * (ByteAt(low, 1) - '0') +
-                         kPrefixWeights.Second[at] * (ByteAt(low, 2) - '0') +
-                         kPrefixWeights.Third[at] * (ByteAt(low, 3) - '0');
-  const renumbering::FastPrefixEntry& entry = kFastPrefixEntries[index];
-  const unsigned localLength = end - from;
+  const unsigned index = kPrefixWeights.Offset[blank] +
+                         kPrefixWeights.First[blank] * (ByteAt(low, 1) - '0') +
+                         kPrefixWeights.Second[blank] * (ByteAt(low, 2) - '0') +
+                         kPrefixWeights.Third[blank] * (ByteAt(low, 3) - '0');
   static_assert(renumbering::kMaxFastForm - renumbering::kMinPrefix - 1 <= 8);
-  const std::uint64_t value = EightDigitsValue(local, localLength);
-  const renumbering::FastBand band = renumbering::SelectFastBand(entry, value);
-  const std::uint8_t flags = entry.Flags[localLength][band.Rule + 1];
-  // A warning that hangs on the digits is TryFastRewrite's to answer too.
-  if (((flags & (renumbering::kFastDecline | renumbering::kFastTodayByDigits)) != 0) |
-      entry.LinesDecline) {
-    return {};
-  }
-  const renumbering::Outcome outcome = entry.ByLength[localLength];
-  const bool number = renumbering::HasNewNumber(outcome);
-  // Written whether or not there is a number: counted only where there is.
-  char* to = out;
-  std::memcpy(to, e164 ? entry.E164.data() : entry.National.data(), 8);
-  to += e164 ? entry.E164Length : entry.NationalLength;
-  std::memcpy(to, &band.Lead, 4);  // in memory order, as the table keeps it
-  to += band.LeadLength;
-  Store8(to, local);
-  to += localLength;
-  return {.Decided = true,
-          .Outcome = outcome,
-          .Length = number ? static_cast<std::size_t>(to - out) : 0,
-          .NotValidToday = number && ((flags & renumbering::kFastWarn) != 0),
-          .TodaysType = entry.TodaysTypeByLength[localLength]};
+  return renumbering::AnswerFastWord(index, localLength, high, e164, out);
 }
 
-// The common form "PREFIX LOCAL", the whole value, answered from the fast
-// path's table, its new number written to slot (kFastSlot bytes). False where
-// the full reader is to answer: another form, an unreadable number (whose
-// reason the table has not), an ambiguous one that the options decide.
-bool AnswerFast(Item& item, const Request& request, char* slot) {
-  const bool e164 = request.What == Answer::E164 || request.Options.E164;
-  renumbering::FastRewrite fast = ReadWordForm(item.Text, e164, slot);
-  if (!fast.Decided) {
-    static_assert(renumbering::kMaxFastOutput <= kFastSlot);
-    fast = renumbering::TryFastRewrite(item.Text, e164, slot);
-  }
-  if (!fast.Decided || fast.Outcome == renumbering::Outcome::Unreadable) return false;
-  if (fast.Outcome == renumbering::Outcome::Ambiguous && request.Options.Read.DecidesAmbiguous()) {
-    return false;
-  }
+// The fast path's answer for the item, its new number at slot: false where
+// the full reader is to answer (an unreadable number, whose reason the table
+// has not; an ambiguous one that the options decide). asWritten: the number
+// is the text as it came.
+[[gnu::always_inline]] inline bool TakeFast(Item& item, const Request& request,
+                                            const renumbering::FastRewrite& fast, bool asWritten) {
+  // Tested at once, one branch, as are the answer's flags below: which
+  // outcome a value has varies from value to value.
+  const bool full =
+      !fast.Decided | (fast.Outcome == renumbering::Outcome::Unreadable) |
+      ((fast.Outcome == renumbering::Outcome::Ambiguous) & request.Options.Read.DecidesAmbiguous());
+  if (full) return false;
   item.Outcome = fast.Outcome;
   if (request.What == Answer::Reason) {
     item.Reason = fast.NotValidToday ? renumbering::kReasonNotValidToday
@@ -367,23 +322,28 @@ bool AnswerFast(Item& item, const Request& request, char* slot) {
                       ? renumbering::AmbiguousReason(fast.TodaysType)
                       : renumbering::ReasonOf(fast.Outcome, renumbering::ReadFailure::None);
   }
-  const std::string_view number(slot, fast.Length);
   if (request.What == Answer::Value) {
     // As RewriteValueNumbers writes it.
-    const bool rewrite = fast.Outcome == renumbering::Outcome::Converted ||
-                         (request.Options.E164 && fast.Length != 0);
-    item.Answered = rewrite && number != item.Text;
+    const bool rewrite = (fast.Outcome == renumbering::Outcome::Converted) |
+                         (request.Options.E164 & (fast.Length != 0));
+    item.Answered = rewrite & !asWritten;
   } else {
     item.Answered = request.What == Answer::E164 && fast.Length != 0;
   }
   item.InSlot = item.Answered;
-  item.Size = number.size();
+  item.Size = fast.Length;
   return true;
+}
+
+// Where the fast path writes E.164.
+inline bool WritesE164(const Request& request) {
+  return request.What == Answer::E164 || request.Options.E164;
 }
 
 // The item's answer by the full reader, its text appended to arena. Touches
 // no Python object: runs without the GIL.
-void AnswerFull(Item& item, const Request& request, std::string& arena, std::string& scratch) {
+[[gnu::noinline]] void AnswerFull(Item& item, const Request& request, std::string& arena,
+                                  std::string& scratch) {
   renumbering::ValueVerdict verdict;
   const auto count = [&](const renumbering::FoundNumber& found, std::string_view) {
     verdict.Add(found.Conversion);
@@ -415,13 +375,42 @@ void AnswerFull(Item& item, const Request& request, std::string& arena, std::str
   }
 }
 
-// The item's answer, its text written to slot (kFastSlot bytes) or appended
-// to arena. Touches no Python object: runs without the GIL.
-void AnswerItem(Item& item, const Request& request, char* slot, std::string& arena,
-                std::string& scratch) {
-  if (item.Kind != ItemKind::Text) return;
-  if (!request.Plain && AnswerFast(item, request, slot)) return;
+// The item's answer by TryFastRewrite, else by the full reader: where
+// ReadWordForm did not answer.
+[[gnu::noinline]] void AnswerSlowly(Item& item, const Request& request, char* slot,
+                                    std::string& arena, std::string& scratch) {
+  if (!request.Plain) {
+    static_assert(renumbering::kMaxFastOutput <= kFastSlot);
+    const renumbering::FastRewrite fast =
+        renumbering::TryFastRewrite(item.Text, WritesE164(request), slot);
+    if (TakeFast(item, request, fast, std::string_view(slot, fast.Length) == item.Text)) return;
+  }
   AnswerFull(item, request, arena, scratch);
+}
+
+// The answers of count items, the texts of each written to its slot
+// (kFastSlot bytes apart) or appended to arena. Touches no Python object:
+// runs without the GIL.
+void AnswerItems(Item* items, std::size_t count, const Request& request, char* slots,
+                 std::string& arena, std::string& scratch) {
+  const bool e164 = WritesE164(request);
+  const bool fastPath = !request.Plain;
+  for (std::size_t i = 0; i < count; ++i) {
+    Item& item = items[i];
+    char* slot = slots + i * kFastSlot;
+    if (item.Kind != ItemKind::Text) continue;
+    if (fastPath && InWordForm(item.Text.size())) {
+      const renumbering::FastRewrite fast =
+          ReadWordForm(item.Low, item.High, item.Text.size(), e164, slot);
+      // Its national numbers are never the text as written.
+      if (TakeFast(item, request, fast, false)) continue;
+      if (fast.Decided) {
+        AnswerFull(item, request, arena, scratch);  // as TryFastRewrite would leave it
+        continue;
+      }
+    }
+    AnswerSlowly(item, request, slot, arena, scratch);
+  }
 }
 
 // An ASCII text as a str, written in place: a new reference, or nullptr
@@ -440,13 +429,13 @@ PyObject* AsciiText(const char* text, std::size_t size) {
   return result;
 }
 
-// The answer as a Python object: a new reference, or nullptr with an
-// exception set. The item's answer text is at slot or in arena.
-PyObject* Result(const Item& item, const Request& request, const char* slot,
+// The answer as a Python object for the value object: a new reference, or
+// nullptr with an exception set. The item's answer text is at slot or in arena.
+PyObject* Result(PyObject* object, const Item& item, const Request& request, const char* slot,
                  const std::string& arena, Words& words) {
   const char* text = item.InSlot ? slot : arena.data() + item.Begin;
   if (request.What == Answer::Value) {
-    if (!item.Answered) return Py_NewRef(item.Object);
+    if (!item.Answered) return Py_NewRef(object);
     if (item.Ascii) return AsciiText(text, item.Size);
     return PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(item.Size), "strict");
   }
@@ -514,16 +503,32 @@ PyObject* One(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
     alignas(16) char slot[kFastSlot];
     std::string arena;
     std::string scratch;
-    AnswerItem(item, request, slot, arena, scratch);
-    return Result(item, request, slot, arena, words);
+    AnswerItems(&item, 1, request, slot, arena, scratch);
+    return Result(args[0], item, request, slot, arena, words);
   } catch (const std::bad_alloc&) {
     return PyErr_NoMemory();
   }
 }
 
+// What the object is to the reader, taken with few tests where it is a
+// compact ASCII str, the common value. As Take.
+inline bool TakeValue(PyObject* object, const Request& request, Item& item, Holders& holders) {
+  if (PyUnicode_CheckExact(object) && PyUnicode_IS_COMPACT_ASCII(object)) {
+    SetText(item, static_cast<const char*>(PyUnicode_DATA(object)),
+            static_cast<std::size_t>(PyUnicode_GET_LENGTH(object)));
+    item.Kind = ItemKind::Text;
+    item.Ascii = true;
+    item.Answered = false;
+    item.InSlot = false;
+    return true;
+  }
+  return Take(object, request, item, holders);
+}
+
 // many(values, ...): a list of the answers of a sequence's values, in order.
-// A chunk at a time: its values taken (and held) with the GIL, answered
-// without it, their objects made with it again.
+// A chunk at a time: its values taken with the GIL (each held by the list of
+// answers, in its place), answered without it, their answers made with it
+// again. A value that does not change stays where it is.
 PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   Request request;
   if (!ParseRequest(args, nargs, request)) return nullptr;
@@ -538,15 +543,14 @@ PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
   }
   bool failed = false;
   try {
-    Holders holders;  // the values of the chunk and the texts made of their numbers
+    Holders holders;  // the texts made of the chunk's numbers
     Words words;
-    std::vector<Item> items;
-    std::vector<char> slots(static_cast<std::size_t>(kChunk) * kFastSlot);
+    std::vector<Item> items(static_cast<std::size_t>(std::min(count, kChunk)));
+    std::vector<char> slots(items.size() * kFastSlot);
     std::string arena;
     std::string scratch;
     for (Py_ssize_t start = 0; start < count && !failed; start += kChunk) {
       const Py_ssize_t end = std::min(count, start + kChunk);
-      items.resize(static_cast<std::size_t>(end - start));
       for (Py_ssize_t i = start; i < end && !failed; ++i) {
         // Another thread may shorten a list while the GIL is released, and
         // so may an int's __index__.
@@ -556,33 +560,34 @@ PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
           break;
         }
         PyObject* value = PySequence_Fast_GET_ITEM(values, i);
-        holders.Keep(Py_NewRef(value));
-        failed = !Take(value, request, items[static_cast<std::size_t>(i - start)], holders);
+        PyList_SET_ITEM(results, i, Py_NewRef(value));
+        failed = !TakeValue(value, request, items[static_cast<std::size_t>(i - start)], holders);
       }
       if (failed) break;
       arena.clear();
       bool outOfMemory = false;
+      const std::size_t taken = static_cast<std::size_t>(end - start);
       Py_BEGIN_ALLOW_THREADS;
       try {
-        char* slot = slots.data();
-        for (Item& item : items) {
-          AnswerItem(item, request, slot, arena, scratch);
-          slot += kFastSlot;
-        }
+        AnswerItems(items.data(), taken, request, slots.data(), arena, scratch);
       } catch (const std::bad_alloc&) {
         outOfMemory = true;
       }
       Py_END_ALLOW_THREADS;
       if (outOfMemory) throw std::bad_alloc();
       const char* slot = slots.data();
-      for (Py_ssize_t i = start; i < end && !failed; ++i, slot += kFastSlot) {
-        PyObject* result =
-            Result(items[static_cast<std::size_t>(i - start)], request, slot, arena, words);
+      for (Py_ssize_t i = start; i < end; ++i, slot += kFastSlot) {
+        const Item& item = items[static_cast<std::size_t>(i - start)];
+        // The value, which stays its own answer where it does not change.
+        if (request.What == Answer::Value && !item.Answered) continue;
+        PyObject* value = PyList_GET_ITEM(results, i);
+        PyObject* result = Result(value, item, request, slot, arena, words);
         if (result == nullptr) {
           failed = true;
-        } else {
-          PyList_SET_ITEM(results, i, result);
+          break;
         }
+        PyList_SET_ITEM(results, i, result);
+        Py_DECREF(value);
       }
       holders.Clear();
       if (!failed && PyErr_CheckSignals() != 0) failed = true;

@@ -181,6 +181,91 @@ const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries
 
 namespace {
 
+// Declined where the prefix does not begin with one 0 ("00" starts an
+// international form), as ReadFastForm does; where a new prefix is not "0"
+// and digits (its E.164 block is made of its national one); and where a
+// converted number's national form could be the text as written (a reader
+// of the table takes it for a change).
+// LocalKey of digits (8 at most).
+std::uint64_t KeyOf(std::string_view digits) {
+  std::uint64_t key = 0;
+  for (const char digit : digits) key = key << 8 | static_cast<unsigned char>(digit);
+  return key;
+}
+
+std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> MakeWords() {
+  std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> table{};
+  std::size_t count = 1;  // prefixes of the length
+  for (std::size_t prefixLength = kMinPrefix; prefixLength <= kMaxPrefix; ++prefixLength) {
+    count *= 10;
+    for (std::size_t value = count / 10; value < count; ++value) {
+      const std::size_t index = kFastOffset[prefixLength] + value;
+      const FastPrefixEntry& entry = kFastPrefixEntries[index];
+      // With its blank, as a text of the form has it.
+      std::string written = "0";
+      written += std::to_string(value);
+      written += ' ';
+      const bool e164Made = entry.NewPrefix.empty() ||
+                            (entry.E164Length == entry.NationalLength + 2 &&
+                             std::string_view(entry.E164.data(), entry.E164Length) ==
+                                 std::string("+421") + std::string(entry.NewPrefix.substr(1)));
+      const auto flagsOf = [&entry, e164Made](std::uint8_t flags) {
+        const bool declines =
+            entry.LinesDecline || !e164Made || (flags & (kFastDecline | kFastTodayByDigits)) != 0;
+        return static_cast<std::uint8_t>((declines ? kFastWordDecline : 0) |
+                                         ((flags & kFastWarn) != 0 ? kFastWordWarn : 0));
+      };
+      for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
+        FastWord& word = table[index][length];
+        std::copy(entry.National.begin(), entry.National.begin() + entry.NationalLength,
+                  word.National.begin());
+        word.NationalLength = entry.NationalLength;
+        word.Verdict = entry.ByLength[length];
+        word.TodaysType = entry.TodaysTypeByLength[length];
+        word.OutOfBand = flagsOf(entry.Flags[length][0]);
+        std::size_t bands = 0;
+        for (std::size_t i = 0; i < entry.RuleCount; ++i) {
+          const FastPrefixEntry::LineBand& band = entry.Bands[i];
+          const std::size_t first = std::to_string(band.Above + 1).size();
+          const std::size_t last = std::to_string(band.Below - 1).size();
+          if (first > length || last < length) continue;
+          ++bands;
+          // The ends as keys of local numbers of the length: an end of
+          // fewer digits is below every one, of more digits above.
+          const std::string above = std::to_string(band.Above);
+          const std::string below = std::to_string(band.Below);
+          word.Above = above.size() < length ? 0 : KeyOf(above);
+          word.Below = below.size() > length ? UINT64_MAX : KeyOf(below);
+          word.Lead = band.Lead;
+          word.LeadLength = static_cast<std::uint8_t>(band.LeadLength);
+          word.InBand = flagsOf(entry.Flags[length][i + 1]);
+          // A band of several lengths, or two bands of one: TryFastRewrite's.
+          if (first != last) word.OutOfBand = word.InBand = kFastWordDecline;
+        }
+        if (bands > 1) word.OutOfBand = word.InBand = kFastWordDecline;
+        if (word.Verdict == Outcome::Converted) {
+          std::string national(entry.NewPrefix);
+          national += ' ';
+          if (national == written) word.OutOfBand = kFastWordDecline;
+          std::array<char, 4> lead;
+          std::memcpy(lead.data(), &word.Lead, 4);
+          national.append(lead.data(), word.LeadLength);
+          if (national == written) {
+            word.InBand = kFastWordDecline;
+          }
+        }
+      }
+    }
+  }
+  return table;
+}
+
+}  // namespace
+
+const std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> kFastWords = MakeWords();
+
+namespace {
+
 // The form at the start of bytes, up to the first byte after its digits.
 // warningAside: declined only where the reading hangs on more.
 inline FastForm ReadFastForm(std::string_view bytes, bool warningAside = false) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "renumbering/whole_number.h"
@@ -171,6 +173,96 @@ inline constexpr std::uint8_t kFastLinesDecline = 128;
 
 // The table's entries, by kFastOffset[the prefix's length] + its digits' value.
 extern const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries;
+
+// The same answers for a reader that takes a whole "PREFIX LOCAL" in two
+// words: one prefix's, by the local number's length. Lengthened local numbers
+// of a prefix differ in length band by band, so a length has one band at most
+// and a band is one test. Its flags, in the band and out of it:
+// kFastWordDecline where TryFastRewrite is to answer (its own declines, a
+// warning that hangs on the digits, lead digits longer than a word), and
+// kFastWordWarn for NotValidToday.
+inline constexpr std::uint8_t kFastWordDecline = 1;
+inline constexpr std::uint8_t kFastWordWarn = 2;
+
+// A local number of one length as a key that orders as its value: its
+// digits, the first the most significant byte, from the last length bytes
+// of the 8 of word (the first in the lowest byte).
+inline std::uint64_t LocalKey(std::uint64_t word, std::size_t length) {
+  word = __builtin_bswap64(word);
+  return length >= 8 ? word : word & ((std::uint64_t{1} << (8 * length)) - 1);
+}
+
+// One prefix's answers for local numbers of one length: what a value of the
+// form reads, in one cache line.
+struct alignas(32) FastWord {
+  // The new prefix and a blank: "037 ". Its E.164 block is "+421" and these
+  // bytes after the 0. The first 8 bytes of the struct are copied as one
+  // block, the bytes past these written over.
+  std::array<char, kMaxPrefix + 1> National{};
+  std::uint8_t NationalLength = 0;
+  std::uint8_t LeadLength = 0;  // of the band's lead digits
+  Outcome Verdict = Outcome::Unknown;
+  // The band's ends, both excluded, as LocalKey; where there is none, no
+  // key is in it.
+  std::uint64_t Above = UINT64_MAX;
+  std::uint64_t Below = 0;
+  std::uint32_t Lead = 0;  // the band's lead digits, in memory order, padded with zeros
+  std::uint8_t InBand = kFastWordDecline;
+  std::uint8_t OutOfBand = kFastWordDecline;
+  NumberType TodaysType = NumberType::FixedLine;  // of an ambiguous one
+};
+static_assert(sizeof(FastWord) == 32 && offsetof(FastWord, Above) == 8);
+
+// By kFastOffset[the prefix's length] + its digits' value, as
+// kFastPrefixEntries, and the local number's length.
+extern const std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> kFastWords;
+
+// TryFastRewrite's answer for the prefix of index in the tables and a local
+// number of localLength (1 to 8) digits that does not begin with 0, its
+// digits the last localLength bytes of the 8 of localWord (the first in the
+// lowest byte). Decided false where TryFastRewrite is to answer. No branch
+// on the band or the outcome: writes 8 bytes of the prefix, 4 of lead digits
+// and 8 of the local word to out (24 bytes of room).
+inline FastRewrite AnswerFastWord(std::size_t index, std::size_t localLength,
+                                  std::uint64_t localWord, bool e164, char* out) {
+  const FastWord& word = kFastWords[index][localLength];
+  const std::uint64_t key = LocalKey(localWord, localLength);
+  // All ones in the band: a select, not a branch.
+  const std::uint32_t in = 0u - static_cast<std::uint32_t>((word.Above < key) & (key < word.Below));
+  const std::uint32_t flags = (word.InBand & in) | (word.OutOfBand & ~in);
+  if ((flags & kFastWordDecline) != 0) return {};
+  std::uint64_t prefix;
+  std::memcpy(&prefix, &word, 8);
+  std::size_t length = word.NationalLength;
+  if (e164) {
+    // "037 " to "+42137": the bytes after the 0, the blank written over.
+    std::uint64_t country;
+    std::memcpy(&country, "+421\0\0\0", 8);
+    if constexpr (std::endian::native == std::endian::big) {
+      prefix = (prefix << 8) >> 32 | country;
+    } else {
+      prefix = (prefix >> 8) << 32 | country;
+    }
+    length += 2;
+  }
+  char* to = out;
+  std::memcpy(to, &prefix, 8);
+  to += length;
+  const std::uint32_t lead = word.Lead & in;
+  std::memcpy(to, &lead, 4);  // in memory order, as the table keeps it
+  to += word.LeadLength & in;
+  const unsigned drop = 8 * (8 - static_cast<unsigned>(localLength));
+  std::uint64_t digits = localWord >> drop;  // the first in the lowest byte
+  if constexpr (std::endian::native == std::endian::big) digits = __builtin_bswap64(digits);
+  std::memcpy(to, &digits, 8);
+  to += localLength;
+  const bool written = HasNewNumber(word.Verdict);
+  return {.Decided = true,
+          .Outcome = word.Verdict,
+          .Length = written ? static_cast<std::size_t>(to - out) : 0,
+          .NotValidToday = written && (flags & kFastWordWarn) != 0,
+          .TodaysType = word.TodaysType};
+}
 
 // What ReadFastForm read: "0PP LLLLL", a national prefix ("00" starts an
 // international form), one blank, a local number that does not begin with
