@@ -10,7 +10,8 @@
 # name, the number, an address; CRLF), with its MB/s beside the stream's and
 # its peak memory. Then the stream on 1, 2, 4, 8 and all cores (taskset),
 # beside cat on as many, and beside another prevod (--compare, an older build)
-# in the same rounds; the CSV beside that prevod's too.
+# in the same rounds; the CSV beside that prevod's too; and the two on the
+# lines neither of them reports or warns of, the same work for both.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
 #                         [--csv-mb N] [--compare PATH]
@@ -250,6 +251,42 @@ for n in "${counts[@]}"; do
   }'
 done
 
+# The same work for both builds: the lines of which neither says anything
+# (the others are reported or warned of, by one of them at least), whose
+# output is the same; the difference is then the engine's, not what the
+# builds have to say.
+if [[ -n $compare ]]; then
+  quiet="$dir/quiet.txt"
+  { "$prevod" <"$input" 2>&1 >/dev/null; "$compare" <"$input" 2>&1 >/dev/null; } |
+    sed -n 's/^prevod: (standard input):\([0-9]*\):.*/\1/p' | sort -n -u >"$dir/said.txt" || true
+  awk 'NR == FNR { said[$1] = 1; next } !(FNR in said)' "$dir/said.txt" "$input" >"$quiet"
+  quiet_lines=$(wc -l <"$quiet")
+  quiet_bytes=$(stat -c %s "$quiet")
+  if cmp -s <("$prevod" <"$quiet" 2>/dev/null) <("$compare" <"$quiet" 2>/dev/null); then
+    same=yes
+  else
+    same=no
+  fi
+  whole_input=$input
+  input=$quiet
+  one=$(first_cpus 1)
+  for ((round = 1; round <= rounds; round++)); do
+    run quiet "$prevod"
+    run comparequiet "$compare"
+    run quiet@1 taskset -c "$one" "$prevod"
+    run comparequiet@1 taskset -c "$one" "$compare"
+  done
+  input=$whole_input
+  echo
+  echo "== the same work: the $quiet_lines lines ($quiet_bytes bytes) neither build reports or warns of, best of $rounds rounds (same output: $same)"
+  printf '%-10s %10s %12s %12s\n' cores "prevod s" "compare s" "prevod gain"
+  for n in "$all" 1; do
+    key=quiet; [[ $n == 1 ]] && key=quiet@1
+    awk -v n="$n" -v p="${best[$key]}" -v o="${best[compare$key]}" 'BEGIN {
+      printf "%-10s %10.3f %12.3f %11.2fx\n", n, p, o, o / p }'
+  done
+fi
+
 echo
 echo "== prevod's peak memory"
 /usr/bin/time -o "$dir/time" -f %M "$prevod" <"$input" >/dev/null 2>&1 || true
@@ -259,5 +296,6 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do inputs+=(--input "$input"); done
 /usr/bin/time -o "$dir/time" -f %M "$prevod" "${inputs[@]}" >/dev/null 2>&1 || true
 echo "   $((lines * 10)) lines from ten files: $(tail -n 1 "$dir/time") KB"
 times10() { for _ in 1 2 3 4 5 6 7 8 9 10; do cat "$input"; done; }
-times10 | /usr/bin/time -o "$dir/time" -f %M "$prevod" >/dev/null 2>"$dir/prevod.err" || true
-echo "   $((lines * 10)) lines through a pipe: $(tail -n 1 "$dir/time") KB ($(tail -n 1 "$dir/prevod.err"))"
+# Only the summary of the diagnostics kept: they run to gigabytes.
+times10 | /usr/bin/time -o "$dir/time" -f %M "$prevod" 2>&1 >/dev/null | tail -n 1 >"$dir/summary" || true
+echo "   $((lines * 10)) lines through a pipe: $(tail -n 1 "$dir/time") KB ($(cat "$dir/summary"))"
