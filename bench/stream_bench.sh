@@ -11,7 +11,8 @@
 # its peak memory. Then the stream on 1, 2, 4, 8 and all cores (taskset),
 # beside cat on as many, and beside another prevod (--compare, an older build)
 # in the same rounds; the CSV beside that prevod's too; and the two on the
-# lines neither of them reports or warns of, the same work for both.
+# lines neither of them reports or warns of, and a CSV of them: the same
+# work for both.
 #
 #   bench/stream_bench.sh [--lines N] [--rounds N] [--prevod PATH] [--dir DIR]
 #                         [--csv-mb N] [--compare PATH]
@@ -267,6 +268,19 @@ if [[ -n $compare ]]; then
   else
     same=no
   fi
+  # And a CSV of them, made as the CSV above.
+  quiet_csv=""
+  if [[ -n $csv ]]; then
+    quiet_csv="$dir/quiet.csv"
+    printf '\xc4\x8c\xc3\xadslo;Meno;Telef\xc3\xb3n;Adresa\r\n' >"$quiet_csv"
+    passes=0
+    while [[ $(stat -c %s "$quiet_csv") -lt $((csv_mb * 1000000)) ]]; do
+      mawk -v pass="$passes" -v lines="$lines" '{ n = pass * lines + NR
+        printf "%d;\"Nov\303\241k %d, J\303\241n\";%s;Hlavn\303\241 %d, Nitra\r\n", n, n, $0, n % 1000 }' \
+        "$quiet" >>"$quiet_csv"
+      passes=$((passes + 1))
+    done
+  fi
   whole_input=$input
   input=$quiet
   one=$(first_cpus 1)
@@ -275,6 +289,8 @@ if [[ -n $compare ]]; then
     run comparequiet "$compare"
     run quiet@1 taskset -c "$one" "$prevod"
     run comparequiet@1 taskset -c "$one" "$compare"
+    [[ -z $quiet_csv ]] || run quietcsv "$prevod" --csv "$quiet_csv" --column Telefón
+    [[ -z $quiet_csv ]] || run comparequietcsv "$compare" --csv "$quiet_csv" --column Telefón
   done
   input=$whole_input
   echo
@@ -285,6 +301,10 @@ if [[ -n $compare ]]; then
     awk -v n="$n" -v p="${best[$key]}" -v o="${best[compare$key]}" 'BEGIN {
       printf "%-10s %10.3f %12.3f %11.2fx\n", n, p, o, o / p }'
   done
+  if [[ -n $quiet_csv ]]; then
+    awk -v p="${best[quietcsv]}" -v o="${best[comparequietcsv]}" -v bytes="$(stat -c %s "$quiet_csv")" 'BEGIN {
+      printf "csv of them (%.0f MB), all cores: %.3f s against %.3f s, %.2fx\n", bytes / 1e6, p, o, o / p }'
+  fi
 fi
 
 echo
