@@ -270,35 +270,43 @@ constexpr PrefixWeights kPrefixWeights = {
     .Third = {0, 0, 0, 0, 1},
 };
 
+// The marks between a prefix and a local number that a value is read with
+// as with a blank: "0814 20001", "0814/20001", "0814-20001".
+inline bool IsMark(unsigned byte) {
+  return (byte == ' ') | (byte == '/') | (byte == '-');
+}
+
 // renumbering::TryFastRewrite's answer for a whole value of the form, of
-// size bytes (InWordForm), read from two words that overlap (its first 8
-// bytes low, its last 8 high), with few branches, none on what varies from
-// value to value (the prefix's length, a band or none, the outcome): a
-// mispredicted branch costs as much as the rest of the value. Writes whole
-// words to out (kFastSlot bytes). Not Decided where TryFastRewrite is to
-// answer: another form, an answer that hangs on more than the table
+// size bytes (InWordForm), which the value reader gives for "PREFIX/LOCAL"
+// and "PREFIX-LOCAL" too (renumbering::TryFastValueConversion). Read from two
+// words that overlap (its first 8 bytes low, its last 8 high), with few
+// branches, none on what varies from value to value (the prefix's length, a
+// band or none, the outcome): a mispredicted branch costs as much as the
+// rest of the value. Writes whole words to out (kFastSlot bytes). Not
+// Decided where TryFastRewrite or the full reader is to answer: another
+// form, an answer that hangs on more than the table
 // (renumbering::AnswerFastWord).
 [[gnu::always_inline]] inline renumbering::FastRewrite ReadWordForm(std::uint64_t low,
                                                                     std::uint64_t high,
                                                                     std::size_t size, bool e164,
                                                                     char* out) {
   const unsigned digits = DigitMask(low, high);
-  const auto blank = static_cast<unsigned>(std::countr_zero(~digits));  // at most 16
+  const auto mark = static_cast<unsigned>(std::countr_zero(~digits));  // at most 16
   const auto n = static_cast<unsigned>(size);
-  // Every byte a digit but the blank, which high holds too where it reaches back to it.
-  const unsigned expected = 0xFFFFu & ~(1u << blank) & ~((1u << (blank + 16 - n)) & 0xFF00u);
-  const unsigned localLength = n - blank - 1;  // 3 to 8 where the form holds
-  // "0", a prefix of 2 to 4 digits, one blank, a local number that does not
+  // Every byte a digit but the mark, which high holds too where it reaches back to it.
+  const unsigned expected = 0xFFFFu & ~(1u << mark) & ~((1u << (mark + 16 - n)) & 0xFF00u);
+  const unsigned localLength = n - mark - 1;  // 3 to 8 where the form holds
+  // "0", a prefix of 2 to 4 digits, one mark, a local number that does not
   // begin with "0": tested all at once, one branch. A prefix "00" (an
   // international form) is in the table, which leaves it to TryFastRewrite.
-  const bool form = (digits == expected) & (blank - 2 <= renumbering::kMaxPrefix - 2) &
-                    (ByteAt(low, 0) == '0') & (ByteAt(low, blank & 7) == ' ') &
+  const bool form = (digits == expected) & (mark - 2 <= renumbering::kMaxPrefix - 2) &
+                    (ByteAt(low, 0) == '0') & IsMark(ByteAt(low, mark & 7)) &
                     (ByteAt(high, (8 - localLength) & 7) != '0');
   if (!form) return {};
-  const unsigned index = kPrefixWeights.Offset[blank] +
-                         kPrefixWeights.First[blank] * (ByteAt(low, 1) - '0') +
-                         kPrefixWeights.Second[blank] * (ByteAt(low, 2) - '0') +
-                         kPrefixWeights.Third[blank] * (ByteAt(low, 3) - '0');
+  const unsigned index = kPrefixWeights.Offset[mark] +
+                         kPrefixWeights.First[mark] * (ByteAt(low, 1) - '0') +
+                         kPrefixWeights.Second[mark] * (ByteAt(low, 2) - '0') +
+                         kPrefixWeights.Third[mark] * (ByteAt(low, 3) - '0');
   static_assert(renumbering::kMaxFastForm - renumbering::kMinPrefix - 1 <= 8);
   return renumbering::AnswerFastWord(index, localLength, high, e164, out);
 }

@@ -30,8 +30,8 @@ def locals_of(length):
     return ["1" + "0" * (length - 1), "5" * length, "9" * length, "0" + "1" * (length - 1)]
 
 
-def prefix_values():
-    return ["%s %s" % (prefix, local) for prefix in every_prefix() for length in range(1, 10) for local in locals_of(length)]
+def prefix_values(mark=" "):
+    return [prefix + mark + local for prefix in every_prefix() for length in range(1, 10) for local in locals_of(length)]
 
 
 def band_values():
@@ -40,6 +40,7 @@ def band_values():
         for edge in (above, below):
             for local in range(edge - 2, edge + 3):
                 values += ["%s %d" % (prefix, local), "%s  %d" % (prefix, local), "%s %d " % (prefix, local)]
+                values += ["%s/%d" % (prefix, local), "%s-%d" % (prefix, local), "%s /%d" % (prefix, local)]
                 values += ["%s %d" % (other, local) for other in ("087", "0814", "02", "0905", "0944")]
     return values
 
@@ -51,7 +52,7 @@ def random_values(count):
     for _ in range(count):
         prefix = rng.choice(prefixes) if rng.random() < 0.8 else "".join(rng.choice("0123456789") for _ in range(rng.randrange(0, 6)))
         local = "".join(rng.choice("0123456789") for _ in range(rng.randrange(0, 11)))
-        blank = rng.choice([" ", " ", " ", " ", "", "  ", "/", "\t", "\u00a0"])
+        blank = rng.choice([" ", " ", " ", " ", "", "  ", "/", "/", "-", "\t", "\u00a0"])
         value = prefix + blank + local
         if rng.random() < 0.05:
             at = rng.randrange(0, len(value) + 1)
@@ -76,8 +77,9 @@ def test_the_plain_path_is_the_full_reader():
     assert _core.one("0814 420001", 1, False, 0, False, None, True) == "+421376420001"
 
 
-def test_every_prefix_at_every_length():
-    values = prefix_values()
+@pytest.mark.parametrize("mark", [" ", "/", "-"])
+def test_every_prefix_at_every_length(mark):
+    values = prefix_values(mark)
     assert len(values) == 1110 * 9 * 4
     assert_agree(values)
 
