@@ -18,7 +18,8 @@ empty), as one list, through:
 - str.upper over the list: a new str for every value, the floor of any
   conversion that gives new strings.
 
-Best of R rounds, the three alternating, in the same run.
+Best of R rounds, the three alternating, in the same run. Each round times
+the call alone: its answers are freed after the clock stops, for every side.
 """
 import argparse
 import os
@@ -120,8 +121,11 @@ def best(function, values, rounds):
     times = []
     for _ in range(rounds):
         start = time.perf_counter()
-        function(values)
+        answers = function(values)
         times.append(time.perf_counter() - start)
+        # Dropped after the clock stops, for every side alike: a caller keeps
+        # the answers (a new column), and freeing them is no part of converting.
+        del answers
     return min(times)
 
 

@@ -415,10 +415,11 @@ void AnswerItems(Item* items, std::size_t count, const Request& request, char* s
 
 // An ASCII text as a str, written in place: a new reference, or nullptr
 // with an exception set.
-PyObject* AsciiText(const char* text, std::size_t size) {
+inline PyObject* AsciiText(const char* text, std::size_t size) {
   PyObject* result = PyUnicode_New(static_cast<Py_ssize_t>(size), 127);
   if (result == nullptr) return nullptr;
-  char* data = static_cast<char*>(PyUnicode_DATA(result));
+  // A compact ASCII str's text follows its head.
+  char* data = reinterpret_cast<char*>(reinterpret_cast<PyASCIIObject*>(result) + 1);
   if (size >= 8 && size <= 16) {
     // A number: two words that overlap, no call.
     std::memcpy(data, text, 8);
@@ -581,7 +582,10 @@ PyObject* Many(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
         // The value, which stays its own answer where it does not change.
         if (request.What == Answer::Value && !item.Answered) continue;
         PyObject* value = PyList_GET_ITEM(results, i);
-        PyObject* result = Result(value, item, request, slot, arena, words);
+        // The common answer, a new number of the fast path, made here.
+        PyObject* result = request.What == Answer::Value && item.InSlot && item.Ascii
+                               ? AsciiText(slot, item.Size)
+                               : Result(value, item, request, slot, arena, words);
         if (result == nullptr) {
           failed = true;
           break;

@@ -98,3 +98,27 @@ def test_one_at_a_time_agrees_with_the_list():
     values = band_values() + random_values(2000)
     for what in ANSWERS:
         assert [_core.one(value, what, True, 1, False, None) for value in values] == _core.many(values, what, True, 1, False, None)
+
+
+def test_texts_not_read_in_place_agree():
+    # A str subclass's text is not held in its object (nor is an int's): it
+    # is taken as UTF-8, and the same values answer alike.
+    class Text(str):
+        pass
+
+    values = band_values() + random_values(2000)
+    for what in ANSWERS:
+        expected = _core.many(values, what, False, 0, False, None)
+        subclassed = [Text(value) for value in values]
+        answers = _core.many(subclassed, what, False, 0, False, None)
+        assert answers == expected
+        if what == 0:
+            assert all(a is s for a, s, v in zip(answers, subclassed, values) if a == v)
+    digits = ["81420001", "8142000", "21234567", "905123456", "87420001"]
+    for what in ANSWERS:
+        numbers = [int(d) for d in digits]
+        answers = _core.many(numbers, what, False, 0, True, None)
+        expected = [_core.one(d, what, False, 0, True, None) for d in digits]
+        # An int that does not change comes back as itself.
+        assert [n if e == d and what == 0 else e for n, e, d in zip(numbers, expected, digits)] == answers
+    assert _core.many([81420001], 0, False, 0, True, None) == ["037 6320001"]
