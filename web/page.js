@@ -471,6 +471,8 @@ function startList(core, form) {
 
 // A CSV, vCard or workbook file, converted in the worker; the new file keeps the name.
 const kEmptyFile = 'súbor je prázdny, nie je čo previesť';
+// The browser's own words for a worker that failed come after the page's.
+const kWorkerFailed = 'prevod sa prerušil, prehliadač ho nedokončil (napríklad pre nedostatok pamäte)';
 
 function startFile(form) {
   const drop = document.getElementById('file-drop');
@@ -568,7 +570,8 @@ function startFile(form) {
       worker = null;
       progress.hidden = true;
       convert.disabled = false;
-      summary.textContent = `${name}: ${event.message}`;
+      summary.textContent = event.message ? `${name}: ${kWorkerFailed}: ${event.message}`
+          : `${name}: ${kWorkerFailed}`;
       summary.dataset.error = 'true';
     };
     worker.onmessage = (event) => {

@@ -805,6 +805,24 @@ class FileTest(PageTest):
                          "empty.csv: súbor je prázdny, nie je čo previesť")
         self.assertFalse(self.field("file-download").is_displayed())
 
+    def test_failed_worker_is_told_in_slovak(self):
+        # A worker the browser stops (out of memory) fails as one that throws.
+        self.driver.execute_script("""
+            window.Worker = class {
+              postMessage() {
+                setTimeout(() => this.onerror({message: 'Out of memory', preventDefault() {}}), 0);
+              }
+              terminate() {}
+            };""")
+        path = os.path.join(self.work, "numbers.csv")
+        with open(path, "w", encoding="utf-8") as out:
+            out.write("Telefón\n0814 20001\n")
+        self.convert_file(path)
+        self.assertEqual(self.text("file-summary"),
+                         "numbers.csv: prevod sa prerušil, prehliadač ho nedokončil "
+                         "(napríklad pre nedostatok pamäte): Out of memory")
+        self.assertFalse(self.field("file-download").is_displayed())
+
     def test_chooser_in_slovak(self):
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "label[for=file-input]").text,
                          "Vybrať súbor")
