@@ -62,6 +62,18 @@ def _ambiguous(choice: str) -> int:
         raise ValueError("ambiguous must be 'report', 'old' or 'mobile', not %r" % (choice,)) from None
 
 
+def _object_array(answers: list) -> Any:
+    # A Series is made of an array of objects some times sooner than of a
+    # list, which pandas copies item by item (fromiter takes objects from
+    # numpy 1.23 on).
+    import numpy
+
+    try:
+        return numpy.fromiter(answers, dtype=object, count=len(answers))
+    except (TypeError, ValueError):
+        return answers
+
+
 def _answer(what: int, value: Any, e164: bool, ambiguous: str, restore_zero: bool) -> Any:
     choice = _ambiguous(ambiguous)
     pandas = sys.modules.get("pandas")
@@ -70,7 +82,7 @@ def _answer(what: int, value: Any, e164: bool, ambiguous: str, restore_zero: boo
         return _core.one(value, what, e164, choice, restore_zero, missing)
     if pandas is not None and isinstance(value, pandas.Series):
         answers = _core.many(value.tolist(), what, e164, choice, restore_zero, missing)
-        return pandas.Series(answers, index=value.index, name=value.name, dtype=object)
+        return pandas.Series(_object_array(answers), index=value.index, name=value.name, dtype=object)
     if isinstance(value, (list, tuple)):
         return _core.many(value, what, e164, choice, restore_zero, missing)
     try:
