@@ -19,7 +19,9 @@ empty), as one list, through:
   conversion that gives new strings.
 
 Best of R rounds, the three alternating, in the same run. Each round times
-the call alone: its answers are freed after the clock stops, for every side.
+the call alone (its answers are freed after the clock stops) and the call
+with the freeing of its answers, as a call whose answers are dropped at
+once is timed, for every side alike; both are printed.
 """
 import argparse
 import os
@@ -117,16 +119,15 @@ def upper(values):
     return list(map(str.upper, values))
 
 
-def best(function, values, rounds):
-    times = []
-    for _ in range(rounds):
-        start = time.perf_counter()
-        answers = function(values)
-        times.append(time.perf_counter() - start)
-        # Dropped after the clock stops, for every side alike: a caller keeps
-        # the answers (a new column), and freeing them is no part of converting.
-        del answers
-    return min(times)
+def timed(function, values):
+    """The call's seconds, and with the freeing of its answers."""
+    start = time.perf_counter()
+    answers = function(values)
+    called = time.perf_counter() - start
+    # A caller that keeps the answers (a new column) frees them later; one
+    # that drops them at once pays for it in the call.
+    del answers
+    return called, time.perf_counter() - start
 
 
 def main():
@@ -156,13 +157,21 @@ def main():
             plain = sum(a == b for a, b in zip(ours, theirs))
         phonenumbers_convert(few[:1000])
         rounds = {"list": [], "series": [], "dictionary": [], "phonenumbers": [], "upper": []}
+        freed = {"list": [], "dictionary": []}
         for _ in range(args.rounds):
-            rounds["list"].append(best(precislovanie.prevod, values, 1))
-            rounds["series"].append(best(precislovanie.prevod, series, 1))
-            if with_dictionary:
-                rounds["dictionary"].append(best(dictionary, values, 1))
-                rounds["upper"].append(best(upper, values, 1))
-            rounds["phonenumbers"].append(best(phonenumbers_convert, few, 1) * len(values) / len(few))
+            for name, function, argument in (
+                ("list", precislovanie.prevod, values),
+                ("series", precislovanie.prevod, series),
+                ("dictionary", dictionary, values),
+                ("upper", upper, values),
+            ):
+                if name in ("dictionary", "upper") and not with_dictionary:
+                    continue
+                called, with_freeing = timed(function, argument)
+                rounds[name].append(called)
+                if name in freed:
+                    freed[name].append(with_freeing)
+            rounds["phonenumbers"].append(timed(phonenumbers_convert, few)[0] * len(values) / len(few))
         n = len(values)
         package = min(rounds["list"])
         print()
@@ -174,6 +183,12 @@ def main():
             peer = min(rounds["dictionary"])
             print("dictionary of the 46 prefixes    %7.3f s  %6.0f ns/value  %5.1fx the package's time"
                   " (same answer for %d values)" % (peer, peer / n * 1e9, peer / package, plain))
+            package_freed = min(freed["list"])
+            peer_freed = min(freed["dictionary"])
+            print("with the answers freed in the call:")
+            print("  precislovanie.prevod(list)     %7.3f s  %6.0f ns/value" % (package_freed, package_freed / n * 1e9))
+            print("  dictionary of the 46 prefixes  %7.3f s  %6.0f ns/value  %5.1fx the package's time"
+                  % (peer_freed, peer_freed / n * 1e9, peer_freed / package_freed))
             floor = min(rounds["upper"])
             print("str.upper, a new str each        %7.3f s  %6.0f ns/value  %5.1fx (the floor of making strings)"
                   % (floor, floor / n * 1e9, floor / package))
