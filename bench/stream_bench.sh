@@ -128,20 +128,26 @@ gawk "$convert" "$input" | cmp - "$dir/awk.out"
 echo "   identical ($(tail -n 1 "$dir/prevod.err"))"
 rm -f "$dir/awk.out"
 
-# The CSV: the numbers as the third column, the file repeated until it holds
-# csv_mb MB; its converted column must be the stream's output as many times.
+# A CSV of the lines of $1 as the third column, the lines repeated until it
+# holds csv_mb MB, written to $2; passes says how many times.
+make_csv() {
+  printf '\xc4\x8c\xc3\xadslo;Meno;Telef\xc3\xb3n;Adresa\r\n' >"$2"
+  passes=0
+  while [[ $(stat -c %s "$2") -lt $((csv_mb * 1000000)) ]]; do
+    mawk -v pass="$passes" -v lines="$lines" '{ n = pass * lines + NR
+      printf "%d;\"Nov\303\241k %d, J\303\241n\";%s;Hlavn\303\241 %d, Nitra\r\n", n, n, $0, n % 1000 }' \
+      "$1" >>"$2"
+    passes=$((passes + 1))
+  done
+}
+
+# The CSV: the numbers as the third column; its converted column must be the
+# stream's output as many times.
 csv=""
 if [[ $csv_mb -gt 0 ]]; then
   csv="$dir/kontakty.csv"
   echo "== making a CSV of at least $csv_mb MB from the same numbers"
-  printf '\xc4\x8c\xc3\xadslo;Meno;Telef\xc3\xb3n;Adresa\r\n' >"$csv"
-  passes=0
-  while [[ $(stat -c %s "$csv") -lt $((csv_mb * 1000000)) ]]; do
-    mawk -v pass="$passes" -v lines="$lines" '{ n = pass * lines + NR
-      printf "%d;\"Nov\303\241k %d, J\303\241n\";%s;Hlavn\303\241 %d, Nitra\r\n", n, n, $0, n % 1000 }' \
-      "$input" >>"$csv"
-    passes=$((passes + 1))
-  done
+  make_csv "$input" "$csv"
   csv_bytes=$(stat -c %s "$csv")
   echo "   $csv_bytes bytes, $((passes * lines)) records"
   # prevod exits 1 for the unknown prefixes; cmp decides.
@@ -272,14 +278,7 @@ if [[ -n $compare ]]; then
   quiet_csv=""
   if [[ -n $csv ]]; then
     quiet_csv="$dir/quiet.csv"
-    printf '\xc4\x8c\xc3\xadslo;Meno;Telef\xc3\xb3n;Adresa\r\n' >"$quiet_csv"
-    passes=0
-    while [[ $(stat -c %s "$quiet_csv") -lt $((csv_mb * 1000000)) ]]; do
-      mawk -v pass="$passes" -v lines="$lines" '{ n = pass * lines + NR
-        printf "%d;\"Nov\303\241k %d, J\303\241n\";%s;Hlavn\303\241 %d, Nitra\r\n", n, n, $0, n % 1000 }' \
-        "$quiet" >>"$quiet_csv"
-      passes=$((passes + 1))
-    done
+    make_csv "$quiet" "$quiet_csv"
   fi
   whole_input=$input
   input=$quiet
