@@ -99,8 +99,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   // against every band; the first that holds it wins.
   static_assert(kMaxFastLine - renumbering::kMinPrefix - 1 <= 8);
   const std::uint64_t value = EightDigitsValue(p + blank + 1, end - blank - 1);
-  const renumbering::FastBand band =
-      renumbering::SelectFastBandOfLength(entry, end - blank - 1, value);
+  const renumbering::FastBand band = renumbering::SelectFastBand(entry, end - blank - 1, value);
   line.Lead = band.Lead;
   line.LeadLength = band.LeadLength;
   line.Rule = static_cast<int>(band.Rule);

@@ -149,8 +149,6 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
         entry.LinesDecline = true;
         continue;
       }
-      entry.Bands[i].Flags = entry.Flags[length][i + 1];
-      if (entry.ByLength[length] == Outcome::Ambiguous) entry.Bands[i].Flags |= kFastAmbiguous;
       FastPrefixEntry::LengthBand& byLength = entry.BandByLength[length];
       if (byLength.Rule != 0xFF) {
         entry.LinesDecline = true;  // a second band of the length
@@ -161,14 +159,15 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
                   .Lead = entry.Bands[i].Lead,
                   .LeadLength = static_cast<std::uint8_t>(entry.Bands[i].LeadLength),
                   .Rule = static_cast<std::uint8_t>(i),
-                  .Flags = entry.Bands[i].Flags};
+                  .Flags = static_cast<std::uint8_t>(
+                      entry.Flags[length][i + 1] |
+                      (entry.ByLength[length] == Outcome::Ambiguous ? kFastAmbiguous : 0))};
     }
     for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
       if (entry.ByLength[length] == Outcome::Ambiguous) entry.NoBandFlags[length] |= kFastAmbiguous;
     }
     if (entry.LinesDecline) {
       for (std::uint8_t& flags : entry.NoBandFlags) flags |= kFastLinesDecline;
-      for (FastPrefixEntry::LineBand& band : entry.Bands) band.Flags |= kFastLinesDecline;
       for (FastPrefixEntry::LengthBand& band : entry.BandByLength) band.Flags |= kFastLinesDecline;
     }
   }
@@ -181,11 +180,6 @@ const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries
 
 namespace {
 
-// Declined where the prefix does not begin with one 0 ("00" starts an
-// international form), as ReadFastForm does; where a new prefix is not "0"
-// and digits (its E.164 block is made of its national one); and where a
-// converted number's national form could be the text as written (a reader
-// of the table takes it for a change).
 // LocalKey of digits (8 at most).
 std::uint64_t KeyOf(std::string_view digits) {
   std::uint64_t key = 0;
@@ -193,6 +187,11 @@ std::uint64_t KeyOf(std::string_view digits) {
   return key;
 }
 
+// Declined where the prefix does not begin with one 0 ("00" starts an
+// international form), as ReadFastForm does; where a new prefix is not "0"
+// and digits (its E.164 block is made of its national one); and where a
+// converted number's national form could be the text as written (a reader
+// of the table takes it for a change).
 std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> MakeWords() {
   std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> table{};
   std::size_t count = 1;  // prefixes of the length

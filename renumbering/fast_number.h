@@ -76,15 +76,13 @@ struct FastPrefixEntry {
   // The LocalNumberRules of this prefix, in the table's order.
   std::array<const LocalNumberRule*, kMaxRulesPerPrefix> Rules{};
   std::size_t RuleCount = 0;
-  // The same bands for the line path, tested all without a branch: unused
-  // ones hold no value; lead digits padded for one block copy.
+  // The same bands, Rules[i]'s in Bands[i], their lead digits padded for one
+  // block copy: what the tables below are made of.
   struct LineBand {
     std::uint64_t Above = UINT64_MAX;
     std::uint64_t Below = 0;
     std::uint32_t Lead = 0;  // its bytes in memory order
     std::uint16_t LeadLength = 0;
-    // Flags of a local number in the band, which has one length.
-    std::uint8_t Flags = 0;
   };
   std::array<LineBand, kMaxRulesPerPrefix> Bands{};
   // The line path's band by the local number's length: a prefix's bands are
@@ -108,9 +106,10 @@ struct FastPrefixEntry {
   std::array<std::array<std::uint8_t, kMaxRulesPerPrefix + 1>, kFastMaxLocal + 1> Flags{};
 };
 
-// The band a local number's value falls in, chosen without a branch: every
-// band is tested, and the first of the table that holds the value wins. Where
-// none does, Rule is ~0u and Flags is noBandFlags.
+// The band a local number's value falls in, chosen without a branch: a
+// prefix's bands are of lengths of their own, so the one of the local
+// number's length is tested. Where the value is in none, Rule is ~0u and
+// Flags the entry's NoBandFlags.
 struct FastBand {
   std::uint32_t Lead = 0;
   std::uint32_t LeadLength = 0;
@@ -118,26 +117,9 @@ struct FastBand {
   std::uint32_t Flags = 0;
 };
 
-inline FastBand SelectFastBand(const FastPrefixEntry& entry, std::uint64_t value,
-                               std::uint32_t noBandFlags = 0) {
-  FastBand chosen{.Flags = noBandFlags};
-  for (std::size_t i = kMaxRulesPerPrefix; i-- > 0;) {
-    const FastPrefixEntry::LineBand& band = entry.Bands[i];
-    // All ones where the value is in the band: a select, not a branch.
-    const std::uint32_t in =
-        0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
-    chosen.Lead = (chosen.Lead & ~in) | (band.Lead & in);
-    chosen.LeadLength = (chosen.LeadLength & ~in) | (band.LeadLength & in);
-    chosen.Rule = (chosen.Rule & ~in) | (static_cast<std::uint32_t>(i) & in);
-    chosen.Flags = (chosen.Flags & ~in) | (band.Flags & in);
-  }
-  return chosen;
-}
-
-// SelectFastBand for a local number of length digits (at most
-// kFastMaxLocal) by the one band of that length: the same answer.
-inline FastBand SelectFastBandOfLength(const FastPrefixEntry& entry, std::size_t length,
-                                       std::uint64_t value) {
+// For a local number of length digits (at most kFastMaxLocal).
+inline FastBand SelectFastBand(const FastPrefixEntry& entry, std::size_t length,
+                               std::uint64_t value) {
   const FastPrefixEntry::LengthBand& band = entry.BandByLength[length];
   const std::uint32_t in =
       0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
@@ -166,7 +148,7 @@ inline constexpr std::uint8_t kFastWritten = 16;
 // The number is reported, or warned of (kFastWarn): not written anew, or
 // written with a warning. Where kFastTodayByDigits, FastNotValidToday says.
 inline constexpr std::uint8_t kFastListed = 32;
-// Of the line path's flags (NoBandFlags, LineBand::Flags) only: the outcome
+// Of the line path's flags (NoBandFlags, LengthBand::Flags) only: the outcome
 // is Ambiguous; the line path declines the prefix (LinesDecline).
 inline constexpr std::uint8_t kFastAmbiguous = 64;
 inline constexpr std::uint8_t kFastLinesDecline = 128;
