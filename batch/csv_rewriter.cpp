@@ -871,6 +871,10 @@ class CsvFormat : public ChunkFormat {
 
   void Convert(Chunk& chunk) const override {
     if (!parallel_) return;
+    // Room reserved costs no memory until written; a buffer grown by
+    // copying costs fresh pages each time, on which the workers stall.
+    chunk.Output.Reserve(chunk.Bytes.size() + chunk.Bytes.size() / 4 + 64);
+    chunk.Diagnostics.ReserveText(chunk.Bytes.size() * 2);
     ByteBufferSink out(chunk.Output);
     CsvMachine piece = machine_.ForPiece(firstLine_ + chunk.FirstLine, out, chunk.Diagnostics);
     piece.Feed(chunk.Bytes);

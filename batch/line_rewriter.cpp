@@ -24,7 +24,7 @@ using renumbering::WholeConversion;
 
 // Input is cut into chunks of whole lines of about this size; a worker
 // converts one chunk at a time.
-constexpr std::size_t kChunkBytes = 128 << 10;
+constexpr std::size_t kChunkBytes = 256 << 10;
 // JSON grows a line about thirty times: smaller chunks keep memory bounded.
 constexpr std::size_t kJsonChunkBytes = 64 << 10;
 
@@ -197,6 +197,10 @@ void LineFormat::Convert(Chunk& chunk) const {
   // input is room for every line of five bytes or more; Append grows it for
   // the rest.
   output.EnsureRoom(format_ == Format::Json ? input.size() * 8 : input.size() * 2 + 64);
+  // Room for a diagnostic every few lines: reserved, it costs no memory
+  // until written, where a buffer grown by copying costs fresh pages each
+  // time, and the workers stall on one another's page faults.
+  chunk.Diagnostics.ReserveText(input.size() * 4);
   const bool fast = format_ != Format::Json && !text_ && maxLineBytes_ >= kMaxFastLine;
   const bool e164 = format_ == Format::E164;
   std::string slow;

@@ -577,6 +577,23 @@ std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
 
 std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view where) {
   if (formatter_ == nullptr) return kNoForm;
+  for (const Seen& seen : seen_) {
+    if (seen.Reason == reason.data() && seen.ReasonSize == reason.size() &&
+        seen.Where == where.data() && seen.WhereSize == where.size() && seen.Reason != nullptr) {
+      return seen.Form;
+    }
+  }
+  const std::uint32_t form = FormByText(reason, where);
+  seen_[nextSeen_] = {.Reason = reason.data(),
+                      .ReasonSize = reason.size(),
+                      .Where = where.data(),
+                      .WhereSize = where.size(),
+                      .Form = form};
+  nextSeen_ = (nextSeen_ + 1) % seen_.size();
+  return form;
+}
+
+std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_view where) {
   const auto same = [&](const AroundText& form) {
     return form.Reason == reason && form.Where == where;
   };
@@ -629,8 +646,7 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
                      around.Close.size());
     char* const start = text_.Data() + text_.Size();
     std::memcpy(start, around.Head.data(), around.Head.size());
-    char* out =
-        WriteDecimal(start + around.HeadLength, line);
+    char* out = WriteDecimal(start + around.HeadLength, line);
     std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
     out += around.MiddleLength;
     if (textPadded) {

@@ -77,8 +77,11 @@ class HeldDiagnostics : public Reporter {
     text_.Clear();
     bytes_.clear();
     held_.clear();
+    seen_ = {};
   }
   void Diagnose(const Diagnostic& diagnostic) override;
+  // Room for so many bytes of diagnostics' text.
+  void ReserveText(std::size_t bytes) { text_.Reserve(bytes); }
   void ReplayTo(Reporter& reporter) const;
 
   // For callers with many diagnostics of a few reasons: the form of those
@@ -119,6 +122,8 @@ class HeldDiagnostics : public Reporter {
     std::array<char, 16> Close{};
   };
   Diagnostic Restored(const Held& held) const;
+  // FormFor, by comparing the texts.
+  std::uint32_t FormByText(std::string_view reason, std::string_view where);
   // The form of a diagnostic the formatter formats around its Text, kNoForm
   // where it does not.
   std::uint32_t FormOf(const Diagnostic& diagnostic);
@@ -135,6 +140,19 @@ class HeldDiagnostics : public Reporter {
   std::optional<std::pair<std::string, std::string>> head_;
   std::vector<AroundText> forms_;
   std::uint32_t lastForm_ = 0;
+  // The forms of the texts last asked for, by where they lie: a caller's
+  // reasons are constants and its places live as long as a chunk, so the
+  // same texts come back at the same addresses, told apart from others
+  // with no comparison of their bytes.
+  struct Seen {
+    const char* Reason = nullptr;
+    std::size_t ReasonSize = 0;
+    const char* Where = nullptr;
+    std::size_t WhereSize = 0;
+    std::uint32_t Form = kNoForm;
+  };
+  std::array<Seen, 8> seen_{};
+  std::uint32_t nextSeen_ = 0;
   std::string scratch_;
 };
 
