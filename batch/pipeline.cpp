@@ -652,7 +652,7 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
     if (textPadded) {
       std::memcpy(out, text.data(), kBlock);
     } else {
-      std::memcpy(out, text.data(), text.size());
+      CopyShort(out, text);
     }
     out += text.size();
     std::memcpy(out, around.Close.data(), around.Close.size());

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,23 @@
 #include "batch/types.h"
 
 namespace batch {
+
+// text of up to 16 bytes to out, in two overlapping copies of a fixed size
+// where it is long enough: no call for a size known only as it runs, which
+// for the few bytes of a field or a number costs more than the copy.
+inline void CopyShort(char* out, std::string_view text) {
+  const std::size_t size = text.size();
+  const char* from = text.data();
+  if (size >= 8) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) out[i] = from[i];
+  }
+}
 
 // Bytes read: like std::string, but growing leaves the new room unwritten,
 // so a chunk of which a read fills a little costs only what it holds. There
@@ -42,7 +60,11 @@ class ByteBuffer {
   }
   void Append(std::string_view bytes) {
     EnsureRoom(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), bytes_.get() + size_);
+    if (bytes.size() <= 16) {
+      CopyShort(bytes_.get() + size_, bytes);
+    } else {
+      std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
+    }
     size_ += bytes.size();
   }
 
