@@ -493,6 +493,24 @@ TEST(LineRewriterTest, LineNumbersWrittenAsToChars) {
   }
 }
 
+// Appends of every short size, and past it, come out as std::string's, each
+// from its own place in a source and one after the other, so that an
+// overlapping copy that wrote a byte too many or too few would show.
+TEST(LineRewriterTest, ShortAppendsAsStringAppends) {
+  std::string source;
+  for (int i = 0; i < 256; ++i) source.push_back(static_cast<char>('A' + i % 53));
+  ByteBuffer buffer;
+  std::string expected;
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t from = 0; from + size <= source.size(); from += 37) {
+      const std::string_view piece = std::string_view(source).substr(from, size);
+      buffer.Append(piece);
+      expected.append(piece);
+      ASSERT_EQ(buffer.View(), expected) << size << " from " << from;
+    }
+  }
+}
+
 // Bytes read in place that are no longer input (a mapped file cut shorter):
 // the chunks before them come out whole, in order, counted, and then the
 // failure; nothing read from the lost bytes is written.
