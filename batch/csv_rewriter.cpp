@@ -559,7 +559,7 @@ void CsvMachine::EndField(const char* at, bool byNewline) {
       (fields_ != nullptr || static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes)) {
     const std::string_view cell(cellStart_, static_cast<std::size_t>(at - cellStart_));
     FinishCell(cell, byNewline);
-    if (holding_ || replacement_ != cell) {
+    if (holding_ || !SameBytes(replacement_, cell)) {
       Pass(passFrom_, cellStart_);
       MarkHeldCell();
       Out().Write(replacement_);

@@ -38,6 +38,27 @@ inline void CopyShort(char* out, std::string_view text) {
   }
 }
 
+// Whether a and b hold the same bytes, those of up to 16 in two overlapping
+// words each, with no call, as CopyShort copies them.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  if (size > 16) return a == b;
+  const auto word = [](const char* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, 8);
+    return value;
+  };
+  if (size >= 8) {
+    return word(a.data()) == word(b.data()) &&
+           word(a.data() + size - 8) == word(b.data() + size - 8);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Bytes read: like std::string, but growing leaves the new room unwritten,
 // so a chunk of which a read fills a little costs only what it holds. There
 // are kFastLineSlack bytes of room past the capacity, for TryFastLine's

@@ -511,6 +511,21 @@ TEST(LineRewriterTest, ShortAppendsAsStringAppends) {
   }
 }
 
+// Short texts compared word-wise are equal exactly where they are: every
+// size, a byte changed at every place, and texts of other sizes.
+TEST(LineRewriterTest, SameBytesAsStringEquality) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    const std::string a(size, 'x');
+    EXPECT_TRUE(SameBytes(a, std::string(a))) << size;
+    EXPECT_FALSE(SameBytes(a, a + "x")) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string b = a;
+      b[at] = 'y';
+      EXPECT_FALSE(SameBytes(a, b)) << size << " at " << at;
+    }
+  }
+}
+
 // Bytes read in place that are no longer input (a mapped file cut shorter):
 // the chunks before them come out whole, in order, counted, and then the
 // failure; nothing read from the lost bytes is written.
