@@ -309,6 +309,7 @@ WholeConversion ConvertOld(const NationalNumber& old, WrittenForm form) {
   // At most kMaxNationalDigits digits: the value fits and never saturates.
   AppendText(number, LeadDigitsFor(prefix, local));
   AppendText(number, local);
+  conversion.NotToday = !IsValidToday(number);
   return conversion;
 }
 

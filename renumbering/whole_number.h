@@ -142,6 +142,9 @@ struct WholeConversion {
   WrittenForm Form = WrittenForm::National;
   // Ambiguous: the kind of number today's plan reads it as (else the first).
   NumberType TodaysType = NumberType::FixedLine;
+  // Converted: the new number is none of today's plan (NotValidToday), told
+  // by the reader that converted it, which knows it at the least cost.
+  bool NotToday = false;
   friend bool operator==(const WholeConversion&, const WholeConversion&) = default;
 };
 
@@ -187,7 +190,7 @@ inline std::string_view ReasonOf(const WholeConversion& conversion) {
 // but the caller is told.
 bool IsValidToday(const NationalNumber& number);
 inline bool NotValidToday(const WholeConversion& conversion) {
-  return conversion.Outcome == Outcome::Converted && !IsValidToday(conversion.NewNumber);
+  return conversion.Outcome == Outcome::Converted && conversion.NotToday;
 }
 // The warning for such a number, which scripts read as its reason, and its
 // word in a summary's counts ("2 not valid today").
