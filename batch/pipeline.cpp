@@ -577,29 +577,28 @@ std::uint32_t HeldDiagnostics::FormOf(const Diagnostic& diagnostic) {
 
 std::uint32_t HeldDiagnostics::FormFor(std::string_view reason, std::string_view where) {
   if (formatter_ == nullptr) return kNoForm;
+  std::uint32_t form = kNoForm;
   for (const Seen& seen : seen_) {
     if (seen.Reason == reason.data() && seen.ReasonSize == reason.size() &&
-        seen.Where == where.data() && seen.WhereSize == where.size() && seen.Reason != nullptr) {
-      return seen.Form;
+        seen.Reason != nullptr && SameBytes(forms_[seen.Form].Where, where)) {
+      form = seen.Form;
+      break;
     }
   }
-  const std::uint32_t form = FormByText(reason, where);
-  seen_[nextSeen_] = {.Reason = reason.data(),
-                      .ReasonSize = reason.size(),
-                      .Where = where.data(),
-                      .WhereSize = where.size(),
-                      .Form = form};
-  nextSeen_ = (nextSeen_ + 1) % seen_.size();
-  return form;
+  if (form == kNoForm) {
+    form = FormByText(reason, where);
+    if (form == kNoForm) return kNoForm;
+    seen_[nextSeen_] = {.Reason = reason.data(), .ReasonSize = reason.size(), .Form = form};
+    nextSeen_ = (nextSeen_ + 1) % seen_.size();
+  }
+  return forms_[form].Formatted ? form : kNoForm;
 }
 
 std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_view where) {
   const auto same = [&](const AroundText& form) {
     return form.Reason == reason && form.Where == where;
   };
-  if (lastForm_ < forms_.size() && same(forms_[lastForm_])) {
-    return forms_[lastForm_].Formatted ? lastForm_ : kNoForm;
-  }
+  if (lastForm_ < forms_.size() && same(forms_[lastForm_])) return lastForm_;
   std::uint32_t form = 0;
   while (form < forms_.size() && !same(forms_[form])) ++form;
   if (form == forms_.size()) {
@@ -635,7 +634,7 @@ std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_v
     forms_.push_back(std::move(around));
   }
   lastForm_ = form;
-  return forms_[form].Formatted ? form : kNoForm;
+  return form;
 }
 
 void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,

@@ -129,7 +129,8 @@ class HeldDiagnostics : public Reporter {
 
   // For callers with many diagnostics of a few reasons: the form of those
   // of reason and where whose Text is printable ASCII and whole, kNoForm
-  // where the formatter formats them each whole (Diagnose them then).
+  // where the formatter formats them each whole (Diagnose them then). A
+  // reason is one of the core's reasons, a constant text (Diagnostic's).
   static constexpr std::uint32_t kNoForm = ~0u;
   std::uint32_t FormFor(std::string_view reason, std::string_view where = {});
   // Diagnose for such a diagnostic, whose reason and where are its form's,
@@ -165,7 +166,8 @@ class HeldDiagnostics : public Reporter {
     std::array<char, 16> Close{};
   };
   Diagnostic Restored(const Held& held) const;
-  // FormFor, by comparing the texts.
+  // The place in forms_ of reason and where, found by comparing the texts
+  // or made; kNoForm where forms_ is full.
   std::uint32_t FormByText(std::string_view reason, std::string_view where);
   // The form of a diagnostic the formatter formats around its Text, kNoForm
   // where it does not.
@@ -183,16 +185,14 @@ class HeldDiagnostics : public Reporter {
   std::optional<std::pair<std::string, std::string>> head_;
   std::vector<AroundText> forms_;
   std::uint32_t lastForm_ = 0;
-  // The forms of the texts last asked for, by where they lie: a caller's
-  // reasons are constants and its places live as long as a chunk, so the
-  // same texts come back at the same addresses, told apart from others
-  // with no comparison of their bytes.
+  // The forms last asked for, by their reason's address: a reason is one
+  // of the core's constant texts, so the same reason comes back at the same
+  // address, told apart from the others with no comparison of its bytes
+  // (a place, a few bytes, is compared).
   struct Seen {
     const char* Reason = nullptr;
     std::size_t ReasonSize = 0;
-    const char* Where = nullptr;
-    std::size_t WhereSize = 0;
-    std::uint32_t Form = kNoForm;
+    std::uint32_t Form = 0;  // of forms_
   };
   std::array<Seen, 8> seen_{};
   std::uint32_t nextSeen_ = 0;

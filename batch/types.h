@@ -36,6 +36,7 @@ inline constexpr std::string_view kReasonLineTooLong = N_("line too long");
 struct Diagnostic {
   std::uint64_t Line = 0;  // from 1
   renumbering::Outcome Outcome = renumbering::Outcome::Unreadable;
+  // One of the core's reasons: a constant text, which reporters translate.
   std::string_view Reason;
   // The line's bytes without its ending, at most kMaxQuotedBytes of them,
   // exactly as read: not made printable.

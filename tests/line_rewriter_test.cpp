@@ -526,6 +526,57 @@ TEST(LineRewriterTest, SameBytesAsStringEquality) {
   }
 }
 
+// Formats as the terminal does, its pieces told apart.
+class PiecesReporter : public Reporter {
+ public:
+  void Diagnose(const Diagnostic& diagnostic) override { Format(diagnostic, text); }
+  bool FormatsOnWorkers() const override { return true; }
+  void Format(const Diagnostic& d, std::string& out) const override {
+    out += "head:" + std::to_string(d.Line) + ": " + std::string(d.Where) + ": " +
+           std::string(d.Reason) + ": \"" + std::string(d.Text) + "\"\n";
+  }
+  void WriteFormatted(std::string_view formatted) override { text += formatted; }
+  void FormatBeforeLine(std::string& out) const override { out += "head:"; }
+  bool FormatAroundText(std::string_view reason, std::string_view where, std::string& middle,
+                        std::string& close) const override {
+    middle += ": " + std::string(where) + ": " + std::string(reason) + ": \"";
+    close += "\"\n";
+    return true;
+  }
+  std::string text;
+};
+
+// A chunk's diagnostics, held as text from their forms, say what each says
+// as its own formatting would: also where a place of the same length comes
+// again at the same address with other bytes (a property's name read into
+// the same string), and with reasons that alternate.
+TEST(LineRewriterTest, HeldDiagnosticsAsFormattedOneByOne) {
+  PiecesReporter formatter;
+  HeldDiagnostics held;
+  held.Reset(&formatter);
+  std::string place = "item1.TEL";
+  const std::string_view unknown = renumbering::ReasonOf(Outcome::Unknown, {});
+  const std::string_view notToday = renumbering::kReasonNotValidToday;
+  std::vector<Diagnostic> said;
+  std::vector<std::string> places;
+  places.reserve(40);  // the views of said stay in place
+  for (int i = 0; i < 40; ++i) {
+    place[4] = static_cast<char>('0' + i % 7);
+    places.push_back(place);
+    const std::string_view reason = i % 3 == 0 ? notToday : unknown;
+    const Diagnostic diagnostic = QuotingDiagnostic(
+        static_cast<std::uint64_t>(1000 * i + 7), Outcome::Unknown, reason, "0999 12345", place);
+    held.Diagnose(diagnostic);
+    said.push_back(diagnostic);
+    said.back().Where = places.back();
+  }
+  PiecesReporter replayed;
+  held.ReplayTo(replayed);
+  PiecesReporter expected;
+  for (const Diagnostic& diagnostic : said) expected.Diagnose(diagnostic);
+  EXPECT_EQ(replayed.text, expected.text);
+}
+
 // Bytes read in place that are no longer input (a mapped file cut shorter):
 // the chunks before them come out whole, in order, counted, and then the
 // failure; nothing read from the lost bytes is written.
