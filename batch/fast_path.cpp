@@ -129,19 +129,6 @@ inline unsigned WriteLine(const DecodedLine& line, const char* p, char* out) {
   return static_cast<unsigned>(end - out);
 }
 
-renumbering::FastForm FormOf(const DecodedLine& line, const char* p) {
-  renumbering::FastForm form;
-  form.Used = line.End;
-  form.Entry = line.Entry;
-  form.Prefix = {p, line.Blank};
-  form.Local = {p + line.Blank + 1, line.End - line.Blank - 1};
-  form.Verdict = line.Verdict;
-  form.Failure = line.Entry->FailureByLength[form.Local.size()];
-  if (line.Rule >= 0) form.LeadDigits = line.Entry->Rules[line.Rule]->LeadDigits;
-  form.Flags = line.Flags;
-  return form;
-}
-
 // Whether a line's converted number is none of today's plan.
 inline bool Warned(const DecodedLine& line, const char* p) {
   if ((line.Flags & renumbering::kFastTodayByDigits) == 0) {
@@ -151,6 +138,22 @@ inline bool Warned(const DecodedLine& line, const char* p) {
   std::memcpy(lead.data(), &line.Lead, 4);
   return renumbering::FastNotValidToday(*line.Entry, lead.data(), line.LeadLength,
                                         {p + line.Blank + 1, line.End - line.Blank - 1});
+}
+
+// The line as a FastForm, kFastWarn decided: warned, Warned of a converted
+// line.
+renumbering::FastForm FormOf(const DecodedLine& line, const char* p, bool warned) {
+  renumbering::FastForm form;
+  form.Used = line.End;
+  form.Entry = line.Entry;
+  form.Prefix = {p, line.Blank};
+  form.Local = {p + line.Blank + 1, line.End - line.Blank - 1};
+  form.Verdict = line.Verdict;
+  form.Failure = line.Entry->FailureByLength[form.Local.size()];
+  if (line.Rule >= 0) form.LeadDigits = line.Entry->Rules[line.Rule]->LeadDigits;
+  form.Flags = static_cast<std::uint8_t>((line.Flags & ~renumbering::kFastWarn) |
+                                         (warned ? renumbering::kFastWarn : 0));
+  return form;
 }
 
 // Lines written and listed with no branch on what varies from line to line
@@ -223,15 +226,18 @@ FastLine TryFastLine(std::string_view bytes, bool e164, char* out,
   }
   if (!renumbering::HasNewNumber(line.Verdict)) {
     if (unknown == nullptr || (decidesAmbiguous && line.Verdict == Outcome::Ambiguous)) return {};
-    *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data()));
+    *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data(), false));
     return {.Consumed = line.Consumed, .Written = 0, .Outcome = line.Verdict};
   }
-  if (unknown != nullptr) *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data()));
+  const bool warned = line.Verdict == Outcome::Converted && Warned(line, bytes.data());
+  if (unknown != nullptr) {
+    *unknown = renumbering::FastFormConversion(FormOf(line, bytes.data(), warned));
+  }
   return {.Consumed = line.Consumed,
           .Written = e164 ? WriteLine<true>(line, bytes.data(), out)
                           : WriteLine<false>(line, bytes.data(), out),
           .Outcome = line.Verdict,
-          .NotValidToday = line.Verdict == Outcome::Converted && Warned(line, bytes.data()),
+          .NotValidToday = warned,
           .ByDigits = (line.Flags & renumbering::kFastTodayByDigits) != 0};
 }
 

@@ -598,7 +598,6 @@ std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_v
   const auto same = [&](const AroundText& form) {
     return form.Reason == reason && form.Where == where;
   };
-  if (lastForm_ < forms_.size() && same(forms_[lastForm_])) return lastForm_;
   std::uint32_t form = 0;
   while (form < forms_.size() && !same(forms_[form])) ++form;
   if (form == forms_.size()) {
@@ -633,7 +632,6 @@ std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_v
     }
     forms_.push_back(std::move(around));
   }
-  lastForm_ = form;
   return form;
 }
 

@@ -184,7 +184,6 @@ class HeldDiagnostics : public Reporter {
   // line and the closing one (head_), and the forms seen so far.
   std::optional<std::pair<std::string, std::string>> head_;
   std::vector<AroundText> forms_;
-  std::uint32_t lastForm_ = 0;
   // The forms last asked for, by their reason's address: a reason is one
   // of the core's constant texts, so the same reason comes back at the same
   // address, told apart from the others with no comparison of its bytes

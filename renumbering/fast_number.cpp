@@ -363,12 +363,7 @@ WholeConversion ConversionOf(const FastForm& form) {
   number.PrefixLength = number.Length;
   Put(number, form.LeadDigits);
   Put(number, form.Local);
-  if (conversion.Outcome == Outcome::Converted) {
-    conversion.NotToday = (form.Flags & kFastTodayByDigits) != 0
-                              ? FastNotValidToday(*form.Entry, form.LeadDigits.data(),
-                                                  form.LeadDigits.size(), form.Local)
-                              : (form.Flags & kFastWarn) != 0;
-  }
+  conversion.NotToday = conversion.Outcome == Outcome::Converted && (form.Flags & kFastWarn) != 0;
   return conversion;
 }
 
