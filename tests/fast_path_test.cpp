@@ -70,6 +70,11 @@ bool Agrees(const std::string& text) {
     EXPECT_EQ(fastLine.Outcome, rewrite.Outcome);
     EXPECT_EQ(fastLine.NotValidToday, rewrite.NotValidToday);
     EXPECT_EQ(std::string_view(out, fastLine.Written), std::string(alone, rewrite.Length) + ending);
+    // The conversion it gives the line path, warning and all, is the full
+    // reader's.
+    WholeConversion read;
+    TryFastLine(line, false, out, &read);
+    EXPECT_TRUE(read == full) << '"' << text << '"';
   }
   return decided;
 }
