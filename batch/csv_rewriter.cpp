@@ -11,6 +11,7 @@
 #endif
 
 #include "batch/column_names.h"
+#include "batch/fast_path.h"
 #include "batch/number_columns.h"
 #include "batch/pipeline.h"
 #include "batch/text_encoding.h"
@@ -349,6 +350,7 @@ class CsvMachine {
   void StartCell(const char* at);
   void TakeCellBytes(std::string_view bytes);
   void EndField(const char* at, bool byNewline);
+  bool TryFastCell(std::string_view cell);
   void FinishCell(std::string_view cell, bool byNewline);
   void Emit(std::string_view bytes) { replacement_.append(bytes); }
   void RewriteCell(std::string_view raw, bool blankRecord);
@@ -423,6 +425,7 @@ class CsvMachine {
   // changes comes first.
   const char* passFrom_ = nullptr;
   const char* cellStart_ = nullptr;
+  const char* dataEnd_ = nullptr;  // of the bytes being fed
   bool inCell_ = false;
   bool cellInChunk_ = false;  // the number cell started in this piece: no copy of it yet
   std::string replacement_;   // what the number cell becomes
@@ -440,6 +443,7 @@ void CsvMachine::Feed(std::string_view data) {
   const char* const end = begin + data.size();
   const char* p = begin;
   passFrom_ = begin;
+  dataEnd_ = end;
   while (p < end) {
     switch (state_) {
       case State::FieldStart:
@@ -558,6 +562,8 @@ void CsvMachine::EndField(const char* at, bool byNewline) {
   if (cellInChunk_ &&
       (fields_ != nullptr || static_cast<std::size_t>(at - cellStart_) <= kMaxNumberCellBytes)) {
     const std::string_view cell(cellStart_, static_cast<std::size_t>(at - cellStart_));
+    const bool carriageReturn = byNewline && !cell.empty() && cell.back() == '\r';
+    if (TryFastCell(cell.substr(0, cell.size() - carriageReturn))) return;
     FinishCell(cell, byNewline);
     if (holding_ || !SameBytes(replacement_, cell)) {
       Pass(passFrom_, cellStart_);
@@ -577,6 +583,37 @@ void CsvMachine::EndField(const char* at, bool byNewline) {
   FinishCell(cell_, byNewline);
   MarkHeldCell();
   Out().Write(replacement_);
+}
+
+// The common cell, "PREFIX LOCAL" and nothing else, whose number converts
+// or is new already: written, counted and warned of as RewriteCell does,
+// with the line stream's fast path, which reads it in place. The others
+// (unknown, ambiguous, unreadable) are for RewriteCell.
+bool CsvMachine::TryFastCell(std::string_view cell) {
+  // The fast path reads a few blocks of 16 bytes from the cell's start.
+  constexpr std::size_t kReadable = 2 * kFastLineSlack;
+  if (fields_ != nullptr || holdRecords_ || headerRecord_ || cell.size() < 4 ||
+      cell.front() != '0' || !renumbering::IsDigit(cell.back()) ||
+      static_cast<std::size_t>(dataEnd_ - cell.data()) < kReadable || Column().LabelOnly ||
+      Column().KeptName) {
+    return false;
+  }
+  std::array<char, kFastLineRoom> out;
+  const FastLine line = TryFastLine(cell, values_.E164, out.data());
+  if (line.Consumed != cell.size()) return false;
+  inCell_ = false;
+  ++result_.Counts[line.Outcome];
+  if (line.NotValidToday) {
+    ++result_.Counts.NotValidToday;
+    Report(Outcome::Converted, renumbering::kReasonNotValidToday, cell);
+  }
+  const std::string_view written(out.data(), line.Written);
+  if (!SameBytes(written, cell)) {
+    Pass(passFrom_, cellStart_);
+    Out().Write(written);
+    passFrom_ = cell.data() + cell.size();
+  }
+  return true;
 }
 
 // Puts into replacement_ what the cell becomes (for a cell too long to hold,

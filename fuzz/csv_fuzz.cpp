@@ -1,5 +1,7 @@
-// Any bytes through the CSV rewriter: the same output whatever the size of
-// the reads and the pieces of the worker threads, no line lost, and byte for
+// Any bytes through the CSV rewriter: the same output, counts and
+// diagnostics whatever the size of the reads and the pieces of the worker
+// threads (whole reads take the fast path for a cell of just a number that
+// pieces of a few bytes leave to the value reader), no line lost, and byte for
 // byte the input when nothing converted; with one number column or two, and
 // as a UTF-16 file through the transcoding source and sink, which give back
 // any bytes exactly.
@@ -18,6 +20,7 @@ struct Run {
   bool Refused = false;
   std::string Out;
   batch::CsvResult Result;
+  std::vector<std::string> Diagnostics;
 };
 
 // UTF-16 bytes as the CLI reads and writes them, or bytes as they are.
@@ -41,7 +44,7 @@ Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t
   batch::Utf16Sink encoded(sink, encoding.Order);
   batch::Source& source = encoding.Utf16 ? static_cast<batch::Source&>(decoded) : bytes;
   batch::Sink& out = encoding.Utf16 ? static_cast<batch::Sink&>(encoded) : sink;
-  fuzzing::Quiet reporter;
+  fuzzing::Collected reporter;
   Run run;
   try {
     run.Result = batch::RewriteCsv(source, out, options, reporter);
@@ -51,6 +54,7 @@ Run Rewrite(std::string_view file, const batch::CsvOptions& options, std::size_t
     fuzzing::Require(sink.Bytes().empty());
   }
   run.Out = sink.Bytes();
+  run.Diagnostics = std::move(reporter.Lines);
   return run;
 }
 
@@ -105,10 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::Require(whole.Out == pieces.Out);
   fuzzing::Require(whole.Result.Counts.ByOutcome == pieces.Result.Counts.ByOutcome);
   fuzzing::Require(whole.Result.Counts.Lines == pieces.Result.Counts.Lines);
+  fuzzing::Require(whole.Result.Counts.NotValidToday == pieces.Result.Counts.NotValidToday);
+  fuzzing::Require(whole.Diagnostics == pieces.Diagnostics);
   const Run inPlace = Rewrite(input.File, options, 0, encoding);
   fuzzing::Require(inPlace.Refused == whole.Refused && inPlace.Out == whole.Out);
   fuzzing::Require(inPlace.Result.Counts.ByOutcome == whole.Result.Counts.ByOutcome);
   fuzzing::Require(inPlace.Result.Counts.Lines == whole.Result.Counts.Lines);
+  fuzzing::Require(inPlace.Diagnostics == whole.Diagnostics);
   if (whole.Refused) return 0;
   if (!options.KeepOriginal.empty()) return 0;  // the kept cells may hold newlines of their own
   // Nothing converted (and, in E.164, nothing new or mobile rewritten in that

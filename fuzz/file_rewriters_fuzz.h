@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "batch/line_rewriter.h"
 #include "batch/stream.h"
@@ -15,6 +16,16 @@ struct Quiet : batch::Reporter {
   void Diagnose(const batch::Diagnostic& diagnostic) override {
     Require(diagnostic.Line >= 1);
     Require(diagnostic.Text.size() <= batch::kMaxQuotedBytes);
+  }
+};
+
+// Quiet's checks, and each diagnostic kept as "LINE REASON: TEXT".
+struct Collected : Quiet {
+  std::vector<std::string> Lines;
+  void Diagnose(const batch::Diagnostic& diagnostic) override {
+    Quiet::Diagnose(diagnostic);
+    Lines.push_back(std::to_string(diagnostic.Line) + " " + std::string(diagnostic.Reason) + ": " +
+                    std::string(diagnostic.Text));
   }
 };
 

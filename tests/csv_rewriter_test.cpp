@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/field_rewrite.h"
+#include "tests/plan_samples.h"
 
 namespace batch {
 namespace {
@@ -148,6 +150,86 @@ TEST(CsvRewriterTest, OnlyOldNumbersOfTheColumnChange) {
     for (const std::size_t piece : kPieceSizes) {
       const Rewritten run = Rewrite(c.In, c.Options, piece);
       EXPECT_EQ(run.Out, c.Out) << c.What << ", pieces of " << piece;
+    }
+  }
+}
+
+// A cell of nothing but "PREFIX LOCAL" is read in place, by the stream's
+// fast path; with a blank on either side it is read by the value reader.
+// The two give the same new number, count and diagnostic: every prefix of
+// the plan with the band edges, odd forms and random numbers of the plan's
+// shape, in the last column and before another, under each way of writing
+// and of reading ambiguous numbers.
+TEST(CsvRewriterTest, ACellOfJustANumberAnswersAsWithBlanksAroundIt) {
+  std::vector<std::string> numbers;
+  for (const std::string& prefix : plan_samples::EveryPlanPrefix()) {
+    for (const std::string& local : plan_samples::BandEdgeLocalNumbers()) {
+      numbers.push_back(prefix + " " + local);
+    }
+  }
+  for (const char* odd : {"0814 020001", "0814 2000", "02 12345678", "02 123456789", "0814  20001",
+                          "00421 814", "0 1234", "09 1", "0999 1234567"}) {
+    numbers.emplace_back(odd);
+  }
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string number = "0";
+    for (std::size_t j = 1 + random() % 3; j > 0; --j) number += char('0' + random() % 10);
+    number += ' ';
+    for (std::size_t j = 1 + random() % 9; j > 0; --j) number += char('0' + random() % 10);
+    numbers.push_back(number);
+  }
+  CsvOptions national = Column("Tel");
+  CsvOptions e164 = Column("Tel");
+  e164.Format = Format::E164;
+  CsvOptions asOld = Column("Tel");
+  asOld.Read.AmbiguousAsOld = true;
+  CsvOptions asMobile = Column("Tel");
+  asMobile.Read.AmbiguousAsMobile = true;
+  for (const CsvOptions& options : {national, e164, asOld, asMobile}) {
+    for (const std::string ending : {"\n", "\r\n"}) {
+      for (const bool last : {true, false}) {
+        // Each record's cell written bare and with blanks around it.
+        const auto record = [&](std::string_view cell) {
+          return last ? "x;" + std::string(cell) + ending : std::string(cell) + ";x" + ending;
+        };
+        std::string bare = record("Tel");
+        std::string blanked = bare;
+        for (const std::string& number : numbers) {
+          bare += record(number);
+          blanked += record(" " + number + " ");
+        }
+        CsvOptions alone = options;
+        alone.Threads = 1;
+        const Rewritten plain = RewriteOnce(bare, alone, std::string_view::npos);
+        const Rewritten spaced = RewriteOnce(blanked, alone, std::string_view::npos);
+        // In pieces that end anywhere, near a cell's end too.
+        CsvOptions inPieces = options;
+        inPieces.Threads = 3;
+        inPieces.PieceBytes = 4000;
+        const Rewritten pieces = RewriteOnce(bare, inPieces, 4093);
+        EXPECT_EQ(pieces.Out, plain.Out);
+        EXPECT_EQ(pieces.Diagnostics, plain.Diagnostics);
+        // The spaced output is the plain one with the blanks put back.
+        std::string expected;
+        std::size_t at = 0;
+        while (at < plain.Out.size()) {
+          const std::size_t end = plain.Out.find(ending, at);
+          ASSERT_NE(end, std::string::npos);
+          const std::string_view line = std::string_view(plain.Out).substr(at, end - at);
+          // The cell after "x;" or before ";x"; the header as it is.
+          const std::size_t cell = at == 0 ? 0 : last ? 2 : 0;
+          const std::size_t cellEnd = at == 0 ? 0 : last ? line.size() : line.size() - 2;
+          expected.append(line.substr(0, cell));
+          if (at != 0) expected.append(" ").append(line.substr(cell, cellEnd - cell)).append(" ");
+          expected.append(line.substr(cellEnd)).append(ending);
+          at = end + ending.size();
+        }
+        EXPECT_EQ(spaced.Out, expected);
+        EXPECT_EQ(spaced.Diagnostics, plain.Diagnostics);
+        EXPECT_EQ(spaced.Result.Counts.ByOutcome, plain.Result.Counts.ByOutcome);
+        EXPECT_EQ(spaced.Result.Counts.NotValidToday, plain.Result.Counts.NotValidToday);
+      }
     }
   }
 }
