@@ -229,7 +229,9 @@ void LineFormat::Convert(Chunk& chunk) const {
         counts[static_cast<Outcome>(i)] += run.ByOutcome[i];
       }
       // The lines that do not convert it passed on, in order, and those
-      // converted with a warning: digits and a blank, of a few reasons.
+      // converted with a warning: digits and a blank, of a few reasons,
+      // written one after the other where their forms are short.
+      char* shortAt = nullptr;
       for (std::size_t i = 0; i < run.Listed; ++i) {
         const FastUnknown& at = unknown[i];
         const bool warned = at.Outcome == Outcome::Converted;
@@ -248,12 +250,20 @@ void LineFormat::Convert(Chunk& chunk) const {
         std::uint32_t& form = forms[static_cast<std::size_t>(at.Outcome)][detail];
         if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
         // The text lies in the chunk's bytes, which have padding after them.
+        if (form != HeldDiagnostics::kNoForm && chunk.Diagnostics.IsShort(form)) {
+          if (shortAt == nullptr) shortAt = chunk.Diagnostics.ShortRoom(run.Listed - i);
+          shortAt = chunk.Diagnostics.PutShort(shortAt, form, number, text.data(), text.size());
+          continue;
+        }
+        if (shortAt != nullptr) chunk.Diagnostics.ShortDone(shortAt);
+        shortAt = nullptr;
         if (form == HeldDiagnostics::kNoForm) {
           chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
         } else {
           chunk.Diagnostics.DiagnoseInForm(form, number, text, true);
         }
       }
+      if (shortAt != nullptr) chunk.Diagnostics.ShortDone(shortAt);
       counts.Lines += run.Lines;
       line += run.Lines;
       start += run.Consumed;

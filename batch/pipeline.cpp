@@ -638,23 +638,12 @@ std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_v
 void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
                                    bool textPadded) {
   constexpr std::size_t kLineDigits = 20;
-  if (const AroundText& around = forms_[form]; around.Short && text.size() <= kBlock) {
-    text_.EnsureRoom(around.Head.size() + kLineDigits + around.ShortMiddle.size() + kBlock +
-                     around.Close.size());
-    char* const start = text_.Data() + text_.Size();
-    std::memcpy(start, around.Head.data(), around.Head.size());
-    char* out = WriteDecimal(start + around.HeadLength, line);
-    std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
-    out += around.MiddleLength;
-    if (textPadded) {
-      std::memcpy(out, text.data(), kBlock);
-    } else {
-      CopyShort(out, text);
-    }
-    out += text.size();
-    std::memcpy(out, around.Close.data(), around.Close.size());
-    out += around.CloseLength;
-    text_.Resize(text_.Size() + static_cast<std::size_t>(out - start));
+  if (forms_[form].Short && text.size() <= kBlock) {
+    // PutShort reads a whole block of text.
+    std::array<char, kBlock> block{};
+    if (!textPadded) CopyShort(block.data(), text);
+    ShortDone(PutShort(ShortRoom(1), form, line, textPadded ? text.data() : block.data(),
+                       text.size()));
     return;
   }
   const std::string_view before = Unpadded(head_->first);
@@ -759,21 +748,8 @@ std::uint64_t CountNewlines(std::string_view bytes) {
 
 // Below 10^8 (a file of fewer lines), eight digits at once in the lanes of
 // one word: a stream's diagnostics are numbered by the million.
-char* WriteDecimal(char* out, std::uint64_t value) {
-  if (value >= 100000000) return std::to_chars(out, out + 20, value).ptr;
-  // Two lanes of four digits, then four of two, then eight of one, the
-  // first digit in the lowest byte: each lane divided by a multiplication.
-  const std::uint64_t fours = (value / 10000) | ((value % 10000) << 32);
-  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Full;
-  const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
-  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000Full;
-  const std::uint64_t digits = tens | ((twos - tens * 10) << 8);
-  // The leading zeros are the lowest bytes that are zero; "0" keeps one.
-  const unsigned zeros = digits == 0 ? 7 : static_cast<unsigned>(std::countr_zero(digits)) / 8;
-  std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * zeros);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(out, &word, 8);
-  return out + (8 - zeros);
+char* WriteLongDecimal(char* out, std::uint64_t value) {
+  return std::to_chars(out, out + 20, value).ptr;
 }
 
 LineCounts RunPipeline(Source& source, std::string_view pending, Sink& sink, Reporter& reporter,

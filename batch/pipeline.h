@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +106,32 @@ class ByteBufferSink : public Sink {
   ByteBuffer& buffer_;
 };
 
+// WriteDecimal's values of 10^8 and more.
+char* WriteLongDecimal(char* out, std::uint64_t value);
+
+// The decimal digits of value written at out, as std::to_chars writes them;
+// returns their end. Up to 20 bytes at out are written. Inline: the line
+// stream writes one for every diagnostic.
+inline char* WriteDecimal(char* out, std::uint64_t value) {
+  if (value >= 100000000) return WriteLongDecimal(out, value);
+  // Two lanes of four digits, then four of two, then eight of one, the
+  // first digit in the lowest byte: each lane divided by a multiplication.
+  const std::uint64_t fours = (value / 10000) | ((value % 10000) << 32);
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Full;
+  const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
+  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000Full;
+  const std::uint64_t digits = tens | ((twos - tens * 10) << 8);
+  // The length by comparisons, apart from the digits: a caller that writes
+  // one number after another waits for no multiplication to know where the
+  // next goes. The leading zeros are the lowest bytes; "0" keeps one.
+  const unsigned length = 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
+                          (value >= 100000) + (value >= 1000000) + (value >= 10000000);
+  std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * (8 - length));
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, 8);
+  return out + length;
+}
+
 // Diagnostics of a chunk, held until the chunks before it are written: as
 // text where the reporter formats on the workers, else as copies.
 class HeldDiagnostics : public Reporter {
@@ -140,6 +167,31 @@ class HeldDiagnostics : public Reporter {
                       bool textPadded = false) {
     AppendAround(line, form, text, textPadded);
   }
+
+  // For a caller with a run of such diagnostics whose texts are at most
+  // 16 bytes with 15 readable after them (the line stream's): each written
+  // where the one before ended, with no call. ShortRoom(count) makes room
+  // for count of them and says where the first goes; PutShort writes one
+  // of a form that IsShort and says where it ended; ShortDone takes the
+  // text up to there. Nothing else is diagnosed in between.
+  bool IsShort(std::uint32_t form) const { return forms_[form].Short; }
+  char* ShortRoom(std::size_t count) {
+    text_.EnsureRoom(count * kShortRoom);
+    return text_.Data() + text_.Size();
+  }
+  char* PutShort(char* out, std::uint32_t form, std::uint64_t line, const char* text,
+                 std::size_t size) const {
+    const AroundText& around = forms_[form];
+    std::memcpy(out, around.Head.data(), around.Head.size());
+    out = WriteDecimal(out + around.HeadLength, line);
+    std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
+    out += around.MiddleLength;
+    std::memcpy(out, text, 16);
+    out += size;
+    std::memcpy(out, around.Close.data(), around.Close.size());
+    return out + around.CloseLength;
+  }
+  void ShortDone(const char* end) { text_.Resize(static_cast<std::size_t>(end - text_.Data())); }
 
  private:
   // A copy, its texts in bytes_: no allocation of its own.
@@ -194,6 +246,10 @@ class HeldDiagnostics : public Reporter {
     std::uint32_t Form = 0;  // of forms_
   };
   std::array<Seen, 8> seen_{};
+  // What one short diagnostic may take: its blocks and a line number.
+  static constexpr std::size_t kShortRoom = sizeof(AroundText::Head) + 20 +
+                                            sizeof(AroundText::ShortMiddle) + 16 +
+                                            sizeof(AroundText::Close);
   std::uint32_t nextSeen_ = 0;
   std::string scratch_;
 };
@@ -284,10 +340,6 @@ std::size_t AfterLastNewline(std::string_view data, std::size_t from);
 
 // Line ends ("\n") in bytes.
 std::uint64_t CountNewlines(std::string_view bytes);
-
-// The decimal digits of value written at out, as std::to_chars writes them;
-// returns their end. Up to 20 bytes at out are written.
-char* WriteDecimal(char* out, std::uint64_t value);
 
 // Reads source (after the bytes of pending, read already) through format to
 // sink; returns totals, which began as start. When a read fails, what was
