@@ -121,15 +121,12 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
   const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
   const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000Full;
   const std::uint64_t digits = tens | ((twos - tens * 10) << 8);
-  // The length by comparisons, apart from the digits: a caller that writes
-  // one number after another waits for no multiplication to know where the
-  // next goes. The leading zeros are the lowest bytes; "0" keeps one.
-  const unsigned length = 1u + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) +
-                          (value >= 100000) + (value >= 1000000) + (value >= 10000000);
-  std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * (8 - length));
+  // The leading zeros are the lowest bytes that are zero; "0" keeps one.
+  const unsigned zeros = digits == 0 ? 7 : static_cast<unsigned>(std::countr_zero(digits)) / 8;
+  std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * zeros);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(out, &word, 8);
-  return out + length;
+  return out + (8 - zeros);
 }
 
 // Diagnostics of a chunk, held until the chunks before it are written: as
