@@ -746,8 +746,6 @@ std::uint64_t CountNewlines(std::string_view bytes) {
   return count;
 }
 
-// Below 10^8 (a file of fewer lines), eight digits at once in the lanes of
-// one word: a stream's diagnostics are numbered by the million.
 char* WriteLongDecimal(char* out, std::uint64_t value) {
   return std::to_chars(out, out + 20, value).ptr;
 }

@@ -110,8 +110,9 @@ class ByteBufferSink : public Sink {
 char* WriteLongDecimal(char* out, std::uint64_t value);
 
 // The decimal digits of value written at out, as std::to_chars writes them;
-// returns their end. Up to 20 bytes at out are written. Inline: the line
-// stream writes one for every diagnostic.
+// returns their end. Up to 20 bytes at out are written. Below 10^8 (a file
+// of fewer lines), eight digits at once in the lanes of one word, inline: a
+// stream's diagnostics are numbered by the million.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
   if (value >= 100000000) return WriteLongDecimal(out, value);
   // Two lanes of four digits, then four of two, then eight of one, the
