@@ -642,8 +642,8 @@ void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::
     // PutShort reads a whole block of text.
     std::array<char, kBlock> block{};
     if (!textPadded) CopyShort(block.data(), text);
-    ShortDone(PutShort(ShortRoom(1), form, line, textPadded ? text.data() : block.data(),
-                       text.size()));
+    ShortDone(
+        PutShort(ShortRoom(1), form, line, textPadded ? text.data() : block.data(), text.size()));
     return;
   }
   const std::string_view before = Unpadded(head_->first);
