@@ -282,12 +282,13 @@ if [[ -n $compare ]]; then
   fi
   whole_input=$input
   input=$quiet
-  one=$(first_cpus 1)
+  # On as many cores as the stream above.
   for ((round = 1; round <= rounds; round++)); do
-    run quiet "$prevod"
-    run comparequiet "$compare"
-    run quiet@1 taskset -c "$one" "$prevod"
-    run comparequiet@1 taskset -c "$one" "$compare"
+    for n in "${counts[@]}"; do
+      set=$(first_cpus "$n")
+      run "quiet@$n" taskset -c "$set" "$prevod"
+      run "comparequiet@$n" taskset -c "$set" "$compare"
+    done
     [[ -z $quiet_csv ]] || run quietcsv "$prevod" --csv "$quiet_csv" --column Telefón
     [[ -z $quiet_csv ]] || run comparequietcsv "$compare" --csv "$quiet_csv" --column Telefón
   done
@@ -295,8 +296,8 @@ if [[ -n $compare ]]; then
   echo
   echo "== the same work: the $quiet_lines lines ($quiet_bytes bytes) neither build reports or warns of, best of $rounds rounds (same output: $same)"
   printf '%-10s %10s %12s %12s\n' cores "prevod s" "compare s" "prevod gain"
-  for n in "$all" 1; do
-    key=quiet; [[ $n == 1 ]] && key=quiet@1
+  for n in "${counts[@]}"; do
+    key=quiet@$n
     awk -v n="$n" -v p="${best[$key]}" -v o="${best[compare$key]}" 'BEGIN {
       printf "%-10s %10.3f %12.3f %11.2fx\n", n, p, o, o / p }'
   done
