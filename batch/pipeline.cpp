@@ -694,11 +694,13 @@ void HeldDiagnostics::ReplayTo(Reporter& reporter) const {
 
 unsigned ThreadsFor(unsigned requested) {
   if (requested != 0) return requested;
-  // One core is left to reading and writing; on two cores both convert, as
-  // the reader and the writer mostly wait.
+  // On up to four cores every core converts, as the reader and the writer
+  // mostly wait; past that one is left to them, whose wake-ups would hold
+  // up a worker of every core.
   const unsigned cores = UsableCores();
   if (cores <= 1) return 1;
-  return std::clamp(cores - 1, 2u, kMaxAutoThreads);
+  if (cores <= 4) return cores;
+  return std::min(cores - 1, kMaxAutoThreads);
 }
 
 std::size_t AfterLastNewline(std::string_view data, std::size_t from) {

@@ -328,8 +328,9 @@ struct PipelineOptions {
   const Reporter* Formatter = nullptr;
 };
 
-// Worker threads for a request: 0 chooses from the machine (one fewer than
-// the usable cores, at least two, at most 16); 1 is the calling thread alone.
+// Worker threads for a request: 0 chooses from the machine (as many as the
+// usable cores up to four, one fewer past that, at most 16); 1 is the
+// calling thread alone.
 unsigned ThreadsFor(unsigned requested);
 
 // The cut of formats of lines: after the last "\n" of data at or past from;
