@@ -637,7 +637,6 @@ std::uint32_t HeldDiagnostics::FormByText(std::string_view reason, std::string_v
 
 void HeldDiagnostics::AppendAround(std::uint64_t line, std::uint32_t form, std::string_view text,
                                    bool textPadded) {
-  constexpr std::size_t kLineDigits = 20;
   if (forms_[form].Short && text.size() <= kBlock) {
     // PutShort reads a whole block of text.
     std::array<char, kBlock> block{};

@@ -215,6 +215,12 @@ class HeldDiagnostics : public Reporter {
     std::array<char, 128> ShortMiddle{};
     std::array<char, 16> Close{};
   };
+  // The most a line number takes (WriteDecimal), and a short diagnostic:
+  // its blocks, the line number and its text's block.
+  static constexpr std::size_t kLineDigits = 20;
+  static constexpr std::size_t kShortRoom = sizeof(AroundText::Head) + kLineDigits +
+                                            sizeof(AroundText::ShortMiddle) + 16 +
+                                            sizeof(AroundText::Close);
   Diagnostic Restored(const Held& held) const;
   // The place in forms_ of reason and where, found by comparing the texts
   // or made; kNoForm where forms_ is full.
@@ -244,10 +250,6 @@ class HeldDiagnostics : public Reporter {
     std::uint32_t Form = 0;  // of forms_
   };
   std::array<Seen, 8> seen_{};
-  // What one short diagnostic may take: its blocks and a line number.
-  static constexpr std::size_t kShortRoom = sizeof(AroundText::Head) + 20 +
-                                            sizeof(AroundText::ShortMiddle) + 16 +
-                                            sizeof(AroundText::Close);
   std::uint32_t nextSeen_ = 0;
   std::string scratch_;
 };
