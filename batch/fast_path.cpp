@@ -37,17 +37,13 @@ inline unsigned LowestBit(unsigned mask) {
   return static_cast<unsigned>(__builtin_ctz(mask));
 }
 
-// The value of count (1 to 8) digits at p: eight at a time, the missing ones
-// leading zeros.
-inline std::uint64_t EightDigitsValue(const char* p, unsigned count) {
+// count (1 to 8) digits at p as renumbering::LocalKey: their bytes, the
+// first the most significant, which order as their values do.
+inline std::uint64_t DigitsKey(const char* p, unsigned count) {
   std::uint64_t word;
   std::memcpy(&word, p, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  word ^= 0x3030303030303030ull;  // digits to 0..9, the first in the lowest byte
-  word <<= 8 * (8 - count);
-  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFull;
-  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFull;
-  return (word * 10000 + (word >> 32)) & 0xFFFFFFFFull;
+  if constexpr (std::endian::native == std::endian::big) return word >> (8 * (8 - count));
+  return __builtin_bswap64(word << (8 * (8 - count)));
 }
 
 // One line of the form, read from its first 16 bytes (the line is shorter).
@@ -95,11 +91,11 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   const unsigned c = static_cast<unsigned>(p[3] - '0');
   const std::array<unsigned, 3> index = {a, 10 + a * 10 + b, 110 + a * 100 + b * 10 + c};
   const renumbering::FastPrefixEntry& entry = renumbering::kFastPrefixEntries[index[blank - 2]];
-  // The local number's value (at most 8 digits after a prefix of 2), tested
-  // against every band; the first that holds it wins.
+  // The local number (at most 8 digits after a prefix of 2) tested against
+  // the band of its length.
   static_assert(kMaxFastLine - renumbering::kMinPrefix - 1 <= 8);
-  const std::uint64_t value = EightDigitsValue(p + blank + 1, end - blank - 1);
-  const renumbering::FastBand band = renumbering::SelectFastBand(entry, end - blank - 1, value);
+  const std::uint64_t key = DigitsKey(p + blank + 1, end - blank - 1);
+  const renumbering::FastBand band = renumbering::SelectFastBand(entry, end - blank - 1, key);
   line.Lead = band.Lead;
   line.LeadLength = band.LeadLength;
   line.Rule = static_cast<int>(band.Rule);
@@ -177,17 +173,18 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
   const unsigned stop = renumbering::kFastLinesDecline | renumbering::kFastDecline |
                         renumbering::kFastTodayByDigits |
                         (decidesAmbiguous ? renumbering::kFastAmbiguous : 0u);
-  while (p < end && written < last) {
-    const DecodedLine line = DecodeLine(p, static_cast<std::size_t>(end - p));
+  // One line, of available bytes from p; false: the run stops before it.
+  const auto step = [&](std::size_t available) __attribute__((always_inline)) {
+    const DecodedLine line = DecodeLine(p, available);
     // A number whose warning hangs on its digits is left to TryFastLine:
     // the look-up it needs, a call, would cost every line its registers.
-    if (line.Entry == nullptr || (line.Flags & stop) != 0) break;
+    if (line.Entry == nullptr || (line.Flags & stop) != 0) return false;
     const unsigned outcome = static_cast<unsigned>(line.Verdict);
     const unsigned flags = line.Flags;
     // Not written anew, or written anew and warned of.
     const bool listed = (flags & renumbering::kFastListed) != 0;
     const bool full = unknowns == unknownRoom;
-    if (listed && full) break;
+    if (listed && full) return false;
     *(full ? &aside : unknown + unknowns) = {
         .Line = lines,
         .Offset = static_cast<std::uint32_t>(p - begin),
@@ -206,7 +203,14 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
     ++run.ByOutcome[outcome];
     ++lines;
     p += line.Consumed;
-  }
+    return true;
+  };
+  // Where 16 bytes or more are left, 16 stands for them: a line of the form
+  // is shorter, so the answer is the same, and the tests of the bytes left
+  // fold away.
+  bool going = true;
+  while (going && end - p >= 16 && written < last) going = step(16);
+  while (going && p < end && written < last) going = step(static_cast<std::size_t>(end - p));
   run.Consumed = static_cast<std::size_t>(p - begin);
   run.Written = static_cast<std::size_t>(written - out);
   run.Lines = lines;

@@ -56,6 +56,13 @@ std::uint8_t ConvertedFlags(std::string_view fixed, std::size_t length) {
   return some ? 0 : kFastWarn;
 }
 
+// LocalKey of digits (8 at most).
+std::uint64_t KeyOf(std::string_view digits) {
+  std::uint64_t key = 0;
+  for (const char digit : digits) key = key << 8 | static_cast<unsigned char>(digit);
+  return key;
+}
+
 std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
   std::array<FastPrefixEntry, kFastEntries> table{};
   for (FastPrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
@@ -154,8 +161,12 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
         entry.LinesDecline = true;  // a second band of the length
         continue;
       }
-      byLength = {.Above = static_cast<std::uint32_t>(entry.Bands[i].Above),
-                  .Below = static_cast<std::uint32_t>(entry.Bands[i].Below),
+      // The ends as keys of local numbers of the length: an end of fewer
+      // digits is below every one, of more digits above.
+      const std::string above = std::to_string(entry.Bands[i].Above);
+      const std::string below = std::to_string(entry.Bands[i].Below);
+      byLength = {.Above = above.size() < length ? 0 : KeyOf(above),
+                  .Below = below.size() > length ? UINT64_MAX : KeyOf(below),
                   .Lead = entry.Bands[i].Lead,
                   .LeadLength = static_cast<std::uint8_t>(entry.Bands[i].LeadLength),
                   .Rule = static_cast<std::uint8_t>(i),
@@ -179,13 +190,6 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
 const std::array<FastPrefixEntry, kFastEntries> kFastPrefixEntries = MakeEntries();
 
 namespace {
-
-// LocalKey of digits (8 at most).
-std::uint64_t KeyOf(std::string_view digits) {
-  std::uint64_t key = 0;
-  for (const char digit : digits) key = key << 8 | static_cast<unsigned char>(digit);
-  return key;
-}
 
 // Declined where the prefix does not begin with one 0 ("00" starts an
 // international form), as ReadFastForm does; where a new prefix is not "0"

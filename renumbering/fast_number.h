@@ -89,8 +89,9 @@ struct FastPrefixEntry {
   // of lengths of their own (where two share one, the line path declines
   // it), so one test tells a band from none. Out of it, NoBandFlags.
   struct LengthBand {
-    std::uint32_t Above = UINT32_MAX;
-    std::uint32_t Below = 0;
+    // Its ends, both excluded, as LocalKey of local numbers of the length.
+    std::uint64_t Above = UINT64_MAX;
+    std::uint64_t Below = 0;
     std::uint32_t Lead = 0;  // its bytes in memory order
     std::uint8_t LeadLength = 0;
     std::uint8_t Rule = 0xFF;  // of Rules
@@ -117,12 +118,13 @@ struct FastBand {
   std::uint32_t Flags = 0;
 };
 
-// For a local number of length digits (at most kFastMaxLocal).
+// For a local number of length digits (at most kFastMaxLocal) that does
+// not begin with 0, as its LocalKey.
 inline FastBand SelectFastBand(const FastPrefixEntry& entry, std::size_t length,
-                               std::uint64_t value) {
+                               std::uint64_t key) {
   const FastPrefixEntry::LengthBand& band = entry.BandByLength[length];
   const std::uint32_t in =
-      0u - static_cast<std::uint32_t>((band.Above < value) & (value < band.Below));
+      0u - static_cast<std::uint32_t>((band.Above < key) & (key < band.Below));
   return {.Lead = band.Lead & in,
           .LeadLength = band.LeadLength & in,
           .Rule = (band.Rule & in) | ~in,
