@@ -237,7 +237,7 @@ void LineFormat::Convert(Chunk& chunk) const {
         const bool warned = at.Outcome == Outcome::Converted;
         counts.NotValidToday += warned ? 1 : 0;
         const std::uint64_t number = line + at.Line + 1;
-        const std::string_view text = bytes.substr(at.Offset, at.Length);
+        const std::string_view text(bytes.data() + at.Offset, at.Length);
         const bool ambiguous = at.Outcome == Outcome::Ambiguous;
         const auto reason = [&at, warned, ambiguous] {
           return warned      ? renumbering::kReasonNotValidToday

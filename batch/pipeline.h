@@ -91,7 +91,10 @@ class ByteBuffer {
   }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  struct Free {
+    void operator()(char* bytes) const;
+  };
+  std::unique_ptr<char[], Free> bytes_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
@@ -212,7 +215,7 @@ class HeldDiagnostics : public Reporter {
     std::uint8_t MiddleLength = 0;
     std::uint8_t CloseLength = 0;
     std::array<char, 32> Head{};
-    std::array<char, 128> ShortMiddle{};
+    std::array<char, 96> ShortMiddle{};
     std::array<char, 16> Close{};
   };
   // The most a line number takes (WriteDecimal), and a short diagnostic:
