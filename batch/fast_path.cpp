@@ -189,9 +189,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
         .Line = lines,
         .Offset = static_cast<std::uint32_t>(p - begin),
         .Length = line.End,
-        .Outcome = line.Verdict,
-        .Failure = line.Entry->FailureByLength[line.End - line.Blank - 1],
-        .TodaysType = line.Entry->TodaysTypeByLength[line.End - line.Blank - 1]};
+        .Listing = line.Entry->ListingByLength[line.End - line.Blank - 1]};
     unknowns += listed ? 1 : 0;
     if ((flags & renumbering::kFastWritten) != 0) {
       written += WriteLine<kE164>(line, p, written);

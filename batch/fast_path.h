@@ -52,9 +52,8 @@ struct FastUnknown {
   std::uint32_t Line = 0;    // lines of the run before it
   std::uint32_t Offset = 0;  // of its first byte
   std::uint32_t Length = 0;  // its text, its ending left out
-  renumbering::Outcome Outcome = renumbering::Outcome::Unknown;
-  renumbering::ReadFailure Failure = renumbering::ReadFailure::None;
-  renumbering::NumberType TodaysType = renumbering::NumberType::FixedLine;  // of an ambiguous one
+  // Its outcome (Verdict), failure and, of an ambiguous one, today's kind.
+  renumbering::FastPrefixEntry::Listing Listing;
 };
 
 struct FastRun {

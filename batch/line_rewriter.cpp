@@ -234,20 +234,21 @@ void LineFormat::Convert(Chunk& chunk) const {
       char* shortAt = nullptr;
       for (std::size_t i = 0; i < run.Listed; ++i) {
         const FastUnknown& at = unknown[i];
-        const bool warned = at.Outcome == Outcome::Converted;
+        const auto& listing = at.Listing;
+        const bool warned = listing.Verdict == Outcome::Converted;
         counts.NotValidToday += warned ? 1 : 0;
         const std::uint64_t number = line + at.Line + 1;
         const std::string_view text(bytes.data() + at.Offset, at.Length);
-        const bool ambiguous = at.Outcome == Outcome::Ambiguous;
-        const auto reason = [&at, warned, ambiguous] {
+        const bool ambiguous = listing.Verdict == Outcome::Ambiguous;
+        const auto reason = [&listing, warned, ambiguous] {
           return warned      ? renumbering::kReasonNotValidToday
-                 : ambiguous ? renumbering::AmbiguousReason(at.TodaysType)
-                             : renumbering::ReasonOf(at.Outcome, at.Failure);
+                 : ambiguous ? renumbering::AmbiguousReason(listing.TodaysType)
+                             : renumbering::ReasonOf(listing.Verdict, listing.Failure);
         };
         // An ambiguous number has no failure: its kind of today in that place.
-        const std::size_t detail = ambiguous ? static_cast<std::size_t>(at.TodaysType)
-                                             : static_cast<std::size_t>(at.Failure);
-        std::uint32_t& form = forms[static_cast<std::size_t>(at.Outcome)][detail];
+        const std::size_t detail = ambiguous ? static_cast<std::size_t>(listing.TodaysType)
+                                             : static_cast<std::size_t>(listing.Failure);
+        std::uint32_t& form = forms[static_cast<std::size_t>(listing.Verdict)][detail];
         if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
         // The text lies in the chunk's bytes, which have padding after them.
         if (form != HeldDiagnostics::kNoForm && chunk.Diagnostics.IsShort(form)) {
@@ -258,7 +259,7 @@ void LineFormat::Convert(Chunk& chunk) const {
         if (shortAt != nullptr) chunk.Diagnostics.ShortDone(shortAt);
         shortAt = nullptr;
         if (form == HeldDiagnostics::kNoForm) {
-          chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, at.Outcome, reason(), text));
+          chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, listing.Verdict, reason(), text));
         } else {
           chunk.Diagnostics.DiagnoseInForm(form, number, text, true);
         }

@@ -148,6 +148,9 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
         if (!written || (flags & kFastWarn) != 0) flags |= kFastListed;
       }
       entry.NoBandFlags[length] = entry.Flags[length][0];
+      entry.ListingByLength[length] = {.Verdict = entry.ByLength[length],
+                                       .Failure = entry.FailureByLength[length],
+                                       .TodaysType = entry.TodaysTypeByLength[length]};
     }
     for (std::size_t i = 0; i < entry.RuleCount; ++i) {
       // The band's local numbers, both ends excluded, have one length.

@@ -66,6 +66,14 @@ struct FastPrefixEntry {
   std::array<ReadFailure, kFastMaxLocal + 1> FailureByLength{};
   // An ambiguous one's kind of number today (WholeConversion::TodaysType).
   std::array<NumberType, kFastMaxLocal + 1> TodaysTypeByLength{};
+  // The three by the local number's length in one block, which the line
+  // path copies whole into its record of a line it passes on.
+  struct alignas(4) Listing {
+    Outcome Verdict{};
+    ReadFailure Failure{};
+    NumberType TodaysType{};
+  };
+  std::array<Listing, kFastMaxLocal + 1> ListingByLength{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.

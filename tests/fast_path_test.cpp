@@ -269,8 +269,8 @@ TEST(FastPathTest, RunsOfLinesAgreeWithOneLineAtATime) {
         if (!converts || one.NotValidToday) {
           if (unknowns == unknown.size()) break;
           ASSERT_LT(unknowns, run.Listed) << input;
-          EXPECT_EQ(unknown[unknowns].Outcome, converts ? one.Outcome : conversion.Outcome);
-          EXPECT_EQ(unknown[unknowns].Failure,
+          EXPECT_EQ(unknown[unknowns].Listing.Verdict, converts ? one.Outcome : conversion.Outcome);
+          EXPECT_EQ(unknown[unknowns].Listing.Failure,
                     converts ? renumbering::ReadFailure::None : conversion.Failure);
           EXPECT_EQ(unknown[unknowns].Line, count);
           EXPECT_EQ(unknown[unknowns].Offset, at);
