@@ -1,10 +1,6 @@
 #include "batch/pipeline.h"
 
 #include <sched.h>
-#include <stdlib.h>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 #include <string.h>
 
 #include <atomic>
@@ -532,40 +528,12 @@ class ChunkReader {
 
 }  // namespace
 
-#if defined(__linux__)
-namespace {
-
-// A chunk's diagnostics take a megabyte or more where most lines are
-// reported: such a buffer is made of huge pages where the system has them,
-// each written page a fault of its own otherwise (a tenth of the stream's
-// time on many cores, where the faults of the workers contend).
-constexpr std::size_t kHugePage = 2 << 20;
-
-}  // namespace
-#endif
-
-void ByteBuffer::Free::operator()(char* bytes) const { std::free(bytes); }
-
 void ByteBuffer::Reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
-  std::size_t size = capacity + kFastLineSlack;
-  void* room = nullptr;
-#if defined(__linux__)
-  if (size >= kHugePage / 2) {
-    size = (size + kHugePage - 1) / kHugePage * kHugePage;
-    room = std::aligned_alloc(kHugePage, size);
-    if (room != nullptr) madvise(room, size, MADV_HUGEPAGE);
-  } else {
-    room = std::malloc(size);
-  }
-#else
-  room = std::malloc(size);
-#endif
-  if (room == nullptr) throw std::bad_alloc();
-  std::unique_ptr<char[], Free> bytes(static_cast<char*>(room));
+  auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kFastLineSlack);
   std::copy_n(bytes_.get(), size_, bytes.get());
   bytes_ = std::move(bytes);
-  capacity_ = size - kFastLineSlack;
+  capacity_ = capacity;
 }
 
 namespace {
