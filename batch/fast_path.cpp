@@ -103,7 +103,7 @@ inline DecodedLine DecodeLine(const char* p, std::size_t available) {
   line.Blank = blank;
   line.End = end;
   line.Consumed = consumed;
-  line.Verdict = entry.ByLength[end - blank - 1];
+  line.Verdict = entry.ByLength[end - blank - 1].Verdict;
   line.Flags = static_cast<std::uint8_t>(band.Flags);
   return line;
 }
@@ -145,7 +145,7 @@ renumbering::FastForm FormOf(const DecodedLine& line, const char* p, bool warned
   form.Prefix = {p, line.Blank};
   form.Local = {p + line.Blank + 1, line.End - line.Blank - 1};
   form.Verdict = line.Verdict;
-  form.Failure = line.Entry->FailureByLength[form.Local.size()];
+  form.Failure = line.Entry->ByLength[form.Local.size()].Failure;
   if (line.Rule >= 0) form.LeadDigits = line.Entry->Rules[line.Rule]->LeadDigits;
   form.Flags = static_cast<std::uint8_t>((line.Flags & ~renumbering::kFastWarn) |
                                          (warned ? renumbering::kFastWarn : 0));
@@ -189,7 +189,7 @@ FastRun Run(std::string_view bytes, char* out, std::size_t room, FastUnknown* un
         .Line = lines,
         .Offset = static_cast<std::uint32_t>(p - begin),
         .Length = line.End,
-        .Listing = line.Entry->ListingByLength[line.End - line.Blank - 1]};
+        .Listing = line.Entry->ByLength[line.End - line.Blank - 1]};
     unknowns += listed ? 1 : 0;
     if ((flags & renumbering::kFastWritten) != 0) {
       written += WriteLine<kE164>(line, p, written);

@@ -65,7 +65,6 @@ std::uint64_t KeyOf(std::string_view digits) {
 
 std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
   std::array<FastPrefixEntry, kFastEntries> table{};
-  for (FastPrefixEntry& entry : table) entry.ByLength.fill(Outcome::Unknown);
   const auto put = [&table](std::string_view prefix, std::string_view newPrefix) {
     if (prefix.size() < kMinPrefix || prefix.size() > kMaxPrefix || prefix[0] != '0') return;
     FastPrefixEntry& entry = table[IndexOf(prefix)];
@@ -76,9 +75,9 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
     for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
       const std::string text = std::string(prefix) + " " + std::string(length, '1');
       const WholeConversion conversion = ConvertWholeNumber(text);
-      entry.ByLength[length] = conversion.Outcome;
-      entry.FailureByLength[length] = conversion.Failure;
-      entry.TodaysTypeByLength[length] = conversion.TodaysType;
+      entry.ByLength[length] = {.Verdict = conversion.Outcome,
+                                .Failure = conversion.Failure,
+                                .TodaysType = conversion.TodaysType};
     }
     entry.NewPrefix = newPrefix;
     std::copy(newPrefix.begin(), newPrefix.end(), entry.National.begin());
@@ -105,7 +104,7 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
     }
     // Converted numbers checked against today's plan, in each band and out.
     for (std::size_t length = 1; length <= kFastMaxLocal; ++length) {
-      if (entry.ByLength[length] != Outcome::Converted) continue;
+      if (entry.ByLength[length].Verdict != Outcome::Converted) continue;
       for (std::size_t band = 0; band <= entry.RuleCount; ++band) {
         const std::string fixed = std::string(newPrefix) +
                                   std::string(band == 0 ? "" : entry.Rules[band - 1]->LeadDigits);
@@ -142,15 +141,12 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
   }
   for (FastPrefixEntry& entry : table) {
     for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
-      const bool written = HasNewNumber(entry.ByLength[length]);
+      const bool written = HasNewNumber(entry.ByLength[length].Verdict);
       for (std::uint8_t& flags : entry.Flags[length]) {
         if (written) flags |= kFastWritten;
         if (!written || (flags & kFastWarn) != 0) flags |= kFastListed;
       }
       entry.NoBandFlags[length] = entry.Flags[length][0];
-      entry.ListingByLength[length] = {.Verdict = entry.ByLength[length],
-                                       .Failure = entry.FailureByLength[length],
-                                       .TodaysType = entry.TodaysTypeByLength[length]};
     }
     for (std::size_t i = 0; i < entry.RuleCount; ++i) {
       // The band's local numbers, both ends excluded, have one length.
@@ -175,10 +171,11 @@ std::array<FastPrefixEntry, kFastEntries> MakeEntries() {
                   .Rule = static_cast<std::uint8_t>(i),
                   .Flags = static_cast<std::uint8_t>(
                       entry.Flags[length][i + 1] |
-                      (entry.ByLength[length] == Outcome::Ambiguous ? kFastAmbiguous : 0))};
+                      (entry.ByLength[length].Verdict == Outcome::Ambiguous ? kFastAmbiguous : 0))};
     }
     for (std::size_t length = 0; length <= kFastMaxLocal; ++length) {
-      if (entry.ByLength[length] == Outcome::Ambiguous) entry.NoBandFlags[length] |= kFastAmbiguous;
+      if (entry.ByLength[length].Verdict == Outcome::Ambiguous)
+        entry.NoBandFlags[length] |= kFastAmbiguous;
     }
     if (entry.LinesDecline) {
       for (std::uint8_t& flags : entry.NoBandFlags) flags |= kFastLinesDecline;
@@ -226,8 +223,8 @@ std::array<std::array<FastWord, kFastMaxLocal + 1>, kFastEntries> MakeWords() {
         std::copy(entry.National.begin(), entry.National.begin() + entry.NationalLength,
                   word.National.begin());
         word.NationalLength = entry.NationalLength;
-        word.Verdict = entry.ByLength[length];
-        word.TodaysType = entry.TodaysTypeByLength[length];
+        word.Verdict = entry.ByLength[length].Verdict;
+        word.TodaysType = entry.ByLength[length].TodaysType;
         word.OutOfBand = flagsOf(entry.Flags[length][0]);
         std::size_t bands = 0;
         for (std::size_t i = 0; i < entry.RuleCount; ++i) {
@@ -302,8 +299,8 @@ inline FastForm ReadFastForm(std::string_view bytes, bool warningAside = false) 
   form.Entry = &kFastPrefixEntries[kFastOffset[blank] + value];
   form.Prefix = bytes.substr(0, blank);
   form.Local = bytes.substr(blank + 1, end - blank - 1);
-  form.Verdict = form.Entry->ByLength[form.Local.size()];
-  form.Failure = form.Entry->FailureByLength[form.Local.size()];
+  form.Verdict = form.Entry->ByLength[form.Local.size()].Verdict;
+  form.Failure = form.Entry->ByLength[form.Local.size()].Failure;
   std::size_t band = 0;
   for (std::size_t i = 0; i < form.Entry->RuleCount; ++i) {
     if (InBand(*form.Entry->Rules[i], local)) {
@@ -359,7 +356,7 @@ WholeConversion ConversionOf(const FastForm& form) {
   WholeConversion conversion;
   conversion.Outcome = form.Verdict;
   conversion.Failure = form.Failure;
-  conversion.TodaysType = form.Entry->TodaysTypeByLength[form.Local.size()];
+  conversion.TodaysType = form.Entry->ByLength[form.Local.size()].TodaysType;
   if (conversion.Outcome == Outcome::Unreadable) return conversion;
   Put(conversion.OldNumber, form.Prefix);
   conversion.OldNumber.PrefixLength = static_cast<std::uint8_t>(form.Prefix.size());
@@ -455,7 +452,7 @@ FastRewrite TryFastRewrite(std::string_view text, bool e164, char* out) {
     return {.Decided = true,
             .Outcome = outcome,
             .Length = 0,
-            .TodaysType = form.Entry->TodaysTypeByLength[form.Local.size()]};
+            .TodaysType = form.Entry->ByLength[form.Local.size()].TodaysType};
   }
   return {.Decided = true,
           .Outcome = outcome,

@@ -57,23 +57,20 @@ inline constexpr std::size_t kMaxRulesPerPrefix = LocalNumberRules.size();
 inline constexpr std::size_t kFastMaxLocal = kMaxNationalDigits - kMinPrefix;
 
 struct FastPrefixEntry {
-  // The outcome by the local number's length, and the failure of an
-  // unreadable one (a local number too short, a wrong length).
-  std::array<Outcome, kFastMaxLocal + 1> ByLength{};
-  // Flags of a local number in no band, by its length, where the line path
-  // reads them with the outcome.
-  std::array<std::uint8_t, kFastMaxLocal + 1> NoBandFlags{};
-  std::array<ReadFailure, kFastMaxLocal + 1> FailureByLength{};
-  // An ambiguous one's kind of number today (WholeConversion::TodaysType).
-  std::array<NumberType, kFastMaxLocal + 1> TodaysTypeByLength{};
-  // The three by the local number's length in one block, which the line
-  // path copies whole into its record of a line it passes on.
+  // By the local number's length: the outcome, the failure of an
+  // unreadable one (a local number too short, a wrong length) and an
+  // ambiguous one's kind of number today (WholeConversion::TodaysType), in
+  // one block, which the line path copies whole into its record of a line it
+  // passes on.
   struct alignas(4) Listing {
-    Outcome Verdict{};
+    Outcome Verdict = Outcome::Unknown;
     ReadFailure Failure{};
     NumberType TodaysType{};
   };
-  std::array<Listing, kFastMaxLocal + 1> ListingByLength{};
+  std::array<Listing, kFastMaxLocal + 1> ByLength{};
+  // Flags of a local number in no band, by its length, where the line path
+  // reads them with the outcome.
+  std::array<std::uint8_t, kFastMaxLocal + 1> NoBandFlags{};
   std::string_view NewPrefix;
   // The new prefix for TryFastLine's block copies: national ("037 ") and
   // E.164 ("+42137"), padded.
@@ -131,8 +128,7 @@ struct FastBand {
 inline FastBand SelectFastBand(const FastPrefixEntry& entry, std::size_t length,
                                std::uint64_t key) {
   const FastPrefixEntry::LengthBand& band = entry.BandByLength[length];
-  const std::uint32_t in =
-      0u - static_cast<std::uint32_t>((band.Above < key) & (key < band.Below));
+  const std::uint32_t in = 0u - static_cast<std::uint32_t>((band.Above < key) & (key < band.Below));
   return {.Lead = band.Lead & in,
           .LeadLength = band.LeadLength & in,
           .Rule = (band.Rule & in) | ~in,
