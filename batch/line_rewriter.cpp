@@ -35,6 +35,46 @@ std::size_t EndingLength(std::string_view line) {
   return 0;
 }
 
+// A chunk's forms of the line path's diagnostics by outcome and detail (a
+// failure, or an ambiguous number's kind of today), asked as they come.
+constexpr std::size_t kFailures = 16;
+static_assert(static_cast<std::size_t>(ReadFailure::MissingLeadingZero) < kFailures);  // the last
+static_assert(static_cast<std::size_t>(renumbering::NumberType::Pager) < kFailures);   // the last
+constexpr std::uint32_t kUnasked = HeldDiagnostics::kNoForm - 1;
+using FormTable = std::array<std::array<std::uint32_t, kFailures>, renumbering::kOutcomeCount>;
+
+// A listed line's place in its outcome's row of a FormTable.
+std::size_t DetailOf(const renumbering::FastPrefixEntry::Listing& listing) {
+  return listing.Verdict == Outcome::Ambiguous ? static_cast<std::size_t>(listing.TodaysType)
+                                               : static_cast<std::size_t>(listing.Failure);
+}
+
+// The diagnostics of the lines listed from `from` on, while their forms are
+// asked and short: each written where the one before ended, in a loop of its
+// own, which the rest of Convert leaves the registers to. Returns where it
+// stopped; adds the lines warned of to notValidToday.
+[[gnu::noinline]] std::size_t PutShortRun(HeldDiagnostics& diagnostics, const FormTable& forms,
+                                          const FastUnknown* listed, std::size_t from,
+                                          std::size_t count, const char* bytes,
+                                          std::uint64_t firstLine, std::uint64_t& notValidToday) {
+  const HeldDiagnostics::ShortForms shortForms = diagnostics.Short();
+  char* out = diagnostics.ShortRoom(count - from);
+  std::uint64_t warned = 0;
+  std::size_t i = from;
+  for (; i < count; ++i) {
+    const FastUnknown at = listed[i];
+    const std::uint32_t form =
+        forms[static_cast<std::size_t>(at.Listing.Verdict)][DetailOf(at.Listing)];
+    if (!shortForms.IsShort(form)) break;
+    warned += at.Listing.Verdict == Outcome::Converted ? 1 : 0;
+    // The text lies in the chunk's bytes, which have padding after them.
+    out = shortForms.Put(out, form, firstLine + at.Line, bytes + at.Offset, at.Length);
+  }
+  diagnostics.ShortDone(out);
+  notValidToday += warned;
+  return i;
+}
+
 std::string JsonLine(std::string_view text, const WholeConversion& conversion,
                      std::string_view reason, bool truncated) {
   using Json = nlohmann::ordered_json;
@@ -205,13 +245,7 @@ void LineFormat::Convert(Chunk& chunk) const {
   const bool e164 = format_ == Format::E164;
   std::string slow;
   std::array<FastUnknown, 256> unknown;
-  // The diagnostics' forms by outcome and failure (an ambiguous number's kind
-  // of today), asked once for the chunk.
-  constexpr std::size_t kFailures = 16;
-  static_assert(static_cast<std::size_t>(ReadFailure::MissingLeadingZero) < kFailures);  // the last
-  static_assert(static_cast<std::size_t>(renumbering::NumberType::Pager) < kFailures);   // the last
-  constexpr std::uint32_t kUnasked = HeldDiagnostics::kNoForm - 1;
-  std::array<std::array<std::uint32_t, kFailures>, renumbering::kOutcomeCount> forms;
+  FormTable forms;
   for (auto& byFailure : forms) byFailure.fill(kUnasked);
   LineCounts& counts = chunk.Counts;
   std::size_t start = 0;
@@ -230,41 +264,35 @@ void LineFormat::Convert(Chunk& chunk) const {
       }
       // The lines that do not convert it passed on, in order, and those
       // converted with a warning: digits and a blank, of a few reasons,
-      // written one after the other where their forms are short.
-      char* shortAt = nullptr;
-      for (std::size_t i = 0; i < run.Listed; ++i) {
+      // their diagnostics written in runs where their forms are short.
+      for (std::size_t i = 0; i < run.Listed;) {
+        i = PutShortRun(chunk.Diagnostics, forms, unknown.data(), i, run.Listed, bytes.data(),
+                        line + 1, counts.NotValidToday);
+        if (i == run.Listed) break;
         const FastUnknown& at = unknown[i];
         const auto& listing = at.Listing;
         const bool warned = listing.Verdict == Outcome::Converted;
-        counts.NotValidToday += warned ? 1 : 0;
-        const std::uint64_t number = line + at.Line + 1;
-        const std::string_view text(bytes.data() + at.Offset, at.Length);
         const bool ambiguous = listing.Verdict == Outcome::Ambiguous;
         const auto reason = [&listing, warned, ambiguous] {
           return warned      ? renumbering::kReasonNotValidToday
                  : ambiguous ? renumbering::AmbiguousReason(listing.TodaysType)
                              : renumbering::ReasonOf(listing.Verdict, listing.Failure);
         };
-        // An ambiguous number has no failure: its kind of today in that place.
-        const std::size_t detail = ambiguous ? static_cast<std::size_t>(listing.TodaysType)
-                                             : static_cast<std::size_t>(listing.Failure);
-        std::uint32_t& form = forms[static_cast<std::size_t>(listing.Verdict)][detail];
-        if (form == kUnasked) form = chunk.Diagnostics.FormFor(reason());
-        // The text lies in the chunk's bytes, which have padding after them.
-        if (form != HeldDiagnostics::kNoForm && chunk.Diagnostics.IsShort(form)) {
-          if (shortAt == nullptr) shortAt = chunk.Diagnostics.ShortRoom(run.Listed - i);
-          shortAt = chunk.Diagnostics.PutShort(shortAt, form, number, text.data(), text.size());
-          continue;
+        std::uint32_t& form = forms[static_cast<std::size_t>(listing.Verdict)][DetailOf(listing)];
+        if (form == kUnasked) {
+          form = chunk.Diagnostics.FormFor(reason());
+          if (chunk.Diagnostics.Short().IsShort(form)) continue;  // the run's
         }
-        if (shortAt != nullptr) chunk.Diagnostics.ShortDone(shortAt);
-        shortAt = nullptr;
+        ++i;
+        counts.NotValidToday += warned ? 1 : 0;
+        const std::uint64_t number = line + at.Line + 1;
+        const std::string_view text(bytes.data() + at.Offset, at.Length);
         if (form == HeldDiagnostics::kNoForm) {
           chunk.Diagnostics.Diagnose(QuotingDiagnostic(number, listing.Verdict, reason(), text));
         } else {
           chunk.Diagnostics.DiagnoseInForm(form, number, text, true);
         }
       }
-      if (shortAt != nullptr) chunk.Diagnostics.ShortDone(shortAt);
       counts.Lines += run.Lines;
       line += run.Lines;
       start += run.Consumed;

@@ -133,6 +133,8 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
 // Diagnostics of a chunk, held until the chunks before it are written: as
 // text where the reporter formats on the workers, else as copies.
 class HeldDiagnostics : public Reporter {
+  struct AroundText;
+
  public:
   // The formatter's texts are kept while the formatter is the same: a chunk
   // serves one run, in which they do not change.
@@ -177,17 +179,35 @@ class HeldDiagnostics : public Reporter {
     text_.EnsureRoom(count * kShortRoom);
     return text_.Data() + text_.Size();
   }
+  // The forms as PutShort reads them, for a loop of its own that keeps them
+  // in its registers: good until the next FormFor, which may move them.
+  class ShortForms {
+   public:
+    // Any form, kNoForm too.
+    bool IsShort(std::uint32_t form) const { return form < count_ && forms_[form].Short; }
+    char* Put(char* out, std::uint32_t form, std::uint64_t line, const char* text,
+              std::size_t size) const {
+      const AroundText& around = forms_[form];
+      std::memcpy(out, around.Head.data(), around.Head.size());
+      out = WriteDecimal(out + around.HeadLength, line);
+      std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
+      out += around.MiddleLength;
+      std::memcpy(out, text, 16);
+      out += size;
+      std::memcpy(out, around.Close.data(), around.Close.size());
+      return out + around.CloseLength;
+    }
+
+   private:
+    friend class HeldDiagnostics;
+    ShortForms(const AroundText* forms, std::size_t count) : forms_(forms), count_(count) {}
+    const AroundText* forms_;
+    std::size_t count_;
+  };
+  ShortForms Short() const { return {forms_.data(), forms_.size()}; }
   char* PutShort(char* out, std::uint32_t form, std::uint64_t line, const char* text,
                  std::size_t size) const {
-    const AroundText& around = forms_[form];
-    std::memcpy(out, around.Head.data(), around.Head.size());
-    out = WriteDecimal(out + around.HeadLength, line);
-    std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
-    out += around.MiddleLength;
-    std::memcpy(out, text, 16);
-    out += size;
-    std::memcpy(out, around.Close.data(), around.Close.size());
-    return out + around.CloseLength;
+    return Short().Put(out, form, line, text, size);
   }
   void ShortDone(const char* end) { text_.Resize(static_cast<std::size_t>(end - text_.Data())); }
 
