@@ -59,6 +59,7 @@ std::size_t DetailOf(const renumbering::FastPrefixEntry::Listing& listing) {
                                           std::uint64_t firstLine, std::uint64_t& notValidToday) {
   const HeldDiagnostics::ShortForms shortForms = diagnostics.Short();
   char* out = diagnostics.ShortRoom(count - from);
+  RisingDecimal lines;
   std::uint64_t warned = 0;
   std::size_t i = from;
   for (; i < count; ++i) {
@@ -68,7 +69,7 @@ std::size_t DetailOf(const renumbering::FastPrefixEntry::Listing& listing) {
     if (!shortForms.IsShort(form)) break;
     warned += at.Listing.Verdict == Outcome::Converted ? 1 : 0;
     // The text lies in the chunk's bytes, which have padding after them.
-    out = shortForms.Put(out, form, firstLine + at.Line, bytes + at.Offset, at.Length);
+    out = shortForms.Put(out, form, lines, firstLine + at.Line, bytes + at.Offset, at.Length);
   }
   diagnostics.ShortDone(out);
   notValidToday += warned;

@@ -109,19 +109,27 @@ class ByteBufferSink : public Sink {
 // WriteDecimal's values of 10^8 and more.
 char* WriteLongDecimal(char* out, std::uint64_t value);
 
+// Values below 10^4, one in each 32 bits of a word of one or two such lanes,
+// as their four digits, one in each byte, the first in the lowest: each step
+// divides every lane by a multiplication.
+template <typename Word>
+inline Word FourDigitLanes(Word fours) {
+  constexpr Word kLanes = sizeof(Word) == 8 ? 0x0000000100000001ull : 1u;
+  // Two lanes of two digits in each, then four of one.
+  const Word hundreds = ((fours * 10486) >> 20) & (0x7F * kLanes);
+  const Word twos = hundreds | ((fours - hundreds * 100) << 16);
+  const Word tens = ((twos * 103) >> 10) & (0x000F000F * kLanes);
+  return tens | ((twos - tens * 10) << 8);
+}
+
 // The decimal digits of value written at out, as std::to_chars writes them;
 // returns their end. Up to 20 bytes at out are written. Below 10^8 (a file
 // of fewer lines), eight digits at once in the lanes of one word, inline: a
 // stream's diagnostics are numbered by the million.
 inline char* WriteDecimal(char* out, std::uint64_t value) {
   if (value >= 100000000) return WriteLongDecimal(out, value);
-  // Two lanes of four digits, then four of two, then eight of one, the
-  // first digit in the lowest byte: each lane divided by a multiplication.
-  const std::uint64_t fours = (value / 10000) | ((value % 10000) << 32);
-  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007Full;
-  const std::uint64_t twos = hundreds | ((fours - hundreds * 100) << 16);
-  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000Full;
-  const std::uint64_t digits = tens | ((twos - tens * 10) << 8);
+  const std::uint64_t digits =
+      FourDigitLanes<std::uint64_t>((value / 10000) | ((value % 10000) << 32));
   // The leading zeros are the lowest bytes that are zero; "0" keeps one.
   const unsigned zeros = digits == 0 ? 7 : static_cast<unsigned>(std::countr_zero(digits)) / 8;
   std::uint64_t word = (digits + 0x3030303030303030ull) >> (8 * zeros);
@@ -129,6 +137,38 @@ inline char* WriteDecimal(char* out, std::uint64_t value) {
   std::memcpy(out, &word, 8);
   return out + (8 - zeros);
 }
+
+// WriteDecimal for values that mostly rise, as the line numbers of a run of
+// diagnostics do: the digits above the last four are kept from the value
+// before, and the last four are always four, so where the text ends waits
+// for no multiplication. Up to 20 bytes at out are written.
+class RisingDecimal {
+ public:
+  char* Write(char* out, std::uint64_t value) {
+    if (value < base_ || value - base_ >= 10000) Start(value);
+    // Below 10^4 the last four have leading zeros to leave out.
+    if (highLength_ == 0) return WriteDecimal(out, value);
+    std::memcpy(out, high_.data(), 16);
+    out += highLength_;
+    std::uint32_t last =
+        FourDigitLanes<std::uint32_t>(static_cast<std::uint32_t>(value - base_)) + 0x30303030u;
+    if constexpr (std::endian::native == std::endian::big) last = __builtin_bswap32(last);
+    std::memcpy(out, &last, 4);
+    return out + 4;
+  }
+
+ private:
+  void Start(std::uint64_t value) {
+    const std::uint64_t high = value / 10000;
+    base_ = high * 10000;
+    // At most 16 digits: 2^64 / 10^4 has 16.
+    highLength_ =
+        high == 0 ? 0 : static_cast<unsigned>(WriteDecimal(high_.data(), high) - high_.data());
+  }
+  std::uint64_t base_ = 0;
+  unsigned highLength_ = 0;
+  std::array<char, 20> high_{};
+};
 
 // Diagnostics of a chunk, held until the chunks before it are written: as
 // text where the reporter formats on the workers, else as copies.
@@ -185,11 +225,11 @@ class HeldDiagnostics : public Reporter {
    public:
     // Any form, kNoForm too.
     bool IsShort(std::uint32_t form) const { return form < count_ && forms_[form].Short; }
-    char* Put(char* out, std::uint32_t form, std::uint64_t line, const char* text,
-              std::size_t size) const {
+    char* Put(char* out, std::uint32_t form, RisingDecimal& lines, std::uint64_t line,
+              const char* text, std::size_t size) const {
       const AroundText& around = forms_[form];
       std::memcpy(out, around.Head.data(), around.Head.size());
-      out = WriteDecimal(out + around.HeadLength, line);
+      out = lines.Write(out + around.HeadLength, line);
       std::memcpy(out, around.ShortMiddle.data(), around.ShortMiddle.size());
       out += around.MiddleLength;
       std::memcpy(out, text, 16);
@@ -206,8 +246,8 @@ class HeldDiagnostics : public Reporter {
   };
   ShortForms Short() const { return {forms_.data(), forms_.size()}; }
   char* PutShort(char* out, std::uint32_t form, std::uint64_t line, const char* text,
-                 std::size_t size) const {
-    return Short().Put(out, form, line, text, size);
+                 std::size_t size) {
+    return Short().Put(out, form, lines_, line, text, size);
   }
   void ShortDone(const char* end) { text_.Resize(static_cast<std::size_t>(end - text_.Data())); }
 
@@ -254,6 +294,8 @@ class HeldDiagnostics : public Reporter {
                     bool textPadded = false);
   const Reporter* formatter_ = nullptr;
   ByteBuffer text_;
+  // The line numbers of those written one at a time, which rise in a chunk.
+  RisingDecimal lines_;
   std::string bytes_;
   std::vector<Held> held_;
   // The formatter's texts, asked once for the chunk's life: before the

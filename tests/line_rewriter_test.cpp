@@ -473,7 +473,10 @@ TEST(LineRewriterTest, LineEndsCountedInBlocksAsOneByOne) {
 }
 
 // Line numbers written a word at a time are std::to_chars's digits: every
-// number below two million, both sides of each power of ten, random ones.
+// number below two million, both sides of each power of ten, random ones;
+// and so are those written rising, the digits above the last four kept, in
+// that order (which falls back at times) and in rising runs of random steps
+// across every ten thousand and past 10^8 and 2^64's last ten thousand.
 TEST(LineRewriterTest, LineNumbersWrittenAsToChars) {
   std::vector<std::uint64_t> values;
   for (std::uint64_t value = 0; value < 2000000; ++value) values.push_back(value);
@@ -483,13 +486,25 @@ TEST(LineRewriterTest, LineNumbersWrittenAsToChars) {
   std::mt19937_64 random(3);
   for (int i = 0; i < 200000; ++i) values.push_back(random() >> (random() % 64));
   values.push_back(UINT64_MAX);
+  for (const std::uint64_t start : {std::uint64_t{0}, std::uint64_t{9990}, std::uint64_t{99990000},
+                                    std::uint64_t{123456789012}, UINT64_MAX - 30000}) {
+    std::uint64_t value = start;
+    for (int i = 0; i < 20000 && value >= start; ++i, value += random() % 12) {
+      values.push_back(value);
+    }
+  }
+  RisingDecimal rising;
   for (const std::uint64_t value : values) {
     char expected[24];
     char written[24];
-    const char* end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+    char risen[24];
+    const std::string_view digits(
+        expected,
+        static_cast<std::size_t>(std::to_chars(expected, expected + 20, value).ptr - expected));
     const char* ours = WriteDecimal(written, value);
-    ASSERT_EQ(std::string_view(written, static_cast<std::size_t>(ours - written)),
-              std::string_view(expected, static_cast<std::size_t>(end - expected)));
+    ASSERT_EQ(std::string_view(written, static_cast<std::size_t>(ours - written)), digits);
+    const char* risenEnd = rising.Write(risen, value);
+    ASSERT_EQ(std::string_view(risen, static_cast<std::size_t>(risenEnd - risen)), digits);
   }
 }
 
@@ -564,8 +579,8 @@ TEST(LineRewriterTest, HeldDiagnosticsAsFormattedOneByOne) {
     place[4] = static_cast<char>('0' + i % 7);
     places.push_back(place);
     const std::string_view reason = i % 3 == 0 ? notToday : unknown;
-    const Diagnostic diagnostic = QuotingDiagnostic(
-        static_cast<std::uint64_t>(1000 * i + 7), Outcome::Unknown, reason, "0999 12345", place);
+    const Diagnostic diagnostic = QuotingDiagnostic(static_cast<std::uint64_t>(1000 * i + 7),
+                                                    Outcome::Unknown, reason, "0999 12345", place);
     held.Diagnose(diagnostic);
     said.push_back(diagnostic);
     said.back().Where = places.back();
