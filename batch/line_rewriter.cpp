@@ -238,14 +238,15 @@ void LineFormat::Convert(Chunk& chunk) const {
   // input is room for every line of five bytes or more; Append grows it for
   // the rest.
   output.EnsureRoom(format_ == Format::Json ? input.size() * 8 : input.size() * 2 + 64);
-  // Room for a diagnostic every few lines: reserved, it costs no memory
-  // until written, where a buffer grown by copying costs fresh pages each
-  // time, and the workers stall on one another's page faults.
-  chunk.Diagnostics.ReserveText(input.size() * 4);
+  std::array<FastUnknown, 256> unknown;
+  // Room for a diagnostic every few lines, and for the room a last run asks
+  // ahead: reserved, it costs no memory until written, where a buffer grown
+  // by copying costs fresh pages each time, and the workers stall on one
+  // another's page faults.
+  chunk.Diagnostics.ReserveText(input.size() * 4 + HeldDiagnostics::ShortRoomFor(unknown.size()));
   const bool fast = format_ != Format::Json && !text_ && maxLineBytes_ >= kMaxFastLine;
   const bool e164 = format_ == Format::E164;
   std::string slow;
-  std::array<FastUnknown, 256> unknown;
   FormTable forms;
   for (auto& byFailure : forms) byFailure.fill(kUnasked);
   LineCounts& counts = chunk.Counts;

@@ -93,6 +93,7 @@ class Engine {
         totals_(start) {
     const unsigned workers = format.Parallel() ? options.Threads : 1;
     if (workers <= 1) return;
+    numbersInWorkers_ = options.CountLines;
     maxInFlight_ = std::max<std::size_t>(
         workers + 1, std::min<std::size_t>(workers * kChunksInFlightPerWorker,
                                            kMaxBytesInFlight / options.ChunkBytes));
@@ -123,6 +124,8 @@ class Engine {
     if (raw->Part == Chunk::Kind::Records) {
       todo_.push_back(raw);
       if (idleWorkers_ != 0) workReady_.notify_one();
+    } else if (numbersInWorkers_) {
+      NumberReady();  // nothing to convert: done once numbered
     } else {
       raw->Done = true;  // nothing to convert
       if (inFlight_.front().get() == raw) frontDone_.notify_one();
@@ -149,6 +152,8 @@ class Engine {
     chunk->InPlaceEnd = 0;
     chunk->Diagnostics.Reset(formatter_);
     chunk->FirstLine = 0;
+    chunk->LineEnds.reset();
+    chunk->Numbered = false;
     chunk->Counts = {};
     chunk->Proven = true;
     chunk->Done = false;
@@ -170,6 +175,11 @@ class Engine {
   // The format numbers each chunk's lines as it converts it, from the lines
   // before it: alone, where the format counts them.
   bool NumbersAsConverted() const { return numbersAsConverted_; }
+  // With workers, where the options count lines: the engine numbers each
+  // chunk from the line ends of those before it, which its workers count
+  // where the reader does not know them (the reader would read every byte
+  // alone). The reader sets LineEnds where it knows them, Records' or not.
+  bool NumbersInWorkers() const { return numbersInWorkers_; }
 
   // Input read in place changed under it: what came before is written, the
   // rest is not.
@@ -221,6 +231,20 @@ class Engine {
       if (stopping_) return;
       Chunk* chunk = todo_.front();
       todo_.pop_front();
+      if (numbersInWorkers_ && !chunk->LineEnds) {
+        lock.unlock();
+        const std::uint64_t ends = CountNewlines(chunk->Bytes);
+        lock.lock();
+        chunk->LineEnds = ends;
+      }
+      if (numbersInWorkers_) {
+        NumberReady();
+        // The chunk before it went to a worker first, which counts it with
+        // no wait of its own.
+        numbered_.wait(lock, [this, chunk] { return chunk->Numbered || stopping_ || failure_; });
+        if (stopping_) return;
+        if (failure_) continue;
+      }
       lock.unlock();
       std::exception_ptr failure;
       try {
@@ -244,6 +268,31 @@ class Engine {
     roomFree_.notify_all();
     workReady_.notify_all();
     frontDone_.notify_all();
+    numbered_.notify_all();
+  }
+
+  // Under mutex_: numbers the chunks in flight, in order, whose line ends and
+  // whose chunks before are known; one with nothing to convert is then done.
+  // A chunk is not written before it is numbered, so the next to number is
+  // in flight, and not the one the writer holds.
+  void NumberReady() {
+    bool any = false;
+    for (;;) {
+      const std::uint64_t index = nextToNumber_ - written_;
+      if (index >= inFlight_.size()) break;
+      Chunk& chunk = *inFlight_[static_cast<std::size_t>(index)];
+      if (!chunk.LineEnds) break;
+      chunk.FirstLine = linesBefore_;
+      linesBefore_ += *chunk.LineEnds;
+      chunk.Numbered = true;
+      ++nextToNumber_;
+      any = true;
+      if (chunk.Part != Chunk::Kind::Records) {
+        chunk.Done = true;
+        if (index == 0) frontDone_.notify_one();
+      }
+    }
+    if (any) numbered_.notify_all();
   }
 
   void WriteInOrder() {
@@ -268,6 +317,7 @@ class Engine {
       {
         std::lock_guard lock(mutex_);
         inFlight_.pop_front();
+        ++written_;
         roomFree_.notify_one();
       }
       Recycle(std::move(chunk));
@@ -302,6 +352,12 @@ class Engine {
   std::atomic<bool> inputFailed_ = false;
   // The line ends in the chunks converted, where numbersAsConverted_.
   std::uint64_t linesNumbered_ = 0;
+  bool numbersInWorkers_ = false;
+  // Where numbersInWorkers_, under mutex_: the next chunk to number, and the
+  // line ends of those before it.
+  std::uint64_t nextToNumber_ = 0;
+  std::uint64_t linesBefore_ = 0;
+  std::uint64_t written_ = 0;  // under mutex_: the chunks out of inFlight_
   std::vector<std::thread> workers_;
   std::thread writer_;
   std::size_t maxInFlight_ = 0;
@@ -309,6 +365,7 @@ class Engine {
   std::condition_variable roomFree_;   // the reader's: a chunk written
   std::condition_variable workReady_;  // the workers': a chunk to convert
   std::condition_variable frontDone_;  // the writer's: the next chunk converted
+  std::condition_variable numbered_;   // the workers': chunks numbered
   std::mutex freeMutex_;
   std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
@@ -492,7 +549,13 @@ class ChunkReader {
   // counts them as it converts.
   void Submit(std::unique_ptr<Chunk> chunk, std::optional<std::uint64_t> newlines) {
     if (chunk->InPlaceEnd == 0) chunk->Bytes = chunk->Input.View();
-    if (options_.CountLines && !engine_.NumbersAsConverted()) {
+    if (options_.CountLines && engine_.NumbersInWorkers()) {
+      if (chunk->Part == Chunk::Kind::Records) {
+        chunk->LineEnds = newlines;
+      } else {
+        chunk->LineEnds = chunk->Part == Chunk::Kind::LongEnd ? 1 : 0;
+      }
+    } else if (options_.CountLines && !engine_.NumbersAsConverted()) {
       chunk->FirstLine = lines_;
       if (chunk->Part == Chunk::Kind::Records) {
         lines_ += newlines ? *newlines : CountNewlines(chunk->Bytes);
@@ -530,6 +593,10 @@ class ChunkReader {
 
 void ByteBuffer::Reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
+  // A large one in whole blocks of 64 KiB: a chunk's buffer filled again,
+  // asked for a few bytes more than the last time, mostly has room.
+  constexpr std::size_t kBlockBytes = 64 << 10;
+  if (capacity > kBlockBytes) capacity = (capacity + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
   auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kFastLineSlack);
   std::copy_n(bytes_.get(), size_, bytes.get());
   bytes_ = std::move(bytes);

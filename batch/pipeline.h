@@ -190,8 +190,10 @@ class HeldDiagnostics : public Reporter {
     seen_ = {};
   }
   void Diagnose(const Diagnostic& diagnostic) override;
-  // Room for so many bytes of diagnostics' text.
-  void ReserveText(std::size_t bytes) { text_.Reserve(bytes); }
+  // Room for so many bytes more of diagnostics' text, grown by doubling: a
+  // chunk filled again, asked for a few bytes more than the last time,
+  // keeps the pages it has.
+  void ReserveText(std::size_t bytes) { text_.EnsureRoom(bytes); }
   void ReplayTo(Reporter& reporter) const;
 
   // For callers with many diagnostics of a few reasons: the form of those
@@ -216,9 +218,11 @@ class HeldDiagnostics : public Reporter {
   // text up to there. Nothing else is diagnosed in between.
   bool IsShort(std::uint32_t form) const { return forms_[form].Short; }
   char* ShortRoom(std::size_t count) {
-    text_.EnsureRoom(count * kShortRoom);
+    text_.EnsureRoom(ShortRoomFor(count));
     return text_.Data() + text_.Size();
   }
+  // The room ShortRoom(count) asks beyond the text so far.
+  static constexpr std::size_t ShortRoomFor(std::size_t count) { return count * kShortRoom; }
   // The forms as PutShort reads them, for a loop of its own that keeps them
   // in its registers: good until the next FormFor, which may move them.
   class ShortForms {
@@ -337,6 +341,10 @@ struct Chunk {
   std::size_t InPlaceEnd = 0;
   // Line ends in the chunks before it, where the options count them.
   std::uint64_t FirstLine = 0;
+  // With workers: its own line ends, where known before it is converted
+  // (else its worker counts them), and whether FirstLine is set.
+  std::optional<std::uint64_t> LineEnds;
+  bool Numbered = false;
   std::uint64_t Sequence = 0;  // chunks before it
   HeldDiagnostics Diagnostics;
   LineCounts Counts;
