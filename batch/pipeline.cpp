@@ -123,6 +123,7 @@ class Engine {
     inFlight_.push_back(std::move(chunk));
     if (raw->Part == Chunk::Kind::Records) {
       todo_.push_back(raw);
+      waiting_.store(todo_.size(), std::memory_order_relaxed);
       if (idleWorkers_ != 0) workReady_.notify_one();
     } else if (numbersInWorkers_) {
       NumberReady();  // nothing to convert: done once numbered
@@ -176,10 +177,12 @@ class Engine {
   // before it: alone, where the format counts them.
   bool NumbersAsConverted() const { return numbersAsConverted_; }
   // With workers, where the options count lines: the engine numbers each
-  // chunk from the line ends of those before it, which its workers count
-  // where the reader does not know them (the reader would read every byte
-  // alone). The reader sets LineEnds where it knows them, Records' or not.
+  // chunk from the line ends of those before it. The reader sets LineEnds
+  // where it knows them, Records' or not, and counts them while chunks wait
+  // for a worker (it has time to spare); where none waits, the workers wait
+  // for it, and count them themselves.
   bool NumbersInWorkers() const { return numbersInWorkers_; }
+  bool ChunksWaiting() const { return waiting_.load(std::memory_order_relaxed) != 0; }
 
   // Input read in place changed under it: what came before is written, the
   // rest is not.
@@ -231,6 +234,7 @@ class Engine {
       if (stopping_) return;
       Chunk* chunk = todo_.front();
       todo_.pop_front();
+      waiting_.store(todo_.size(), std::memory_order_relaxed);
       if (numbersInWorkers_ && !chunk->LineEnds) {
         lock.unlock();
         const std::uint64_t ends = CountNewlines(chunk->Bytes);
@@ -370,6 +374,7 @@ class Engine {
   std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
   std::deque<Chunk*> todo_;                      // to convert
+  std::atomic<std::size_t> waiting_ = 0;         // todo_'s size, for the reader
   unsigned idleWorkers_ = 0;
   std::exception_ptr failure_;
   bool stopping_ = false;
@@ -552,6 +557,7 @@ class ChunkReader {
     if (options_.CountLines && engine_.NumbersInWorkers()) {
       if (chunk->Part == Chunk::Kind::Records) {
         chunk->LineEnds = newlines;
+        if (!newlines && engine_.ChunksWaiting()) chunk->LineEnds = CountNewlines(chunk->Bytes);
       } else {
         chunk->LineEnds = chunk->Part == Chunk::Kind::LongEnd ? 1 : 0;
       }
