@@ -86,8 +86,9 @@ class Engine {
         sink_(sink),
         reporter_(reporter),
         formatter_(options.Formatter),
-        // With workers the reader counts: a chunk converted on a worker has
-        // its diagnostics formatted whole as they come.
+        // With workers the engine numbers the chunks (NumbersInWorkers): a
+        // chunk converted on a worker has its diagnostics formatted whole as
+        // they come.
         numbersAsConverted_(options.CountLines && format.CountsLines() &&
                             !(format.Parallel() && options.Threads > 1)),
         totals_(start) {
@@ -550,8 +551,9 @@ class ChunkReader {
     }
   }
 
-  // Chunks get the number of line ends before them, unless the format
-  // counts them as it converts.
+  // Chunks get the number of line ends before them, or with workers their
+  // own where the engine numbers them, unless the format counts them as it
+  // converts.
   void Submit(std::unique_ptr<Chunk> chunk, std::optional<std::uint64_t> newlines) {
     if (chunk->InPlaceEnd == 0) chunk->Bytes = chunk->Input.View();
     if (options_.CountLines && engine_.NumbersInWorkers()) {
