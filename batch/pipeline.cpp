@@ -226,6 +226,26 @@ class Engine {
     if (free_.size() < maxInFlight_ + 2) free_.push_back(std::move(chunk));
   }
 
+  // With workers a chunk holds buffers for its output and diagnostics only
+  // from its conversion until it is written, not while it waits for a
+  // worker: fewer buffers in all, whose pages are touched once, are taken
+  // again the latest first.
+  void TakeBuffers(Chunk& chunk) {
+    std::lock_guard lock(freeMutex_);
+    if (buffers_.empty()) return;
+    std::swap(chunk.Output, buffers_.back().Output);
+    chunk.Diagnostics.SwapTextBuffer(buffers_.back().Text);
+    buffers_.pop_back();
+    chunk.Output.Clear();
+  }
+  void ReturnBuffers(Chunk& chunk) {
+    Buffers returned;
+    std::swap(chunk.Output, returned.Output);
+    chunk.Diagnostics.SwapTextBuffer(returned.Text);
+    std::lock_guard lock(freeMutex_);
+    if (buffers_.size() < maxInFlight_ + 2) buffers_.push_back(std::move(returned));
+  }
+
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -251,6 +271,7 @@ class Engine {
         if (failure_) continue;
       }
       lock.unlock();
+      TakeBuffers(*chunk);
       std::exception_ptr failure;
       try {
         format_.Convert(*chunk);
@@ -325,6 +346,7 @@ class Engine {
         ++written_;
         roomFree_.notify_one();
       }
+      ReturnBuffers(*chunk);
       Recycle(std::move(chunk));
     }
   }
@@ -372,7 +394,12 @@ class Engine {
   std::condition_variable frontDone_;  // the writer's: the next chunk converted
   std::condition_variable numbered_;   // the workers': chunks numbered
   std::mutex freeMutex_;
-  std::vector<std::unique_ptr<Chunk>> free_;     // written, to be filled again
+  std::vector<std::unique_ptr<Chunk>> free_;  // written, to be filled again
+  struct Buffers {
+    ByteBuffer Output;
+    ByteBuffer Text;
+  };
+  std::vector<Buffers> buffers_;                 // under freeMutex_: of chunks written
   std::deque<std::unique_ptr<Chunk>> inFlight_;  // in input order
   std::deque<Chunk*> todo_;                      // to convert
   std::atomic<std::size_t> waiting_ = 0;         // todo_'s size, for the reader

@@ -190,6 +190,12 @@ class HeldDiagnostics : public Reporter {
     seen_ = {};
   }
   void Diagnose(const Diagnostic& diagnostic) override;
+  // Its text's buffer and buffer exchanged, its text then empty: for
+  // buffers kept apart from the chunks that use them.
+  void SwapTextBuffer(ByteBuffer& buffer) {
+    std::swap(text_, buffer);
+    text_.Clear();
+  }
   // Room for so many bytes more of diagnostics' text, grown by doubling: a
   // chunk filled again, asked for a few bytes more than the last time,
   // keeps the pages it has.
