@@ -219,10 +219,9 @@ class HeldDiagnostics : public Reporter {
   // For a caller with a run of such diagnostics whose texts are at most
   // 16 bytes with 15 readable after them (the line stream's): each written
   // where the one before ended, with no call. ShortRoom(count) makes room
-  // for count of them and says where the first goes; PutShort writes one
-  // of a form that IsShort and says where it ended; ShortDone takes the
-  // text up to there. Nothing else is diagnosed in between.
-  bool IsShort(std::uint32_t form) const { return forms_[form].Short; }
+  // for count of them and says where the first goes; Short().Put writes one
+  // of a form that Short().IsShort and says where it ended; ShortDone takes
+  // the text up to there. Nothing else is diagnosed in between.
   char* ShortRoom(std::size_t count) {
     text_.EnsureRoom(ShortRoomFor(count));
     return text_.Data() + text_.Size();
